@@ -1,0 +1,31 @@
+// Activation: Esc on a line runs the command written on it. The first word
+// of the command part is matched against the built-in commands, then the
+// module mapping rules; anything else names a module.
+#pragma once
+#include <cstdint>
+
+namespace dm {
+
+struct ActivationState {
+    char line[257] = "";              // the activated line; words point into it
+    char* words[25] = {};
+    std::int16_t word_count = 0;
+    char module_name[33] = "";        // the first word as typed, without '-'
+    char command_word[32] = "";       // upper-case copy, before any mapping
+    char saved_command_word[9] = "";  // help context of the last activation
+    char prefix[8] = "!";             // between esysd and the module name
+    std::int16_t line_jump = 0;       // LOAD and GOTO set it for the run mode
+    std::uint16_t activated_line = 0;
+};
+extern ActivationState activation;
+
+void clear_saved_command_word();
+// Activates the current line; returns the activation result code.
+int activate();
+// "\nIncomplete %s operation!" with the module name, then a key.
+void incomplete_operation();
+// The EXEC key: space break around the activation and the screen restore
+// its result asks for.
+void exec_key();
+
+}  // namespace dm

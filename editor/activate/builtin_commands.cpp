@@ -1,0 +1,294 @@
+#include "editor/activate/builtin_commands.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sys/time.h>
+
+#include "editor/activate/activation.h"
+#include "editor/activate/edit_file.h"
+#include "editor/activate/module_start.h"
+#include "editor/core/edit_field.h"
+#include "editor/core/key_input.h"
+#include "editor/core/params.h"
+#include "editor/core/screen.h"
+#include "editor/core/startup.h"
+#include "editor/demac/demac_hooks.h"
+#include "editor/edit/edit_state.h"
+#include "editor/edit/line_refs.h"
+#include "editor/edit/shadow_pool.h"
+#include "platform/clock.h"
+#include "platform/command_interpreter.h"
+#include "platform/dosfs.h"
+
+namespace dm {
+
+const char* const kMakerNoticeLine =
+    "DM - the editor of the system, for Linux terminals. Free to use and to pass on.";
+
+namespace {
+
+ActivationState& a() { return activation; }
+const char* word(int i) { return i < a().word_count ? a().words[i] : ""; }
+long number(int i) { return parse_number(word(i)); }
+
+// The top of the window for a line: the line itself, or the last full
+// window when the line lies in it.
+std::uint16_t last_top() { return static_cast<std::uint16_t>(shm->last_line - shm->er3 + 1); }
+
+}  // namespace
+
+int cmd_scratch() {
+    std::uint16_t from = current_line();
+    clear_lines(from);
+    for (std::uint32_t j = from; j <= shm->ed2; ++j) {
+        if (!shadow_index[j]) continue;
+        line_ptr(shadow_index[j])[0] = 0;
+        shadow_index[j] = 0;
+    }
+    return 1;
+}
+
+int cmd_save() {
+    if (a().word_count < 2) {
+        incomplete_operation();
+        return 1;
+    }
+    if (edit.shadow_edit_line) shadow_edit();
+    save_request(word(1), 1, 1);
+    return 1;
+}
+
+int cmd_load() {
+    a().line_jump = 1;
+    if (a().word_count < 2) {
+        incomplete_operation();
+        return 1;
+    }
+    if (load_edit_file(word(1)) < 0) return 1;
+    shm->first_col = shm->cur_col = shm->first_line = shm->cur_row = 1;
+    if (a().word_count < 3) return 1;
+    int l = line_ref(word(2), 1, true);
+    if (!l) return 1;
+    shm->first_line = static_cast<std::uint16_t>(l);
+    if (l > last_top()) {
+        shm->first_line = last_top();
+        shm->cur_row = static_cast<std::uint16_t>(l - shm->first_line + 1);
+    }
+    if (a().word_count < 4) return 1;
+    int c = line_ref(word(3), 1, true);
+    if (!c) return 1;
+    int row = c - shm->first_line + 1;
+    shm->cur_row = static_cast<std::uint16_t>(row <= 0 || row > shm->er3 ? 1 : row);
+    if (a().word_count < 5) return 1;
+    long col = number(4);
+    shm->cur_col = static_cast<std::uint16_t>(col < 0 || col > shm->ec3 ? 1 : col);
+    restore_invariants(shm->ed1, shm->ed2, shm->ed3);
+    return 1;
+}
+
+int cmd_goto() {
+    a().line_jump = 1;
+    if (a().word_count < 2) {
+        incomplete_operation();
+        return -1;
+    }
+    refresh_line(current_line());
+    const std::uint16_t old_first = shm->first_line;
+    int l1 = line_ref(word(1), 1, true);
+    if (!l1) return -1;
+    int l2 = 0;
+    if (a().word_count >= 3) {
+        l2 = line_ref(word(2), l1, true);
+        if (!l2) return -1;
+    }
+    if (l1 > last_top()) {
+        shm->first_line = last_top();
+        shm->cur_row = static_cast<std::uint16_t>(l1 - shm->first_line + 1);
+        l1 = shm->first_line;
+    } else {
+        shm->first_line = static_cast<std::uint16_t>(l1);
+        shm->cur_row = 1;
+    }
+    auto moved = [&] { return shm->first_line == old_first ? 2 : 1; };
+    if (a().word_count == 2) return moved();
+    if (l2 - l1 > shm->er3 - 1) l1 = l2 - shm->er3 + 1;
+    shm->first_line = static_cast<std::uint16_t>(l1);
+    shm->cur_row = static_cast<std::uint16_t>(l2 - l1 + 1);
+    if (a().word_count == 3) return moved();
+    if (a().word_count == 4) {
+        long c = number(3);
+        if (c < 0 || c > shm->ec3) return 1;
+        if ((c == 0 && shm->first_col != 1) || shm->first_col + c - 1 > shm->last_col) return 1;
+        shm->cur_col = static_cast<std::uint16_t>(c);
+        return moved();
+    }
+    const std::uint16_t old_col = shm->first_col;
+    long fc = number(3);
+    long w = number(4) - fc + 1;
+    if (fc < 1 || fc > shm->last_col - shm->ec3 + 1 || w < 1 || w > shm->ec3 ||
+        fc + w - 1 > shm->last_col) {
+        return 1;
+    }
+    shm->first_col = static_cast<std::uint16_t>(fc);
+    shm->cur_col = static_cast<std::uint16_t>(w);
+    return shm->first_line == old_first && shm->first_col == old_col ? 2 : 1;
+}
+
+int cmd_redim() {
+    const std::uint8_t first = field[0];
+    set_module_name(a().module_name);
+    if (start_module("!") < 0) return -1;
+    if (field[0] == 0) {
+        field[0] = first;
+        return -1;
+    }
+    char path[128];
+    copy_text(path, shm->tempdisk);
+    append_text(path, "DALMO.EDT");
+    load_edit_file(path);
+    return 1;
+}
+
+int cmd_time() {
+    char t[26];
+    time_string(t);
+    char text[256];
+    std::snprintf(text, sizeof text, "TIME %s", t);
+    std::size_t n = std::strlen(text);
+    while (n < shm->last_col && n < sizeof text - 1) text[n++] = ' ';
+    text[n] = 0;
+    write_line(text, current_line(), 1);
+    return 2;
+}
+
+int cmd_wait() {
+    if (a().word_count < 2) {
+        incomplete_operation();
+        return -1;
+    }
+    const long seconds = number(1);
+    const std::int64_t t0 = platform::now_seconds();
+    while (platform::now_seconds() - t0 < seconds) {
+        hide_cursor();
+        draw_header();
+        place_cursor(shm->cur_row, shm->cur_col);
+        set_cursor_shape(6, 7);
+        if (key_waiting()) break;
+        timeval tv{};
+        gettimeofday(&tv, nullptr);
+        if (wait_with_clock(1000 - static_cast<int>(tv.tv_usec / 1000) + 1, [] {}, true)) break;
+    }
+    return 2;
+}
+
+int cmd_path() {
+    if (a().word_count < 2) return -1;
+    char dir[256];
+    const char* w = word(1);
+    if (w[0] == '.' || w[0] == '\\') {
+        copy_text(dir, shm->sysdrive);
+        append_text(dir, w);
+    } else {
+        copy_text(dir, w);
+    }
+    for (char* p = dir; *p; ++p) *p = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
+    const char last = static_cast<char>(std::toupper(static_cast<unsigned char>(settings.last_disk[0])));
+    if (dir[0] < 'A' || dir[0] > last || dir[1] != ':' || std::strlen(dir) > 62) {
+        shm->msg_shadow = '1';
+        show_message("\nIncorrect path!");
+        show_message("\nPress any key!");
+        direct_key();
+        return -1;
+    }
+    std::size_t n = std::strlen(dir);
+    if (n > 2 && dir[n - 1] != '\\') append_text(dir, "\\");
+    copy_text(shm->edisk, dir);
+    return 2;
+}
+
+int cmd_qpath() {
+    if (a().word_count < 2) return -1;
+    char buf[257];
+    read_line(buf, current_line());
+    char copy[257];
+    std::memcpy(copy, buf, sizeof copy);
+    char* w[2];
+    if (split_words(copy, w, 2) < 2) return -1;
+    copy_text(settings.qpath, buf + (w[1] - copy));
+    return 2;
+}
+
+int cmd_setup() {
+    const char* path = a().word_count >= 2 ? word(1) : startup.apu_path;
+    char file[256];
+    copy_text(file, path);
+    char tutstack[sizeof shm->tutstack];
+    std::memcpy(tutstack, shm->tutstack, sizeof tutstack);
+    int r = init_editor(file, false);
+    std::memcpy(shm->tutstack, tutstack, sizeof tutstack);
+    return r;
+}
+
+int cmd_shadow() {
+    if (a().word_count < 3) {
+        incomplete_operation();
+        return -1;
+    }
+    long entry = number(1);
+    if (entry >= 0 && entry <= 255) shm->attr_table[entry] = static_cast<std::uint8_t>(number(2));
+    return 1;
+}
+
+int cmd_copr() {
+    write_line(kMakerNoticeLine, current_line(), 1);
+    return 1;
+}
+
+int cmd_init() {
+    if (a().word_count < 3) {
+        incomplete_operation();
+        return -1;
+    }
+    long n = number(1), l = number(2) + 1;
+    long s = a().word_count >= 4 ? number(3) : shm->ed3;
+    if (n < shm->er3 || l > 253 || l < 2 || s < 0) return -1;
+    if ((n + s) * l >= 65536) return 1;
+    shm->ed2 = shm->last_line = static_cast<std::uint16_t>(n);
+    shm->ed1 = static_cast<std::uint16_t>(l);
+    shm->ed3 = static_cast<std::uint16_t>(s);
+    shm->last_col = static_cast<std::uint16_t>(l - 1);
+    reset_editing_modes();
+    if (new_field() < 0) throw ProgramExit{1};
+    return 1;
+}
+
+int cmd_tutor() { return start_demac(word(1)); }
+
+void reset_editing_modes() {
+    screen.insert_mode = 0;
+    edit.block_state = 0;
+    edit.typing_shadow = 0;
+    edit.ref_c1 = 0;
+    if (edit.shadow_edit_line) shadow_edit();
+    settings.insert_lines = 0;
+    edit.return_column = 1;
+    settings.insert_type = 1;
+    screen.notice_text = nullptr;
+    screen.notice_shadow = '1';
+}
+
+void video_reset() {
+    if (console) console->release_for_child(false);
+    platform::run_dos_command("MODE CO80");
+    if (console) console->reclaim_after_child();
+}
+
+void screen_restore() {
+    video_reset();
+    shm->screen_off = 0;
+    redraw();
+}
+
+}  // namespace dm

@@ -1,0 +1,192 @@
+#include "editor/activate/edit_file.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "editor/activate/module_start.h"
+#include "editor/core/edit_field.h"
+#include "editor/core/key_input.h"
+#include "editor/core/screen.h"
+#include "editor/edit/shadow_pool.h"
+#include "platform/clock.h"
+#include "platform/dosfs.h"
+
+namespace dm {
+
+namespace {
+
+constexpr std::size_t kPathCap = 64;
+// Far more than the largest edit file: a 65,535-byte field with every
+// shadow line stored, plus header and markers.
+constexpr std::size_t kMaxEditFile = 16u << 20;
+
+void report(const char* fmt, const char* path, std::uint8_t shadow) {
+    shm->msg_shadow = shadow;
+    std::snprintf(screen.sbuf, sizeof screen.sbuf, fmt, path);
+    show_message(screen.sbuf);
+    show_message("\nPress any key!");
+    direct_key();
+    shm->msg_shadow = ' ';
+}
+
+bool read_whole(std::FILE* f, std::vector<std::uint8_t>& out) {
+    std::uint8_t buf[65536];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
+        out.insert(out.end(), buf, buf + n);
+        if (out.size() > kMaxEditFile) return false;
+    }
+    return !std::ferror(f);
+}
+
+// Composes the path of a load or save; false (reported) when it does not
+// fit the 64-byte path buffers.
+bool edit_path(char* path, const char* name) {
+    char full[256];
+    compose_data_path(full, sizeof full, name);
+    default_extension(full, sizeof full, ".EDT");
+    if (std::strlen(full) >= kPathCap) {
+        report("\nPath %.60s... is too long!", full, '1');
+        return false;
+    }
+    copy_text(path, kPathCap, full);
+    return true;
+}
+
+}  // namespace
+
+int split_words(char* text, char** words, int max) {
+    int count = 0;
+    char* p = text;
+    auto sep = [](char c) { return c == ' ' || c == ','; };
+    while (*p && count < max) {
+        while (*p && sep(*p)) ++p;
+        if (!*p) break;
+        words[count++] = p;
+        while (*p && !sep(*p)) ++p;
+        if (!*p) break;
+        *p++ = 0;
+    }
+    return count;
+}
+
+void compose_data_path(char* dest, std::size_t cap, const char* name) {
+    if (std::strchr(name, ':')) {
+        copy_text(dest, cap, name);
+    } else if (name[0] == '.') {
+        copy_text(dest, cap, shm->esysd);
+        std::size_t n = std::strlen(dest);
+        if (n > 0 && dest[n - 1] == '\\') dest[n - 1] = 0;
+        append_text(dest, cap, name + 1);
+    } else {
+        copy_text(dest, cap, shm->edisk);
+        append_text(dest, cap, name);
+    }
+}
+
+void default_extension(char* path, std::size_t cap, const char* ext) {
+    for (const char* p = path; *p; ++p)
+        if (*p == '.' && p[1] != '\\') return;
+    append_text(path, cap, ext);
+}
+
+int load_edit_file(const char* name) {
+    char path[kPathCap];
+    if (!edit_path(path, name)) return -1;
+    std::FILE* f = platform::DosFs::instance().open(path, "rb");
+    if (!f) {
+        report("\nEdit file %s not found!", path, '7');
+        return -1;
+    }
+    keys.save_time = platform::now_seconds();
+    // The whole file is read and checked before the field is touched, so a
+    // damaged file never costs the field the user had.
+    std::vector<std::uint8_t> data;
+    bool ok = read_whole(f, data);
+    std::fclose(f);
+    if (!ok) {
+        report("\nEdit field cannot be loaded/saved!", path, '1');
+        return -1;
+    }
+    char header[128] = {};
+    std::memcpy(header, data.data(), std::min<std::size_t>(data.size(), 128));
+    header[127] = 0;
+    char* w[5];
+    int nw = split_words(header, w, 5);
+    long ed1 = 0, ed2 = 0, ed3 = shm->ed3;
+    if (nw >= 3 && std::strcmp(w[0], "DALMO62ED") == 0) {
+        ed1 = std::atol(w[1]);
+        ed2 = std::atol(w[2]);
+        if (nw == 5 && w[4][0] == 'S') ed3 = std::atol(w[4] + 1);
+    }
+    if (!dimensions_valid(ed1, ed2, ed3, shm->er3)) {
+        report("\nFile %s is not an edit file of this editor!", path, '1');
+        return -1;
+    }
+    std::size_t body = static_cast<std::size_t>(ed1) * ed2;
+    if (data.size() < static_cast<std::size_t>(ed1) + body) {
+        report("\nEdit field cannot be loaded/saved!", path, '1');
+        return -1;
+    }
+    std::uint16_t old1 = shm->ed1, old2 = shm->ed2, old3 = shm->ed3;
+    shm->ed1 = static_cast<std::uint16_t>(ed1);
+    shm->ed2 = static_cast<std::uint16_t>(ed2);
+    shm->ed3 = static_cast<std::uint16_t>(ed3);
+    if (alloc_field(shm->ed1, shm->ed2, shm->ed3) < 0) {
+        shm->ed1 = old1; shm->ed2 = old2; shm->ed3 = old3;
+        return -1;
+    }
+    shm->last_col = shm->ed1 - 1;
+    shm->last_line = shm->ed2;
+    copy_text(shm->edit_file_name, path);
+    std::memcpy(field, data.data() + ed1, body);
+    if (shm->ed1 <= shm->ec3) clear_screen(' ');
+    init_shadows();
+    restore_invariants(shm->ed1, shm->ed2, shm->ed3);
+
+    std::size_t pos = static_cast<std::size_t>(ed1) * (ed2 + 1);
+    auto record = [&](std::size_t at) { return data.data() + at; };
+    if (data.size() < pos + ed1 || std::memcmp(record(pos), "Sha", 3) != 0) return 1;
+    // A shadow section that ends with the file instead of "END" keeps the
+    // shadows read so far.
+    for (pos += ed1; data.size() >= pos + ed1; pos += ed1) {
+        const std::uint8_t* r = record(pos);
+        if (std::memcmp(r, "END", 3) == 0) break;
+        std::uint16_t owner = static_cast<std::uint16_t>(r[0] | (r[1] << 8));
+        if (owner < 1 || owner > shm->ed2) continue;
+        if (!shadow_index[owner] && attach_shadow_line(owner) < 0) break;
+        char text[260];
+        std::size_t n = 0;
+        for (std::size_t i = 2; i < static_cast<std::size_t>(ed1) && r[i]; ++i) text[n++] = static_cast<char>(r[i]);
+        text[n++] = ' ';
+        text[n++] = ' ';
+        text[n] = 0;
+        write_line(text, shadow_index[owner], 0);
+    }
+    return 1;
+}
+
+int save_request(const char* name, int first, int second) {
+    char path[kPathCap];
+    if (!edit_path(path, name)) return 1;
+    keys.save_time = platform::now_seconds();
+    std::snprintf(shm->module_info, sizeof shm->module_info, "SAVE %s %d %d", path, first, second);
+    set_module_name("CLEAR");
+    start_module("!");
+    return 1;
+}
+
+int autosave(const char* name) {
+    char path[256];
+    if (!std::strchr(name, ':') && !std::strchr(name, '\\')) {
+        copy_text(path, shm->tempdisk);
+        append_text(path, name);
+    } else {
+        copy_text(path, name);
+    }
+    return save_request(path, 1, 0);
+}
+
+}  // namespace dm

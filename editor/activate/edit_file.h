@@ -1,0 +1,23 @@
+// Edit files (.EDT): the field saved as fixed-length records of ed1 bytes:
+// a header, the ed2 lines, and the shadow lines with their owners. DM reads
+// them itself; writing is a save request to the module CLEAR.
+#pragma once
+#include <cstddef>
+
+namespace dm {
+
+// A typed file name becomes a path: with a colon unchanged; beginning with
+// a dot under esysd (its final backslash removed); otherwise under edisk.
+void compose_data_path(char* dest, std::size_t cap, const char* name);
+// Appends ext unless the path has a dot that is not the start of a ".\"
+// step.
+void default_extension(char* path, std::size_t cap, const char* ext);
+
+int load_edit_file(const char* name);
+int save_request(const char* name, int first, int second);
+int autosave(const char* name);
+
+// Splits a writable text at blanks and commas into at most max words.
+int split_words(char* text, char** words, int max);
+
+}  // namespace dm

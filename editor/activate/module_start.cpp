@@ -1,0 +1,119 @@
+#include "editor/activate/module_start.h"
+
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
+#include <unistd.h>
+
+#include "editor/core/edit_field.h"
+#include "editor/core/key_input.h"
+#include "editor/core/params.h"
+#include "editor/core/screen.h"
+#include "editor/demac/demac_hooks.h"
+#include "platform/clock.h"
+#include "platform/dosfs.h"
+#include "platform/process.h"
+
+namespace dm {
+
+namespace {
+
+char g_module_name[33] = "";
+
+void wait_child_seconds(int seconds) {
+    for (int i = 0; i < seconds; ++i) {
+        std::int64_t s = platform::now_seconds();
+        while (platform::now_seconds() == s) {
+            if (wait_with_clock(50, [] {}, true)) {
+                direct_key();  // the key ends the wait and is consumed
+                return;
+            }
+        }
+    }
+}
+
+void report_abnormal_end(int sig) {
+    shm->msg_shadow = '1';
+    place_cursor(shm->er3 + 1, 1);
+    std::snprintf(screen.sbuf, sizeof screen.sbuf, "\nModule %.32s ended abnormally (signal %d)!",
+                  g_module_name, sig);
+    show_message(screen.sbuf);
+    show_message("\nPress any key!");
+    direct_key();
+    shm->msg_shadow = ' ';
+}
+
+}  // namespace
+
+void set_module_name(const char* name) { copy_text(g_module_name, name); }
+const char* module_name() { return g_module_name; }
+
+std::string module_program_path(const char* prefix, const char* name) {
+    std::string p;
+    if (!(name[0] && name[1] == ':')) p = shm->esysd;
+    p += prefix;
+    p += name;
+    p += ".EXE";
+    if (p.size() > 65) return {};
+    return p;
+}
+
+std::string resolve_program(const std::string& dos_path) {
+    auto& fs = platform::DosFs::instance();
+    if (dos_path.empty()) return {};
+    auto h = fs.host_path(dos_path);
+    if (h && access(h->c_str(), F_OK) == 0) return *h;
+    if (dos_path.size() > 4 && strcasecmp(dos_path.c_str() + dos_path.size() - 4, ".EXE") == 0) {
+        h = fs.host_path(dos_path.substr(0, dos_path.size() - 4));
+        if (h && access(h->c_str(), F_OK) == 0) return *h;
+    }
+    return {};
+}
+
+void start_failure_report(int dos_error) {
+    shm->msg_shadow = '1';
+    if (dos_error == 12) show_message("\nNot enough memory!\n");
+    else if (dos_error == 2 || dos_error == 8) show_message("\nOperation not available!\n");
+    show_message("\nPress any key!");
+    direct_key();
+}
+
+int start_module(const char* prefix) {
+    if (shm->demac_mode > 0) suspend_demac();
+    g_module_name[32] = 0;
+    std::string path = module_program_path(prefix, g_module_name);
+    shm->result_word = 1;
+    shm->table_offset = dalmo::offset_of(*shm, shm->table);
+    dalmo::fill_module_table(*shm);
+    char address[16];
+    std::snprintf(address, sizeof address, "%ld", static_cast<long>(static_cast<std::int32_t>(shm->table_offset)));
+    std::int16_t hidden_mode = shm->demac_mode;
+    if (demac.demac_hide) shm->demac_mode = 0;
+    std::uint16_t ed1 = shm->ed1, ed2 = shm->ed2, ed3 = shm->ed3;
+
+    platform::RunResult rr;
+    std::string host = resolve_program(path);
+    if (host.empty()) {
+        rr.dos_error = 2;
+    } else {
+        if (console) console->release_for_child(false);
+        rr = platform::run_program(host, {path, address});
+        if (console) console->reclaim_after_child();
+    }
+    if (demac.demac_hide) shm->demac_mode = hidden_mode;
+    restore_invariants(ed1, ed2, ed3);
+    if (shm->demac_mode > 0) resume_demac();
+    if (settings.child_wait > 0) wait_child_seconds(settings.child_wait);
+    if (rr.dos_error) {
+        if (shm->run_mode) shm->run_mode = 0;
+        else start_failure_report(rr.dos_error);
+        return -1;
+    }
+    if (rr.signal) {
+        report_abnormal_end(rr.signal);
+        return -1;
+    }
+    return shm->result_word;
+}
+
+}  // namespace dm

@@ -1,0 +1,21 @@
+// Starting a module: the program esysd + prefix + name + ".EXE" runs as a
+// child process with the decimal offset of the module pointer table as its
+// argument, and works on the shared region while DM waits.
+#pragma once
+#include <string>
+
+namespace dm {
+
+void set_module_name(const char* name);
+const char* module_name();
+// Starts the module named by set_module_name; returns its result word, or -1
+// when the program could not start (reported) or ended abnormally.
+int start_module(const char* prefix);
+void start_failure_report(int dos_error);
+// Builds the DOS program path for a module; empty when it does not fit.
+std::string module_program_path(const char* prefix, const char* name);
+// The host file that runs for a DOS program path: the name as written or,
+// failing that, without its ".EXE" extension. Empty when neither exists.
+std::string resolve_program(const std::string& dos_path);
+
+}  // namespace dm

@@ -1,0 +1,159 @@
+#include "editor/core/edit_field.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "editor/core/key_input.h"
+#include "editor/core/screen.h"
+#include "editor/demac/demac_hooks.h"
+
+namespace dm {
+
+bool dimensions_valid(long ed1, long ed2, long ed3, long er3) {
+    if (ed1 < 2 || ed1 > 253 || ed2 < 1 || ed3 < 0) return false;
+    if ((ed2 + ed3) * ed1 > 65535) return false;
+    return ed2 >= er3;
+}
+
+int alloc_field(std::uint16_t line_length, std::uint16_t lines, std::uint16_t slots) {
+    bool demac = shm->demac_mode > 0;
+    if (demac) suspend_demac();
+    // The arena is fixed in the shared region; "allocating" carves it anew.
+    field = nullptr;
+    shadow_index = nullptr;
+    std::uint32_t bytes = static_cast<std::uint32_t>(lines + slots) * line_length;
+    if (bytes == 0 || bytes > 65535 || lines + 1u > dalmo::kIndexCapacity) {
+        shm->field_offset = shm->shadow_index_offset = 0;
+        shm->msg_shadow = '1';
+        dos_print("\nNot space enough for the edit field!");
+        show_message("\nPress any key!");
+        direct_key();
+        shm->msg_shadow = ' ';
+        if (demac) resume_demac();
+        return -1;
+    }
+    shm->field_offset = dalmo::offset_of(*shm, shm->arena);
+    shm->shadow_index_offset = dalmo::offset_of(*shm, shm->arena + dalmo::kFieldCapacity);
+    field = shm->arena;
+    shadow_index = reinterpret_cast<std::uint16_t*>(shm->arena + dalmo::kFieldCapacity);
+    std::memset(field, 0, bytes);
+    std::memset(shadow_index, 0, (lines + 1u) * sizeof(std::uint16_t));
+    if (demac) resume_demac();
+    return 1;
+}
+
+void clear_lines(std::uint16_t from) {
+    for (std::uint32_t n = from; n <= shm->ed2; ++n) {
+        std::uint8_t* p = line_ptr(static_cast<std::uint16_t>(n));
+        p[0] = '*';
+        std::memset(p + 1, ' ', shm->ed1 - 1u);
+    }
+}
+
+void init_shadows() {
+    std::memset(shadow_index + 1, 0, shm->ed2 * sizeof(std::uint16_t));
+    std::uint16_t s = 1;
+    for (; s <= shm->ed3 && s <= shm->ed2; ++s) line_ptr(shm->ed2 + s)[0] = 0;
+    shm->shadow_max = s - 1;
+}
+
+int new_field() {
+    if (alloc_field(shm->ed1, shm->ed2, shm->ed3) < 0) return -1;
+    clear_lines(1);
+    shm->first_line = shm->cur_row = shm->first_col = shm->cur_col = 1;
+    init_shadows();
+    return 1;
+}
+
+void read_line(char* buffer, std::uint16_t n) {
+    const std::uint8_t* p = line_ptr(n);
+    std::uint16_t len = shm->ed1;
+    std::uint16_t i = 0;
+    for (; i < len && p[i]; ++i) buffer[i] = static_cast<char>(p[i]);
+    for (; i < len; ++i) buffer[i] = 0;
+    buffer[len] = 0;
+}
+
+void write_line(const char* text, std::uint16_t n, std::uint16_t k) {
+    if (n < 1 || n > shm->ed2 + shm->ed3) {
+        char msg[64];
+        std::snprintf(msg, sizeof msg, "\nLine number error! (%u)", n);
+        show_message(msg);
+        show_message("\nPress any key!");
+        direct_key();
+        return;
+    }
+    if (k > shm->ed1) return;
+    std::size_t room = shm->ed1 - k;
+    std::size_t len = strnlen(text, room);
+    std::memcpy(line_ptr(n) + k, text, len);
+}
+
+bool restore_invariants(std::uint16_t prev_ed1, std::uint16_t prev_ed2, std::uint16_t prev_ed3) {
+    bool mended = false;
+    auto fix = [&](std::uint16_t& v, long lo, long hi) {
+        if (v < lo || v > hi) {
+            v = static_cast<std::uint16_t>(v < lo ? lo : hi);
+            mended = true;
+        }
+    };
+    dalmo::Region& r = *shm;
+    // The field stays where alloc_field put it; the dimensions must still
+    // describe a field inside the arena.
+    if (!field || !dimensions_valid(r.ed1, r.ed2, r.ed3, 1)) {
+        r.ed1 = prev_ed1;
+        r.ed2 = prev_ed2;
+        r.ed3 = prev_ed3;
+        mended = true;
+    }
+    if (field) {
+        r.field_offset = dalmo::offset_of(r, field);
+        r.shadow_index_offset = dalmo::offset_of(r, shadow_index);
+    }
+    if (r.last_line != r.ed2 || r.last_col != r.ed1 - 1) mended = true;
+    r.last_line = r.ed2;
+    r.last_col = r.ed1 - 1;
+    fix(r.er3, 1, std::min<long>(r.ed2, platform::kScreenRowsMax - 2));
+    fix(r.ec3, 1, platform::kScreenCols - 8);
+    fix(r.first_line, 1, r.ed2 - r.er3 + 1);
+    fix(r.cur_row, 1, r.er3);
+    fix(r.first_col, 1, r.last_col);
+    fix(r.cur_col, 0, r.ec3);
+    if (r.cur_col == 0 && r.first_col != 1) { r.cur_col = 1; mended = true; }
+    if (r.first_col + r.cur_col - 1 > r.last_col) {
+        r.cur_col = static_cast<std::uint16_t>(r.last_col - r.first_col + 1);
+        mended = true;
+    }
+    std::uint16_t max_slots = std::min(r.ed3, r.ed2);
+    fix(r.shadow_max, 0, max_slots);
+    if (field) {
+        // An index entry must name a taken slot of the shadow area, and no
+        // slot may belong to two lines.
+        static std::uint8_t owner_seen[65536 / 8 + 1];
+        std::memset(owner_seen, 0, sizeof owner_seen);
+        for (std::uint32_t j = 1; j <= r.ed2; ++j) {
+            std::uint16_t e = shadow_index[j];
+            if (!e) continue;
+            bool ok = e > r.ed2 && e <= r.ed2 + r.shadow_max && line_ptr(e)[0] != 0;
+            if (ok && (owner_seen[e >> 3] & (1 << (e & 7)))) ok = false;
+            if (!ok) { shadow_index[j] = 0; mended = true; continue; }
+            owner_seen[e >> 3] |= static_cast<std::uint8_t>(1 << (e & 7));
+        }
+        shadow_index[0] = 0;
+    }
+    if (r.msg_top < 1 || r.msg_top > r.er3 + 2) { r.msg_top = 1; mended = true; }
+    r.video.rows = static_cast<std::uint16_t>(r.er3 + 2);
+    // Every text of the region ends inside its buffer.
+    auto term = [](char* p, std::size_t n) { p[n - 1] = 0; };
+    term(r.edisk, sizeof r.edisk); term(r.sysdrive, sizeof r.sysdrive);
+    term(r.eout, sizeof r.eout); term(r.demac_path, sizeof r.demac_path);
+    term(r.tempdisk, sizeof r.tempdisk); term(r.esysd, sizeof r.esysd);
+    term(r.edit_file_name, sizeof r.edit_file_name); term(r.crt_exit, sizeof r.crt_exit);
+    term(r.apu_text, sizeof r.apu_text); term(r.module_info, sizeof r.module_info);
+    term(r.tutstack, sizeof r.tutstack); term(r.header_title, sizeof r.header_title);
+    r.blanks[256] = 0;
+    return mended;
+}
+
+}  // namespace dm

@@ -1,0 +1,39 @@
+// The edit field: ed2 lines of ed1 bytes (control column first) followed by
+// the shadow area of ed3 slots, one block addressed with 16-bit arithmetic,
+// and the shadow index that pairs edit lines with their shadow slots.
+#pragma once
+#include <cstdint>
+
+#include "editor/core/state.h"
+
+namespace dm {
+
+// The limits every field keeps: ed1 <= 253, (ed2 + ed3) * ed1 <= 65,535,
+// ed2 >= er3. ed1 is at least 2 (a control column and one text column).
+bool dimensions_valid(long ed1, long ed2, long ed3, long er3);
+
+int alloc_field(std::uint16_t line_length, std::uint16_t lines, std::uint16_t slots);
+void clear_lines(std::uint16_t from);
+int new_field();
+void init_shadows();
+void read_line(char* buffer, std::uint16_t n);
+void write_line(const char* text, std::uint16_t n, std::uint16_t k);
+
+// Byte k of field line n (1-based line, 0-based column).
+inline std::uint8_t* line_ptr(std::uint16_t n) {
+    return field + static_cast<std::uint16_t>((n - 1) * shm->ed1);
+}
+inline std::uint16_t current_line() { return shm->first_line + shm->cur_row - 1; }
+inline std::uint16_t current_column() { return shm->first_col + shm->cur_col - 1; }
+// The shadow line of edit line j, or null.
+inline std::uint8_t* shadow_of(std::uint16_t j) {
+    std::uint16_t s = shadow_index[j];
+    return s ? line_ptr(s) : nullptr;
+}
+
+// After a module: brings dimensions, window, cursor and the shadow index
+// back within their invariants, so no module value can make the editor
+// write outside its screen or its field. Returns true when it had to mend.
+bool restore_invariants(std::uint16_t prev_ed1, std::uint16_t prev_ed2, std::uint16_t prev_ed3);
+
+}  // namespace dm

@@ -1,0 +1,291 @@
+#include "editor/core/key_input.h"
+
+#include <cstdio>
+#include <cstring>
+#include <sys/time.h>
+
+#include "editor/activate/edit_file.h"
+#include "editor/activate/module_start.h"
+#include "editor/core/edit_field.h"
+#include "editor/core/params.h"
+#include "editor/core/screen.h"
+#include "editor/core/startup.h"
+#include "editor/demac/demac_hooks.h"
+#include "editor/edit/char_entry.h"
+#include "editor/edit/prompts.h"
+#include "platform/clock.h"
+
+namespace dm {
+
+KeyState keys;
+const char* const kVersion = "62";
+const char* const kMakerNotice = "\nDM editor for Linux terminals\n(the system's front end, ported from MS-DOS)";
+
+std::uint8_t translate_scan_code(std::uint8_t scan) {
+    switch (scan) {
+        case 15: return CODE_BACKTAB;
+        case 59: return CODE_HELP;
+        case 60: return CODE_PREFIX;
+        case 61: return CODE_F3;
+        case 62: return CODE_DISK;
+        case 63: return CODE_SHADOW;
+        case 64: return CODE_F6;
+        case 65: return CODE_REF;
+        case 66: return CODE_EXIT;
+        case 67: return CODE_INSERT;
+        case 68: return CODE_DELETE;
+        case 71: return CODE_HOME;
+        case 72: return CODE_UP;
+        case 73: return CODE_PREV;
+        case 75: return CODE_LEFT;
+        case 77: return CODE_RIGHT;
+        case 79: return CODE_END;
+        case 80: return CODE_DOWN;
+        case 81: return CODE_NEXT;
+        case 82: return CODE_INSERT;
+        case 83: return CODE_DELETE;
+        case 105: return CODE_WORDS;
+        case 106: return CODE_COPYLINE;
+        case 107: return CODE_BLOCK;
+        case 108: return CODE_FIND;
+        case 109: return CODE_KEYACTIV;
+        case 110: return CODE_KEYCODE;
+        case 112: return CODE_INSLINE;
+        case 113: return CODE_DELLINE;
+        case 117: return CODE_ERASE;
+        default: return CODE_NONE;
+    }
+}
+
+namespace {
+
+platform::Keyboard& kb() { return platform::Keyboard::instance(); }
+
+void handle_interrupt() {
+    // Further interrupts are ignored while the question is open.
+    if (keys.in_exit_confirm) return;
+    exit_confirm();
+}
+
+void sound_rejected() {
+    for (int n = kb().take_rejected(); n > 0; --n) bell();
+}
+
+// Waits at most timeout_ms for a key and handles what else surfaces at the
+// key reader. True when a key is ready.
+bool await_key(int timeout_ms) {
+    if (console) console->flush();
+    for (;;) {
+        platform::InputEvent ev = kb().wait(timeout_ms);
+        sound_rejected();
+        switch (ev) {
+            case platform::InputEvent::Key: return true;
+            case platform::InputEvent::Timeout: return false;
+            case platform::InputEvent::Interrupt:
+                handle_interrupt();
+                if (console) console->flush();
+                return false;
+            case platform::InputEvent::Resize:
+                if (console) console->handle_resize();
+                break;
+            case platform::InputEvent::Hangup: hang_up(); return false;
+        }
+    }
+}
+
+int ms_to_next_second() {
+    timeval tv{};
+    gettimeofday(&tv, nullptr);
+    return 1000 - static_cast<int>(tv.tv_usec / 1000) + 2;
+}
+
+int translate(platform::PcKey k) {
+    keys.special_key = 0;
+    switch (k.ch) {
+        case 27: keys.special_key = 1; return CODE_EXEC;
+        case 8: case 9: case 13: keys.special_key = 1; return k.ch;
+        case 0: keys.special_key = 1; return translate_scan_code(k.scan);
+        default: return k.ch;
+    }
+}
+
+void nothing() {}
+
+void version_banner(bool saved) {
+    keys.banner_now = 0;
+    clear_screen('7');
+    for (;;) {
+        if (!saved && settings.autosave != 0 &&
+            platform::now_seconds() - keys.save_time > 60L * settings.autosave) {
+            autosave("DALMO.EDT");
+            saved = true;
+        }
+        char b[64];
+        std::snprintf(b, sizeof b, "\nRUZIDI Ver.%c.%s", kVersion[0], kVersion + 1);
+        dos_print(b);
+        dos_print(kMakerNotice);
+        dos_print("\n\nPress any key!");
+        if (wait_with_clock(2000, nothing, true)) break;
+        clear_screen('7');
+        time_string(keys.time_text);
+        check_alarm(keys.time_text);
+        if (wait_with_clock(500, nothing, true)) break;
+    }
+    kb().read();  // the key that ends the banner is not passed on
+    keys.save_time = platform::now_seconds();
+    redraw();
+    cursor_for_mode();
+}
+
+}  // namespace
+
+bool key_waiting() {
+    if (kb().take_pending_interrupt()) handle_interrupt();
+    bool w = kb().key_waiting();
+    sound_rejected();
+    return w;
+}
+
+bool peek_key(platform::PcKey& key) {
+    if (!key_waiting()) return false;
+    key = kb().read();
+    kb().push_back(key);
+    return true;
+}
+
+void take_peeked_key() { kb().read(); }
+
+platform::PcKey direct_key() {
+    while (!await_key(-1)) {
+    }
+    return kb().read();
+}
+
+int keyboard_key() {
+    std::int64_t t0 = platform::now_seconds();
+    for (;;) {
+        if (!keys.banner_now && await_key(ms_to_next_second())) break;
+        // The idle check, once a second while nothing is typed.
+        hide_cursor();
+        draw_header();
+        place_cursor(shm->cur_row, shm->cur_col);
+        std::int64_t t = platform::now_seconds();
+        bool saved = false;
+        std::int64_t idle = t - t0;
+        if (settings.autosave != 0 && idle > 3 && t - keys.save_time > 60L * settings.autosave) {
+            autosave("DALMO.EDT");
+            saved = true;
+        }
+        if (idle <= 60L * settings.disp_wait && !keys.banner_now) {
+            cursor_for_mode();
+            continue;
+        }
+        version_banner(saved);
+        t0 = platform::now_seconds();
+    }
+    return translate(kb().read());
+}
+
+int read_key() {
+    if (shm->demac_mode == 2) {
+        int code;
+        do code = next_demac_key();
+        while (code == 255 && shm->demac_mode == 2);
+        if (code != 0) return code;
+    }
+    if (shm->demac_mode == 1) {
+        int code = keyboard_key();
+        record_key(code);
+        return code;
+    }
+    return keyboard_key();
+}
+
+void key_label(int code, char* buffer, int cap) {
+    if (cap <= 0) return;
+    buffer[0] = 0;
+    if (code < 0 || code > 255) return;
+    std::uint32_t off = shm->key_labels[code];
+    // A module filled the table: the text must lie inside the region.
+    if (off == 0 || off >= shm->size) return;
+    const char* text = reinterpret_cast<const char*>(shm) + off;
+    std::size_t room = shm->size - off;
+    std::size_t len = strnlen(text, std::min<std::size_t>(room, static_cast<std::size_t>(cap - 1)));
+    std::memcpy(buffer, text, len);
+    buffer[len] = 0;
+    if (buffer[0] == ' ') buffer[0] = static_cast<char>(code);
+}
+
+int load_key_labels() {
+    copy_text(shm->module_info, "?KEY LABELS");
+    set_module_name("CLEAR");
+    start_module("!");
+    if (shm->module_info[0] == '?') {
+        dos_print("\nDALMO.LAB missing!");
+        direct_key();
+        return -1;
+    }
+    return 1;
+}
+
+void enter_key_code() {
+    if (keys.entered_code == 0) {
+        place_cursor(shm->er3 + 1, 1);
+        shm->msg_shadow = '1';
+        char answer[8] = "";
+        prompt_field("Enter key code: ", answer, 5);
+        if (answer[0] == 0) keys.entered_code = line_ptr(current_line())[current_column()];
+        else keys.entered_code = static_cast<std::int16_t>(std::atoi(answer));
+        draw_notice('1');
+        shm->msg_shadow = ' ';
+        place_cursor(shm->cur_row, shm->cur_col);
+    }
+    enter_character(keys.entered_code & 0xFF);
+}
+
+int wait_with_clock(int ms, void (*tick)(), bool breakable) {
+    std::int64_t last_s = platform::now_seconds();
+    std::uint64_t m0 = platform::monotonic_ms();
+    for (;;) {
+        std::uint64_t now = platform::monotonic_ms();
+        if (now - m0 >= static_cast<std::uint64_t>(ms)) return 0;
+        if (breakable && key_waiting()) return 1;
+        std::int64_t s = platform::now_seconds();
+        if (s != last_s) {
+            last_s = s;
+            tick();
+        }
+        int left = static_cast<int>(ms - (now - m0));
+        int step = std::min(left, ms_to_next_second());
+        if (breakable) {
+            if (await_key(step)) return 1;
+        } else {
+            if (console) console->flush();
+            platform::sleep_ms(step);
+        }
+    }
+}
+
+void time_string(char* buffer) { platform::time_string(buffer); }
+
+void check_alarm(const char* text) {
+    char value[256];
+    if (!get_param("alarm", value, sizeof value) || shm->alarm_given != 0) return;
+    const char* now = text + 11;
+    for (int i = 0; i < 8; ++i) {
+        if (value[i] == 0) break;  // a shorter value is due from that point on
+        if (static_cast<unsigned char>(value[i]) > static_cast<unsigned char>(now[i])) return;
+        if (value[i] < now[i]) break;
+    }
+    shm->screen_off = 0;
+    dos_print("\a");
+    shm->msg_shadow = '5';
+    show_message("\n ALARM!!!     Press # ");
+    shm->msg_shadow = ' ';
+    while (direct_key().ch != '#') {
+    }
+    ++shm->alarm_given;
+    redraw();
+}
+
+}  // namespace dm

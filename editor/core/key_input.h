@@ -1,0 +1,44 @@
+// The key reader: PC keys become key codes with the special-key flag; while
+// the editor waits, the idle timers run (header clock, autosave, version
+// banner, alarm). A playing demac supplies codes instead of the keyboard.
+#pragma once
+#include <cstdint>
+
+#include "editor/core/key_codes.h"
+#include "platform/keyboard.h"
+
+namespace dm {
+
+struct KeyState {
+    std::int16_t special_key = 0;
+    std::int64_t save_time = 0;   // last save or load of the field
+    char time_text[26] = {};
+    std::int16_t banner_now = 0;
+    std::int16_t entered_code = 0;
+    bool in_exit_confirm = false;
+    bool hanging_up = false;
+};
+extern KeyState keys;
+
+int read_key();
+int keyboard_key();
+// One key read directly from the keyboard: no demac answers it, no idle
+// timers run. Ctrl-C leads to the exit confirmation meanwhile.
+platform::PcKey direct_key();
+// The key-waiting test without taking the key.
+bool peek_key(platform::PcKey& key);
+void take_peeked_key();
+bool key_waiting();
+
+void key_label(int code, char* buffer, int cap = 32);
+int load_key_labels();
+void enter_key_code();
+int wait_with_clock(int ms, void (*tick)(), bool breakable);
+void time_string(char* buffer);
+void check_alarm(const char* text);
+
+// The version banner's fields and the maker's notice.
+extern const char* const kVersion;
+extern const char* const kMakerNotice;
+
+}  // namespace dm

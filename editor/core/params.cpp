@@ -1,0 +1,121 @@
+#include "editor/core/params.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "editor/core/key_input.h"
+#include "editor/core/screen.h"
+#include "editor/core/state.h"
+#include "platform/dosfs.h"
+
+namespace dm {
+
+Settings settings;
+
+long parse_number(const char* text) {
+    const char* p = text;
+    while (*p == ' ') ++p;
+    bool neg = false;
+    if (*p == '-' || *p == '+') neg = *p++ == '-';
+    long v = 0;
+    while (*p >= '0' && *p <= '9') {
+        v = v * 10 + (*p++ - '0');
+        if (v > 1000000) v = 1000000;  // far past any 16-bit value; never overflows
+    }
+    return neg ? -v : v;
+}
+
+void sys_path(char* destination, std::size_t cap, const char* name) {
+    if (std::strchr(name, ':') || std::strchr(name, '\\') || shm->esysd[0] == 0) {
+        copy_text(destination, cap, name);
+    } else {
+        copy_text(destination, cap, shm->esysd);
+        append_text(destination, cap, name);
+    }
+}
+
+int read_params(const char* path) {
+    char* text = shm->apu_text;
+    text[0] = 0;
+    char full[128];
+    sys_path(full, sizeof full, path);
+    std::FILE* f = platform::DosFs::instance().open(full, "rb");
+    if (!f) {
+        char msg[160];
+        std::snprintf(msg, sizeof msg, "\nFile %s missing!", full);
+        dos_print(msg);
+        direct_key();
+        return -1;
+    }
+    std::size_t n = 0;
+    int c;
+    auto fail_large = [&] {
+        text[kApuCapacity - 1] = 0;
+        std::fclose(f);
+        dos_print("\nFile DALMO.APU is too large!");
+        show_message("\nPress any key!");
+        direct_key();
+        return -1;
+    };
+    while ((c = std::fgetc(f)) != EOF) {
+        if (c == '\r') {
+            // Text mode: a carriage return before a line feed is dropped.
+            int d = std::fgetc(f);
+            if (d != '\n') {
+                if (d != EOF) std::ungetc(d, f);
+            } else {
+                c = '\n';
+            }
+        }
+        if (c == '/') {
+            int d = std::fgetc(f);
+            if (d == ' ') {
+                while (n > 0 && text[n - 1] == ' ') --n;
+                while ((d = std::fgetc(f)) != EOF && d != '\n') {
+                }
+                if (d == EOF) break;
+                text[n++] = '\n';
+            } else {
+                text[n++] = '/';
+                if (n >= kApuCapacity) return fail_large();
+                if (d == EOF) break;
+                if (d == '\r') {
+                    int e = std::fgetc(f);
+                    if (e == '\n') d = '\n';
+                    else if (e != EOF) std::ungetc(e, f);
+                }
+                text[n++] = static_cast<char>(d);
+            }
+        } else {
+            text[n++] = static_cast<char>(c);
+        }
+        if (n >= kApuCapacity) return fail_large();
+    }
+    text[n] = 0;
+    std::fclose(f);
+    return 1;
+}
+
+int get_param(const char* name, char* value, std::size_t cap) {
+    char key[16];
+    if (std::strlen(name) > 14) return 0;
+    std::snprintf(key, sizeof key, "%s=", name);
+    const char* at = std::strstr(shm->apu_text, key);
+    if (!at) return 0;
+    at += std::strlen(key);
+    const char* end = std::strchr(at, '\n');
+    std::size_t len = end ? static_cast<std::size_t>(end - at) : std::strlen(at);
+    if (cap == 0) return 1;
+    if (len > cap - 1) len = cap - 1;
+    std::memcpy(value, at, len);
+    value[len] = 0;
+    return 1;
+}
+
+std::int16_t param_number(const char* name, std::int16_t def) {
+    char v[64];
+    if (!get_param(name, v, sizeof v)) return def;
+    return static_cast<std::int16_t>(parse_number(v));
+}
+
+}  // namespace dm

@@ -1,0 +1,37 @@
+// The system parameter file DALMO.APU: name=value lines, read once into
+// apu_text (comments "/ " removed) and looked up by name when needed.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+namespace dm {
+
+// Values the editor takes over at start-up and SETUP that modules do not
+// reach (those live in the shared region).
+struct Settings {
+    char last_disk[8] = "Y:";
+    char qpath[256] = "";
+    std::int16_t insert_type = 0;
+    std::int16_t insert_lines = 0;
+    std::int16_t disp_wait = 1;
+    std::int16_t child_wait = 0;
+    std::int16_t autosave = 0;
+    std::int16_t space_break = 1;
+    char demacpath[64] = "";
+    char break_demac[64] = "";
+};
+extern Settings settings;
+
+inline constexpr std::size_t kApuCapacity = 1024;
+
+int read_params(const char* path);
+// Copies the value into value (cap bytes, always terminated; a longer value
+// is cut). 1 found, 0 not found (value unchanged).
+int get_param(const char* name, char* value, std::size_t cap);
+// A parameter as a 16-bit number, or def when absent.
+std::int16_t param_number(const char* name, std::int16_t def);
+// Decimal conversion as the system does it: spaces, sign, digits.
+long parse_number(const char* text);
+void sys_path(char* destination, std::size_t cap, const char* name);
+
+}  // namespace dm

@@ -1,0 +1,67 @@
+// The screen: the header line, the edit window of er3 rows, the message and
+// notice line, drawn cell by cell into the video cells of the shared region
+// with the attribute of a shadow character (attr_table). Message output
+// writes at the cursor with wrapping and scrolling, as the BIOS TTY did.
+#pragma once
+#include <cstdint>
+
+#include "editor/core/state.h"
+
+namespace dm {
+
+struct ScreenState {
+    const char* notice_text = nullptr;  // text of the notice line, or none
+    std::uint8_t notice_shadow = '1';
+    std::int16_t insert_mode = 0;
+    std::uint8_t prefix_mark = ' ';
+    std::uint16_t saved_row = 1, saved_col = 1;  // save_cursor
+    char sbuf[256] = {};                         // messages are composed here
+    char notice_buf[256] = {};                   // owned storage for notices
+};
+extern ScreenState screen;
+
+// Primitives (rows and columns 1-based).
+void write_screen(const char* text, int n, std::uint8_t shadow, int row, int col);
+void set_cursor(int row, int col);
+void get_cursor(int& row, int& col);
+void move_cursor(int rows, int cols);
+void save_cursor();
+void restore_cursor();
+void set_cursor_shape(int first, int last);
+void cursor_for_mode();  // insert shape 4..7 or normal 6..7
+void hide_cursor();
+void scroll_area(int n, int top, int left, int bottom, int right, std::uint8_t attr);
+// Whole rows, the header counted as row 0; direction > 0 scrolls up.
+void scroll_rows(int first, int last, int n, int direction);
+void clear_screen(std::uint8_t shadow);
+void clear_to_eol(std::uint8_t shadow);
+void bell();
+
+// Editor display.
+void redraw();
+void draw_header();
+void draw_notice(std::uint8_t shadow);
+void show_line(std::uint16_t j, int n);
+void refresh_line(std::uint16_t j);
+int visible_columns();  // min(last_col - first_col + 1, ec3)
+void place_cursor(int r, int c);
+int is_blank(const char* text, int n);
+void put_char(std::uint8_t ch);
+void select_shadow(std::uint8_t ch);
+
+// Message output.
+void show_message(const char* text);
+void put_text(const char* text, bool newline);
+
+// Text for "standard output": the DOS console wrote it at the cursor of the
+// screen; before the screen exists (and for a start-up failure) it goes to
+// the real standard output as UTF-8.
+void dos_print(const char* text);
+// Start-up output that must also reach the real standard output after the
+// terminal is restored (the start-up failures).
+const char* printed_log();
+
+// The default attribute table (normal, messages, line numbers, header ...).
+void default_attributes();
+
+}  // namespace dm

@@ -1,0 +1,11 @@
+// Character entry: a key code without the special-key flag types a
+// character at the cursor (overwrite or insert mode, number entry after TAB,
+// the control column downwards, word wrap at the right end).
+#pragma once
+
+namespace dm {
+
+// 1 when the character was stored, -1 when it was refused or ignored.
+int enter_character(int code);
+
+}  // namespace dm

@@ -1,0 +1,121 @@
+// DM: the program. Sets up the platform (shared region, terminal, keyboard,
+// DOS drives), derives the system directory and runs the editor.
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+#include <unistd.h>
+
+#include "editor/core/screen.h"
+#include "editor/core/startup.h"
+#include "editor/core/state.h"
+#include "platform/dosfs.h"
+#include "platform/keyboard.h"
+#include "platform/shared_region.h"
+
+namespace {
+
+const char kUsage[] =
+    "Usage: DM [/S:parameter-file] [demac]\n"
+    "The full-screen editor of the system. It reads DALMO.APU from its own\n"
+    "directory (or the file named with /S:), loads START.EDT and waits for keys.\n"
+    "Esc on a line runs the command written on it; F1 gives help; F8 leaves.\n"
+    "Environment: DALMO_DRIVES maps drive letters to directories, e.g.\n"
+    "  DALMO_DRIVES='C=/home/ann/dalmo;D=/mnt/data' (default: C: is /).\n";
+
+// The DOS form of the directory that holds the running DM, ending with '\'.
+bool system_directory(std::string& esysd, std::string& why) {
+    char buf[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0) {
+        why = "DM cannot find its own program file";
+        return false;
+    }
+    buf[n] = 0;
+    std::string dir(buf);
+    dir.erase(dir.rfind('/') + 1);
+    auto dos = platform::DosFs::instance().dos_path(dir);
+    if (!dos) {
+        why = "The directory of DM (" + dir + ") lies on no drive; set DALMO_DRIVES";
+        return false;
+    }
+    esysd = *dos;
+    if (esysd.empty() || esysd.back() != '\\') esysd += '\\';
+    // Room for the longest file names the system appends (".\TAB\TAB.EXE").
+    if (esysd.size() > 48) {
+        why = "The system directory " + esysd +
+              " is too long for DOS paths of 64 characters.\nMap a drive to it, e.g. "
+              "DALMO_DRIVES='C=" + dir + "', or move the system directory";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
+        std::puts("DM 6.2 (DALMO 62K editor for Linux terminals)");
+        return 0;
+    }
+    if (!isatty(0) || !isatty(1)) {
+        std::fputs("DM: standard input and output must be a terminal\n", stderr);
+        return 2;
+    }
+    char cwd[PATH_MAX];
+    if (!getcwd(cwd, sizeof cwd)) std::strcpy(cwd, "/");
+    platform::DosFs::instance().configure(std::getenv("DALMO_DRIVES"), cwd);
+    std::string esysd, why;
+    if (!system_directory(esysd, why)) {
+        std::fprintf(stderr, "DM: %s\n", why.c_str());
+        return 2;
+    }
+
+    platform::SharedMemory mem;
+    if (!platform::create_shared_memory(sizeof(dalmo::Region), mem)) {
+        std::fprintf(stderr, "DM: no shared memory for the modules: %s\n", std::strerror(errno));
+        return 2;
+    }
+    dm::shm = new (mem.base) dalmo::Region();
+    std::memcpy(dm::shm->magic, dalmo::kRegionMagic, sizeof dalmo::kRegionMagic);
+    dm::shm->layout_version = dalmo::kLayoutVersion;
+    dm::shm->size = static_cast<std::uint32_t>(mem.size);
+    dm::shm->editor_pid = static_cast<std::uint32_t>(getpid());
+    dm::shm->video.rows = 25;
+    dm::copy_text(dm::shm->esysd, esysd.c_str());
+    dm::copy_text(dm::shm->header_title, "RUZIDI EDITOR   ");
+    dm::shm->msg_top = 1;
+    dm::default_attributes();
+    setenv(platform::kShmEnv, std::to_string(mem.fd).c_str(), 1);
+
+    platform::install_signal_handlers();
+    auto console = platform::make_terminal_console(dm::shm->video);
+    dm::console = console.get();
+    platform::Keyboard::instance().open_terminal(0, std::getenv("TERM"));
+
+    int status = 0;
+    bool failed_start = false;
+    try {
+        status = dm::run_editor(argc - 1, argv + 1);
+        failed_start = status != 0;
+    } catch (const dm::ProgramExit& e) {
+        status = e.status;
+    }
+    console->shutdown();
+    dm::console = nullptr;
+    if (failed_start) {
+        // The start-up messages were shown on the screen; leave them on the
+        // terminal too.
+        std::string text = dm::printed_log();
+        dm::dos_print("\n");
+    }
+    if (!dm::startup.farewell.empty()) std::fprintf(stderr, "%s\n", dm::startup.farewell.c_str());
+    return status;
+}

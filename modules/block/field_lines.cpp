@@ -1,0 +1,136 @@
+#include "modules/block/field_lines.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace block {
+
+void Line::per_column() {
+    if (!whole) return;
+    for (std::size_t k = 1; k < cells.size(); ++k) {
+        cells[k].sh = whole;
+        cells[k].implicit = true;
+    }
+    whole = 0;
+}
+
+bool Line::needs_shadow_line() const {
+    if (whole) return true;
+    for (std::size_t k = 1; k < cells.size(); ++k)
+        if (cells[k].sh != ' ') return true;
+    return false;
+}
+
+FieldLines::FieldLines(const dalmo_sdk::Module& m) {
+    using namespace dalmo;
+    field_ = m.field();
+    index_ = m.shadow_index();
+    const std::uint16_t* ed1 = m.slot<std::uint16_t>(SLOT_ED1);
+    const std::uint16_t* ed2 = m.slot<std::uint16_t>(SLOT_ED2);
+    const std::uint16_t* ed3 = m.slot<std::uint16_t>(SLOT_ED3);
+    const std::uint16_t* smax = m.slot<std::uint16_t>(SLOT_SHADOW_MAX);
+    if (!field_ || !index_ || !ed1 || !ed2 || !ed3 || !smax) return;
+    ed1_ = *ed1;
+    ed2_ = *ed2;
+    shadow_max_ = *smax;
+    const long bytes = (static_cast<long>(*ed2) + *ed3) * *ed1;
+    if (ed1_ < 2 || ed1_ > 253 || ed2_ < 1 || bytes > 65535) return;
+    if (shadow_max_ > std::min(*ed2, *ed3)) return;
+    // Both blocks must lie inside the region.
+    auto& r = const_cast<dalmo_sdk::Module&>(m).region();
+    const auto* base = reinterpret_cast<const std::uint8_t*>(&r);
+    const auto field_off = static_cast<std::size_t>(field_ - base);
+    const auto index_off = static_cast<std::size_t>(reinterpret_cast<const std::uint8_t*>(index_) - base);
+    if (field_off + static_cast<std::size_t>(bytes) > r.size) return;
+    if (index_off + (static_cast<std::size_t>(ed2_) + 1) * 2 > r.size) return;
+    valid_ = true;
+}
+
+std::uint8_t* FieldLines::line_ptr(std::uint16_t n) const {
+    return field_ + static_cast<std::size_t>(n - 1) * ed1_;
+}
+
+std::uint16_t FieldLines::slot_of(std::uint16_t j) const {
+    const std::uint16_t e = index_[j];
+    // An entry that names no taken slot is no shadow line.
+    if (e <= ed2_ || e > ed2_ + shadow_max_) return 0;
+    if (line_ptr(e)[0] == 0) return 0;
+    return static_cast<std::uint16_t>(e - ed2_);
+}
+
+Line FieldLines::read(std::uint16_t j) const {
+    Line l;
+    l.cells.resize(ed1_);
+    const std::uint8_t* text = line_ptr(j);
+    for (std::uint16_t k = 0; k < ed1_; ++k) l.cells[k].ch = text[k];
+    if (const std::uint16_t s = slot_of(j)) {
+        const std::uint8_t* sh = line_ptr(ed2_ + s);
+        if (sh[0] != ' ') l.whole = sh[0];
+        for (std::uint16_t k = 1; k < ed1_; ++k) l.cells[k].sh = sh[k];
+    }
+    return l;
+}
+
+Line FieldLines::fresh() const {
+    Line l;
+    l.cells.resize(ed1_);
+    l.cells[0].ch = '*';
+    return l;
+}
+
+Outcome FieldLines::commit(std::uint16_t first, std::vector<Line>& lines) const {
+    if (lines.empty()) return Outcome::Done;
+    if (first < 1 || first + lines.size() - 1 > ed2_) return Outcome::PastLine;
+    for (Line& l : lines) {
+        if (l.cells.size() > ed1_) {
+            if (std::any_of(l.cells.begin() + ed1_, l.cells.end(), holds_something))
+                return Outcome::PastColumn;
+        }
+        l.cells.resize(ed1_);
+    }
+
+    // The lines give their shadow lines back before they take new ones, so
+    // every slot they hold counts as free.
+    std::vector<bool> free_slot(shadow_max_ + 1, false);
+    int free_count = 0;
+    for (std::uint16_t s = 1; s <= shadow_max_; ++s) {
+        free_slot[s] = line_ptr(ed2_ + s)[0] == 0;
+        free_count += free_slot[s];
+    }
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::uint16_t s = slot_of(static_cast<std::uint16_t>(first + i));
+        if (s && !free_slot[s]) {
+            free_slot[s] = true;
+            ++free_count;
+        }
+    }
+    const auto needed = std::count_if(lines.begin(), lines.end(),
+                                      [](const Line& l) { return l.needs_shadow_line(); });
+    if (needed > free_count) return Outcome::NoShadowLines;
+
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const auto j = static_cast<std::uint16_t>(first + i);
+        if (const std::uint16_t s = slot_of(j)) line_ptr(ed2_ + s)[0] = 0;
+        index_[j] = 0;
+    }
+    std::uint16_t next = 1;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const auto j = static_cast<std::uint16_t>(first + i);
+        const Line& l = lines[i];
+        std::uint8_t* text = line_ptr(j);
+        for (std::uint16_t k = 0; k < ed1_; ++k) text[k] = l.cells[k].ch;
+        if (!l.needs_shadow_line()) continue;
+        // The lowest free slot, filled with blanks, as the editor's pool
+        // takes them.
+        while (!free_slot[next]) ++next;
+        free_slot[next] = false;
+        std::uint8_t* sh = line_ptr(ed2_ + next);
+        std::memset(sh, ' ', ed1_);
+        if (l.whole) sh[0] = l.whole;
+        for (std::uint16_t k = 1; k < ed1_; ++k) sh[k] = l.cells[k].sh;
+        index_[j] = static_cast<std::uint16_t>(ed2_ + next);
+    }
+    return Outcome::Done;
+}
+
+}  // namespace block

@@ -1,0 +1,75 @@
+// Edit lines as the block operations work on them: each line a row of cells
+// (character and shadow character) that may grow past the last column while
+// an operation is worked out. Nothing reaches the field until the whole
+// result is known to fit; then the lines and their shadow lines are written
+// in one go, so a refused operation changes nothing.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "modules/sdk/module.h"
+
+namespace block {
+
+struct Cell {
+    std::uint8_t ch = ' ';
+    std::uint8_t sh = ' ';
+    // The shadow came from a whole-line shadow; a blank that carries it is
+    // no text of its own, so it may fall off the end of a line.
+    bool implicit = false;
+};
+
+struct Line {
+    // The control byte of a shadow line that colours the whole line (the
+    // cells then hold the slot's bytes as they were), or 0.
+    std::uint8_t whole = 0;
+    std::vector<Cell> cells;  // cell 0 is the control column
+
+    // Gives every cell its own shadow character, as a line must have before
+    // cells are moved in or out of it.
+    void per_column();
+    bool needs_shadow_line() const;
+};
+
+// Would losing this cell lose anything?
+inline bool holds_something(const Cell& c) {
+    return c.ch != ' ' || (c.sh != ' ' && !c.implicit);
+}
+
+enum class Outcome {
+    Done,
+    PastColumn,  // text would be pushed past the last column
+    PastLine,    // text would be pushed past the last line
+    NoShadowLines,
+};
+
+class FieldLines {
+public:
+    explicit FieldLines(const dalmo_sdk::Module& m);
+    // The dimensions describe a field the region can hold.
+    bool valid() const { return valid_; }
+
+    std::uint16_t ed1() const { return ed1_; }
+    std::uint16_t ed2() const { return ed2_; }
+    std::uint16_t last_col() const { return static_cast<std::uint16_t>(ed1_ - 1); }
+    std::uint16_t shadow_max() const { return shadow_max_; }
+
+    Line read(std::uint16_t j) const;
+    // A fresh line: '*' and blanks, no shadow line.
+    Line fresh() const;
+    // Writes lines first, first + 1, ... with their shadow lines, or nothing
+    // at all when a line would lose text or the shadow lines do not suffice.
+    Outcome commit(std::uint16_t first, std::vector<Line>& lines) const;
+
+private:
+    std::uint8_t* line_ptr(std::uint16_t n) const;
+    // The slot number (1-based) of line j's shadow line, or 0.
+    std::uint16_t slot_of(std::uint16_t j) const;
+
+    std::uint8_t* field_ = nullptr;
+    std::uint16_t* index_ = nullptr;
+    std::uint16_t ed1_ = 0, ed2_ = 0, shadow_max_ = 0;
+    bool valid_ = false;
+};
+
+}  // namespace block

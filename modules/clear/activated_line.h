@@ -1,0 +1,93 @@
+// The activated line as the modules read it: the words of the command part
+// (after the 0xFE mark when the line has one, else after the control
+// column), separated by blanks and commas, ending at a lone "/". The line is
+// data: every word is a std::string of its own, so no word of any length can
+// run past a buffer.
+#pragma once
+#include <cctype>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "modules/sdk/module.h"
+
+namespace module_line {
+
+inline constexpr unsigned char kCommandMark = 0xFE;
+
+// Splits the command part of a line (control column first) into words.
+inline std::vector<std::string> command_words(const std::string& line) {
+    std::size_t start = line.find(static_cast<char>(kCommandMark));
+    start = start == std::string::npos ? 1 : start + 1;
+    std::vector<std::string> words;
+    std::string word;
+    auto end_word = [&] {
+        if (!word.empty()) words.push_back(word);
+        word.clear();
+    };
+    for (std::size_t i = start; i < line.size(); ++i) {
+        const char c = line[i];
+        if (c == ' ' || c == ',') end_word();
+        else word += c;
+    }
+    end_word();
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        if (words[i] == "/") {
+            words.resize(i);
+            break;
+        }
+    }
+    return words;
+}
+
+// The edit line the command was activated on, or 0 when the window
+// variables do not name an edit line.
+inline std::uint16_t activated_line_number(const dalmo_sdk::Module& m) {
+    const long n = static_cast<long>(m.var16(dalmo::SLOT_FIRST_LINE)) + m.var16(dalmo::SLOT_CUR_ROW) - 1;
+    return n >= 1 && n <= m.ed2() ? static_cast<std::uint16_t>(n) : 0;
+}
+
+inline std::vector<std::string> activated_words(const dalmo_sdk::Module& m) {
+    const std::uint16_t n = activated_line_number(m);
+    return n ? command_words(m.read_line(n)) : std::vector<std::string>{};
+}
+
+inline std::string upper(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// The command word as activation compares it: upper case, without a
+// leading "-".
+inline std::string command_word(const std::vector<std::string>& words) {
+    if (words.empty()) return {};
+    const std::string& w = words[0];
+    return upper(w.size() > 1 && w[0] == '-' ? w.substr(1) : w);
+}
+
+// A count written as decimal digits only; anything else (signs, letters, an
+// empty word) is no count. Large values stop at a ceiling far above every
+// limit, so they cannot overflow.
+inline bool parse_count(const std::string& s, long& value) {
+    if (s.empty()) return false;
+    value = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9') return false;
+        if (value < 10000000) value = value * 10 + (c - '0');
+    }
+    return true;
+}
+
+// A message on the message line in the error colour, then "Press any key!"
+// and one key.
+inline void complain(dalmo_sdk::Module& m, const std::string& text) {
+    const int row = m.var16(dalmo::SLOT_ER3) + 2;
+    std::string line = text + "  Press any key!";
+    const std::size_t shown = line.size() < 80 ? line.size() : 80;
+    line.resize(80, ' ');
+    m.write_screen(row, 1, line, m.attr('1'));
+    m.set_cursor(row, static_cast<int>(shown) + 1 > 80 ? 80 : static_cast<int>(shown) + 1);
+    m.read_key();
+}
+
+}  // namespace module_line

@@ -1,0 +1,111 @@
+#include "modules/clear/clear_jobs.h"
+
+#include <cstdio>
+#include <cstring>
+#include <sstream>
+#include <vector>
+
+#include "modules/clear/activated_line.h"
+#include "modules/clear/line_ranges.h"
+#include "modules/sdk/edit_file_writer.h"
+#include "platform/dosfs.h"
+
+namespace clear_jobs {
+
+namespace {
+
+using module_line::complain;
+
+}  // namespace
+
+int parse_labels(const std::string& text, std::string labels[256]) {
+    std::istringstream in(text);
+    std::string line;
+    int taken = 0;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || line[0] == '#') continue;
+        std::size_t eq = line.find('=');
+        if (eq == std::string::npos || eq == 0 || eq > 3) continue;
+        int code = 0;
+        bool digits = true;
+        for (std::size_t i = 0; i < eq; ++i) {
+            if (line[i] < '0' || line[i] > '9') digits = false;
+            else code = code * 10 + (line[i] - '0');
+        }
+        if (!digits || code > 255) continue;
+        labels[code] = line.substr(eq + 1, dalmo::kLabelBytes - 1);
+        ++taken;
+    }
+    return taken;
+}
+
+void load_key_labels(dalmo_sdk::Module& m) {
+    std::string path = std::string(m.text(dalmo::SLOT_ESYSD)) + "DALMO.LAB";
+    std::FILE* f = platform::DosFs::instance().open(path, "rb");
+    if (!f) return;  // the request keeps its '?': DM reports the file missing
+    std::string text;
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0 && text.size() < (1u << 20)) text.append(buf, n);
+    std::fclose(f);
+    std::string labels[256];
+    if (parse_labels(text, labels) == 0) return;
+    dalmo::Region& r = m.region();
+    std::uint32_t* table = m.slot<std::uint32_t>(dalmo::SLOT_KEY_LABELS);
+    for (int c = 0; c < 256; ++c) {
+        char* dst = r.key_label_text[c];
+        std::string s = labels[c].empty() ? " " : labels[c];
+        std::memset(dst, 0, dalmo::kLabelBytes);
+        std::memcpy(dst, s.data(), std::min<std::size_t>(s.size(), dalmo::kLabelBytes - 1));
+        table[c] = dalmo::offset_of(r, dst);
+    }
+    m.module_info()[0] = '!';
+}
+
+void save_field(dalmo_sdk::Module& m, const std::string& args) {
+    // "path first second": the path is everything before the two numbers.
+    std::size_t b = args.find_last_not_of(' ');
+    std::string s = args.substr(0, b == std::string::npos ? 0 : b + 1);
+    for (int i = 0; i < 2; ++i) {
+        std::size_t sp = s.rfind(' ');
+        if (sp == std::string::npos) {
+            complain(m, "Save request without a file name!");
+            m.set_result(-1);
+            return;
+        }
+        s.erase(sp);
+    }
+    auto host = platform::DosFs::instance().host_path(s);
+    if (!host) {
+        complain(m, "Edit file " + s + " cannot be saved: no such directory!");
+        m.set_result(-1);
+        return;
+    }
+    dalmo_sdk::FieldImage img{m.field(), m.shadow_index(), m.ed1(), m.ed2(), m.ed3()};
+    std::string error = dalmo_sdk::write_edit_file(*host, img);
+    if (!error.empty()) {
+        complain(m, "Edit field cannot be loaded/saved! (" + error + ")");
+        m.set_result(-1);
+    }
+}
+
+void command(dalmo_sdk::Module& m) {
+    const std::vector<std::string> words = module_line::activated_words(m);
+    const std::string word = module_line::command_word(words);
+    if (!field_sane(m)) {
+        m.set_result(-1);
+    } else if (word == "CLEAR") {
+        clear_command(m, words);
+    } else if (word == "COPY") {
+        copy_command(m, words);
+    } else if (word == "SET" || word == "OUTPUT" || word == "CHECK") {
+        complain(m, "Operation not available!");
+        m.set_result(-1);
+    } else {
+        // Not a request this module knows: nothing changes.
+        m.set_result(1);
+    }
+}
+
+}  // namespace clear_jobs

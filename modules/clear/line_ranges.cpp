@@ -1,0 +1,181 @@
+#include "modules/clear/line_ranges.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "modules/clear/activated_line.h"
+
+namespace clear_jobs {
+
+namespace {
+
+using module_line::complain;
+
+// The slots of the shadow pool are field lines ed2 + 1 .. ed2 + pool_size.
+long pool_size(const dalmo_sdk::Module& m) {
+    return std::min<long>(m.var16(dalmo::SLOT_SHADOW_MAX), m.ed3());
+}
+
+// The shadow slot of edit line j as a field line number, or 0 when the
+// index names no taken slot of the pool.
+std::uint16_t shadow_of(const dalmo_sdk::Module& m, std::uint16_t j) {
+    const long s = m.shadow_index()[j];
+    if (s <= m.ed2() || s > m.ed2() + pool_size(m) || m.line(static_cast<std::uint16_t>(s))[0] == 0)
+        return 0;
+    return static_cast<std::uint16_t>(s);
+}
+
+void release_shadow(const dalmo_sdk::Module& m, std::uint16_t j) {
+    if (const std::uint16_t s = shadow_of(m, j)) m.line(s)[0] = 0;
+    m.shadow_index()[j] = 0;
+}
+
+void blank_line(const dalmo_sdk::Module& m, std::uint16_t j) {
+    std::uint8_t* p = m.line(j);
+    p[0] = '*';
+    std::memset(p + 1, ' ', m.ed1() - 1u);
+}
+
+std::uint16_t last_text_line(const dalmo_sdk::Module& m) {
+    for (std::uint16_t j = m.ed2(); j >= 1; --j) {
+        const std::uint8_t* p = m.line(j);
+        for (std::uint16_t k = 1; k < m.ed1(); ++k)
+            if (p[k] != ' ') return j;
+    }
+    return 0;
+}
+
+// "", "+n" or "-n"; false for anything else.
+bool parse_offset(const std::string& s, long& offset) {
+    offset = 0;
+    if (s.empty()) return true;
+    if (s[0] != '+' && s[0] != '-') return false;
+    if (!module_line::parse_count(s.substr(1), offset)) return false;
+    if (s[0] == '-') offset = -offset;
+    return true;
+}
+
+bool in_range(const dalmo_sdk::Module& m, long n, long lower_bound) {
+    return n >= lower_bound && n >= 1 && n <= m.ed2();
+}
+
+bool not_found(dalmo_sdk::Module& m, const std::string& ref) {
+    complain(m, "Line '" + ref.substr(0, 32) + "' not found!");
+    m.set_result(-1);
+    return false;
+}
+
+bool resolve(dalmo_sdk::Module& m, const std::string& ref, long lower_bound, std::uint16_t& line) {
+    line = line_ref(m, ref, lower_bound);
+    return line ? true : not_found(m, ref);
+}
+
+}  // namespace
+
+bool field_sane(const dalmo_sdk::Module& m) {
+    const long ed1 = m.ed1(), ed2 = m.ed2(), ed3 = m.ed3();
+    return m.field() && m.shadow_index() && ed1 >= 2 && ed1 <= 253 && ed2 >= 1 &&
+           (ed2 + ed3) * ed1 <= 65535;
+}
+
+std::uint16_t line_ref(const dalmo_sdk::Module& m, const std::string& text, long lower_bound) {
+    if (text.empty()) return 0;
+    long n = 0;
+    if (text[0] != '0' && module_line::parse_count(text, n))
+        return in_range(m, n, lower_bound) ? static_cast<std::uint16_t>(n) : 0;
+    const std::string key = module_line::upper(text.substr(0, 3));
+    long offset = 0;
+    if (key == "END" || key == "CUR") {
+        if (!parse_offset(text.substr(3), offset)) return 0;
+        const long base = key == "END" ? last_text_line(m) : module_line::activated_line_number(m);
+        n = base + offset;
+        return in_range(m, n, lower_bound) ? static_cast<std::uint16_t>(n) : 0;
+    }
+    // A label: the first line, searched so that the result is not below the
+    // lower bound, whose control character is the label's.
+    std::string rest = text.substr(1);
+    if (!rest.empty() && rest[0] >= '0' && rest[0] <= '9') rest.insert(0, "+");
+    if (!parse_offset(rest, offset)) return 0;
+    const unsigned char label = static_cast<unsigned char>(text[0]);
+    for (long j = std::max(1L, lower_bound - offset); j <= m.ed2(); ++j) {
+        if (m.line(static_cast<std::uint16_t>(j))[0] != label) continue;
+        n = j + offset;
+        return in_range(m, n, lower_bound) ? static_cast<std::uint16_t>(n) : 0;
+    }
+    return 0;
+}
+
+void clear_command(dalmo_sdk::Module& m, const std::vector<std::string>& words) {
+    std::uint16_t from = module_line::activated_line_number(m), to = from;
+    if (words.size() >= 2 && !resolve(m, words[1], 1, from)) return;
+    to = from;
+    if (words.size() >= 3 && !resolve(m, words[2], from, to)) return;
+    if (from == 0) {
+        m.set_result(-1);
+        return;
+    }
+    for (long j = from; j <= to; ++j) {
+        release_shadow(m, static_cast<std::uint16_t>(j));
+        blank_line(m, static_cast<std::uint16_t>(j));
+    }
+    m.set_result(1);
+}
+
+void copy_command(dalmo_sdk::Module& m, const std::vector<std::string>& words) {
+    if (words.size() < 3) {
+        complain(m, "Use: COPY from [to] target");
+        m.set_result(-1);
+        return;
+    }
+    std::uint16_t from = 0, to = 0, target = 0;
+    if (!resolve(m, words[1], 1, from)) return;
+    to = from;
+    if (words.size() >= 4 && !resolve(m, words[2], from, to)) return;
+    if (!resolve(m, words[words.size() >= 4 ? 3 : 2], 1, target)) return;
+    const long count = to - from + 1;
+    if (target + count - 1 > m.ed2()) {
+        complain(m, "COPY would run past the last line " + std::to_string(m.ed2()) + "!");
+        m.set_result(-1);
+        return;
+    }
+
+    // Take the source lines and their shadow lines first: the ranges may
+    // overlap.
+    const std::size_t len = m.ed1();
+    std::vector<std::string> text, shadow;
+    for (long j = from; j <= to; ++j) {
+        const std::uint16_t s = shadow_of(m, static_cast<std::uint16_t>(j));
+        text.emplace_back(reinterpret_cast<const char*>(m.line(static_cast<std::uint16_t>(j))), len);
+        shadow.emplace_back(s ? std::string(reinterpret_cast<const char*>(m.line(s)), len) : std::string());
+    }
+
+    // The slots free once the target lines have given theirs back.
+    const long pool = pool_size(m);
+    std::vector<bool> taken(static_cast<std::size_t>(pool) + 1, false);
+    for (long s = 1; s <= pool; ++s)
+        taken[s] = m.line(static_cast<std::uint16_t>(m.ed2() + s))[0] != 0;
+    for (long j = target; j < target + count; ++j)
+        if (const std::uint16_t s = shadow_of(m, static_cast<std::uint16_t>(j))) taken[s - m.ed2()] = false;
+    const long needed = std::count_if(shadow.begin(), shadow.end(), [](const std::string& s) { return !s.empty(); });
+    if (needed > std::count(taken.begin() + 1, taken.end(), false)) {
+        complain(m, "Not space for the shadow lines! (Use REDIM, please!)");
+        m.set_result(-1);
+        return;
+    }
+
+    for (long j = target; j < target + count; ++j) release_shadow(m, static_cast<std::uint16_t>(j));
+    long slot = 1;
+    for (long i = 0; i < count; ++i) {
+        const std::uint16_t j = static_cast<std::uint16_t>(target + i);
+        std::memcpy(m.line(j), text[i].data(), len);
+        if (shadow[i].empty()) continue;
+        while (slot <= pool && m.line(static_cast<std::uint16_t>(m.ed2() + slot))[0] != 0) ++slot;
+        if (slot > pool) break;
+        const std::uint16_t s = static_cast<std::uint16_t>(m.ed2() + slot);
+        std::memcpy(m.line(s), shadow[i].data(), len);
+        m.shadow_index()[j] = s;
+    }
+    m.set_result(1);
+}
+
+}  // namespace clear_jobs

@@ -1,0 +1,109 @@
+#include "modules/sdk/module.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+#include <climits>
+
+#include "platform/dosfs.h"
+#include "platform/shared_region.h"
+
+namespace dalmo_sdk {
+
+Module::Module() = default;
+
+Module::~Module() {
+    if (console_) console_->shutdown();
+}
+
+bool Module::attach(int argc, char** argv) {
+    platform::SharedMemory mem;
+    if (argc < 2 || !platform::attach_shared_memory(mem)) {
+        std::fprintf(stderr, "%s: this is a module of DM and runs only when DM starts it\n",
+                     argc > 0 ? argv[0] : "module");
+        return false;
+    }
+    r_ = static_cast<dalmo::Region*>(mem.base);
+    long off = std::strtol(argv[1], nullptr, 10);
+    if (std::memcmp(r_->magic, dalmo::kRegionMagic, sizeof dalmo::kRegionMagic) != 0 ||
+        r_->layout_version != dalmo::kLayoutVersion || r_->size > mem.size || off <= 0 ||
+        static_cast<std::size_t>(off) + sizeof(std::uint32_t) * dalmo::kTableSlots > mem.size) {
+        std::fprintf(stderr, "%s: the shared region is not DM's\n", argv[0]);
+        return false;
+    }
+    table_ = reinterpret_cast<std::uint32_t*>(reinterpret_cast<char*>(r_) + off);
+    char cwd[PATH_MAX];
+    if (!getcwd(cwd, sizeof cwd)) std::strcpy(cwd, "/");
+    platform::DosFs::instance().configure(std::getenv("DALMO_DRIVES"), cwd);
+    return true;
+}
+
+std::uint8_t* Module::line(std::uint16_t n) const {
+    return field() + static_cast<std::uint16_t>((n - 1) * ed1());
+}
+
+std::string Module::read_line(std::uint16_t n) const {
+    const std::uint8_t* p = line(n);
+    std::size_t len = strnlen(reinterpret_cast<const char*>(p), ed1());
+    return std::string(reinterpret_cast<const char*>(p), len);
+}
+
+void Module::write_line(std::uint16_t n, std::uint16_t column, const std::string& text) const {
+    if (n < 1 || n > ed2() + ed3() || column > ed1()) return;
+    std::size_t len = std::min<std::size_t>(text.size(), ed1() - column);
+    std::memcpy(line(n) + column, text.data(), len);
+}
+
+std::uint16_t Module::current_line() const {
+    return var16(dalmo::SLOT_FIRST_LINE) + var16(dalmo::SLOT_CUR_ROW) - 1;
+}
+
+void Module::set_info(const std::string& s) const {
+    char* info = module_info();
+    std::size_t n = std::min<std::size_t>(s.size(), 253);
+    std::memcpy(info, s.data(), n);
+    info[n] = 0;
+}
+
+void Module::write_screen(int row, int col, const std::string& text, std::uint8_t a) const {
+    platform::VideoState& v = r_->video;
+    if (row < 1 || row > platform::kScreenRowsMax) return;
+    for (std::size_t i = 0; i < text.size() && col + static_cast<int>(i) <= platform::kScreenCols; ++i) {
+        std::uint8_t* cell = platform::cell_at(v, row, col + static_cast<int>(i));
+        cell[0] = static_cast<std::uint8_t>(text[i]);
+        cell[1] = a;
+    }
+}
+
+void Module::set_cursor(int row, int col) const {
+    r_->video.cursor_row = static_cast<std::uint16_t>(row);
+    r_->video.cursor_col = static_cast<std::uint16_t>(col);
+}
+
+void Module::flush() {
+    if (!console_) {
+        console_ = isatty(1) ? platform::make_terminal_console(r_->video)
+                             : platform::make_headless_console(r_->video);
+    }
+    console_->flush();
+}
+
+platform::PcKey Module::read_key() {
+    auto& kb = platform::Keyboard::instance();
+    if (!keyboard_open_) {
+        if (isatty(0)) kb.open_terminal(0, std::getenv("TERM"));
+        else kb.open_headless();
+        keyboard_open_ = true;
+    }
+    flush();
+    for (;;) {
+        platform::InputEvent ev = kb.wait(-1);
+        if (ev == platform::InputEvent::Key) return kb.read();
+        if (ev == platform::InputEvent::Hangup || ev == platform::InputEvent::Interrupt)
+            return platform::PcKey{27, 0};
+        if (ev == platform::InputEvent::Resize && console_) console_->handle_resize();
+    }
+}
+
+}  // namespace dalmo_sdk

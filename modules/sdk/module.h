@@ -1,0 +1,65 @@
+// The module side of the protocol. A module is started with two arguments,
+// its program path and the decimal offset of the module pointer table in
+// the shared region, whose descriptor is named in DALMO_SHM_FD. It works on
+// DM's state in place while DM waits, and sets the result word.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "modules/sdk/dalmo_region.h"
+#include "platform/console.h"
+#include "platform/keyboard.h"
+
+namespace dalmo_sdk {
+
+class Module {
+public:
+    Module();
+    ~Module();
+    // Maps the region and checks the table address; prints why on standard
+    // error and returns false when the module was not started by DM.
+    bool attach(int argc, char** argv);
+
+    dalmo::Region& region() { return *r_; }
+    // The target of a table slot, typed; null for a null slot.
+    template <class T>
+    T* slot(int n) const {
+        if (n < 0 || n >= dalmo::kTableSlots) return nullptr;
+        std::uint32_t off = table_[n];
+        if (off == 0 || off >= r_->size) return nullptr;
+        return reinterpret_cast<T*>(reinterpret_cast<char*>(r_) + off);
+    }
+    std::uint16_t& var16(int n) const { return *slot<std::uint16_t>(n); }
+    char* text(int n) const { return slot<char>(n); }
+
+    std::uint16_t ed1() const { return var16(dalmo::SLOT_ED1); }
+    std::uint16_t ed2() const { return var16(dalmo::SLOT_ED2); }
+    std::uint16_t ed3() const { return var16(dalmo::SLOT_ED3); }
+    std::uint8_t* field() const { return slot<std::uint8_t>(dalmo::SLOT_FIELD); }
+    std::uint16_t* shadow_index() const { return slot<std::uint16_t>(dalmo::SLOT_SHADOW_INDEX); }
+    // Field line n (1-based; edit lines then shadow slots), ed1 bytes.
+    std::uint8_t* line(std::uint16_t n) const;
+    std::string read_line(std::uint16_t n) const;
+    void write_line(std::uint16_t n, std::uint16_t column, const std::string& text) const;
+    std::uint16_t current_line() const;
+
+    char* module_info() const { return text(dalmo::SLOT_MODULE_INFO); }
+    void set_info(const std::string& s) const;
+    void set_result(std::int16_t v) const { *slot<std::int16_t>(dalmo::SLOT_RESULT) = v; }
+
+    // Screen: cells of the text screen (80 a row) and the terminal.
+    void write_screen(int row, int col, const std::string& text, std::uint8_t attr) const;
+    std::uint8_t attr(std::uint8_t shadow) const { return slot<std::uint8_t>(dalmo::SLOT_ATTR_TABLE)[shadow]; }
+    void set_cursor(int row, int col) const;
+    void flush();
+    platform::PcKey read_key();
+
+private:
+    dalmo::Region* r_ = nullptr;
+    std::uint32_t* table_ = nullptr;
+    std::unique_ptr<platform::Console> console_;
+    bool keyboard_open_ = false;
+};
+
+}  // namespace dalmo_sdk

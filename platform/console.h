@@ -1,0 +1,44 @@
+// The renderer: copies the cell memory (VideoState) to the terminal through
+// ncursesw, mapping code page 437 to Unicode and the 16 PC colours to the
+// terminal's. It keeps its own copy of what the terminal shows and sends only
+// changed cells; cell writes themselves never touch the terminal. A headless
+// backend keeps the cells in memory for the unit tests.
+#pragma once
+#include <memory>
+#include <string_view>
+
+#include "platform/video.h"
+
+namespace platform {
+
+class Console {
+public:
+    virtual ~Console() = default;
+    // Shows the cells and the cursor now (only what changed).
+    virtual void flush() = 0;
+    // During long work: flushes at most about 60 times a second.
+    virtual void flush_throttled() = 0;
+    // Forget what the terminal shows; the next flush sends every cell.
+    virtual void repaint_all() = 0;
+    virtual void bell() = 0;
+    // After SIGWINCH: re-read the terminal size and repaint.
+    virtual void handle_resize() = 0;
+    // The layout needs at least this many columns and rows; a smaller
+    // terminal shows a notice instead of the screen until it is resized.
+    virtual void set_required_size(int cols, int rows) = 0;
+    // Before a child process gets the terminal: flush, put the terminal in
+    // cooked mode (DOS commands) or leave it raw (modules), kitty mode off.
+    virtual void release_for_child(bool cooked) = 0;
+    // After the child: raw mode and kitty mode again, full repaint.
+    virtual void reclaim_after_child() = 0;
+    // Restores the terminal for good (idempotent).
+    virtual void shutdown() = 0;
+    virtual bool is_terminal() const = 0;
+    // Bells sounded so far (headless tests count them).
+    virtual int bell_count() const = 0;
+};
+
+std::unique_ptr<Console> make_terminal_console(VideoState& video);
+std::unique_ptr<Console> make_headless_console(VideoState& video);
+
+}  // namespace platform

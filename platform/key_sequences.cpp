@@ -1,0 +1,673 @@
+// The key decoder: terminal input bytes become PC key events. Terminals
+// disagree on almost every function key, and TERM often names a terminal
+// other than the one at hand (screen inside xterm, a remote shell with a
+// stale TERM), so terminfo's strings for TERM are tried first and every
+// common form is recognised besides them: xterm (CSI and SS3, with modifier
+// parameters), rxvt ('$', '^', '@' finals), the linux console (ESC [ [ A),
+// the kitty keyboard protocol (CSI u) and ESC-prefixed keys as Alt.
+#include <fcntl.h>
+#include <term.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/codepage.h"
+#include "platform/keyboard.h"
+
+namespace platform {
+namespace {
+
+constexpr unsigned char kEsc = 27;
+// A sequence that has not ended by this length is not one the keyboard sends.
+constexpr std::size_t kMaxSequence = 64;
+
+// Modifier bits as xterm and kitty encode them (parameter minus one). Meta
+// (xterm 8) and kitty's meta (32) count as Alt; caps and num lock are masked.
+constexpr unsigned kShift = 1, kAlt = 2, kCtrl = 4, kAltLike = 2 | 8 | 32, kModMask = 0x3F;
+
+enum class Fn : std::uint8_t {
+    F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+    Home, End, Up, Down, Left, Right, PgUp, PgDn, Ins, Del, Keypad5, Tab
+};
+
+Fn fkey(int index) { return static_cast<Fn>(static_cast<int>(Fn::F1) + index); }
+
+struct FnScans {
+    std::uint8_t plain, shift, ctrl, alt;
+};
+
+// The PC enhanced keyboard's codes; Shift changes nothing on the cursor keys.
+FnScans scans_of(Fn f) {
+    int i = static_cast<int>(f) - static_cast<int>(Fn::F1);
+    if (i >= 0 && i < 10) {
+        auto s = static_cast<std::uint8_t>(i);
+        return {static_cast<std::uint8_t>(scan::F1 + s), static_cast<std::uint8_t>(scan::ShiftF1 + s),
+                static_cast<std::uint8_t>(scan::CtrlF1 + s), static_cast<std::uint8_t>(scan::AltF1 + s)};
+    }
+    switch (f) {
+        case Fn::Home: return {scan::Home, scan::Home, scan::CtrlHome, 151};
+        case Fn::Up: return {scan::Up, scan::Up, 141, 152};
+        case Fn::PgUp: return {scan::PgUp, scan::PgUp, scan::CtrlPgUp, 153};
+        case Fn::Left: return {scan::Left, scan::Left, scan::CtrlLeft, 155};
+        case Fn::Keypad5: return {scan::Keypad5, scan::Keypad5, 143, scan::Keypad5};
+        case Fn::Right: return {scan::Right, scan::Right, scan::CtrlRight, 157};
+        case Fn::End: return {scan::End, scan::End, scan::CtrlEnd, 159};
+        case Fn::Down: return {scan::Down, scan::Down, 145, 160};
+        case Fn::PgDn: return {scan::PgDn, scan::PgDn, scan::CtrlPgDn, 161};
+        case Fn::Ins: return {scan::Ins, scan::Ins, 146, 162};
+        case Fn::Del: return {scan::Del, scan::Del, 147, 163};
+        default: return {0, 0, 0, 0};
+    }
+}
+
+// The scan code that Alt with this character's key gives on a US PC
+// keyboard (Alt-digits have their own codes), or 0.
+std::uint8_t alt_scan(char32_t c) {
+    static constexpr const char* kRows[] = {"1234567890-=", "qwertyuiop[]", "asdfghjkl;'`",
+                                            "\\zxcvbnm,./"};
+    static constexpr const char* kShifted[] = {"!@#$%^&*()_+", "QWERTYUIOP{}", "ASDFGHJKL:\"~",
+                                               "|ZXCVBNM<>?"};
+    static constexpr int kFirst[] = {2, 16, 30, 43};
+    if (c <= 32 || c >= 127) return 0;
+    for (int r = 0; r < 4; ++r) {
+        for (const char* row : {kRows[r], kShifted[r]}) {
+            const char* hit = std::strchr(row, static_cast<int>(c));
+            if (!hit) continue;
+            int make = kFirst[r] + static_cast<int>(hit - row);
+            return static_cast<std::uint8_t>(r == 0 ? make + 118 : make);
+        }
+    }
+    return 0;
+}
+
+struct Token {
+    std::size_t length = 0;  // 0: the bytes so far may begin a longer sequence
+    enum class Kind : std::uint8_t { Nothing, Key, Interrupt, Rejected } kind = Kind::Nothing;
+    PcKey key{};
+    bool sequence = false;  // a whole escape sequence: an ESC in front of it means Alt
+};
+
+Token need_more() { return {}; }
+
+Token nothing(std::size_t len, bool sequence = true) {
+    Token t;
+    t.length = len;
+    t.sequence = sequence;
+    return t;
+}
+
+Token char_token(std::size_t len, std::uint8_t ch, bool sequence) {
+    Token t = nothing(len, sequence);
+    t.kind = Token::Kind::Key;
+    t.key = PcKey{ch, 0};
+    return t;
+}
+
+Token ext_token(std::size_t len, std::uint8_t scan_code, bool sequence) {
+    Token t = nothing(len, sequence);
+    t.kind = Token::Kind::Key;
+    t.key = PcKey{0, scan_code};
+    return t;
+}
+
+Token special_token(std::size_t len, Token::Kind kind, bool sequence) {
+    Token t = nothing(len, sequence);
+    t.kind = kind;
+    return t;
+}
+
+// The PC gives Alt first, then Ctrl, then Shift their say.
+Token fn_token(Fn f, unsigned mods, std::size_t len) {
+    mods &= kModMask;
+    if (f == Fn::F11 || f == Fn::F12) return nothing(len);
+    if (f == Fn::Tab) {
+        if (mods & kAltLike) return ext_token(len, 165, true);
+        if (mods & kCtrl) return ext_token(len, 148, true);
+        if (mods & kShift) return ext_token(len, scan::ShiftTab, true);
+        return char_token(len, 9, true);
+    }
+    const FnScans s = scans_of(f);
+    if (mods & kAltLike) return ext_token(len, s.alt, true);
+    if (mods & kCtrl) return ext_token(len, s.ctrl, true);
+    if (mods & kShift) return ext_token(len, s.shift, true);
+    return ext_token(len, s.plain, true);
+}
+
+Token alt_char(unsigned char c, std::size_t len) {
+    const std::uint8_t s = alt_scan(c);
+    return s ? ext_token(len, s, false) : char_token(len, c, false);
+}
+
+// A typed Unicode character. The code page's pictures for the codes that
+// act as keys (Backspace, Tab, Enter, Esc, Ctrl-C) are refused rather than
+// turned into those keys.
+Token codepoint_token(char32_t u, std::size_t len, bool sequence) {
+    if (u == 3) return special_token(len, Token::Kind::Interrupt, sequence);
+    if (u == 0) return nothing(len, sequence);
+    if (u == 127 || u == 8) return char_token(len, 8, sequence);
+    if (u < 32) return char_token(len, static_cast<std::uint8_t>(u), sequence);
+    if ((u >= 0x80 && u < 0xA0) || (u >= 0xD800 && u < 0xE000) || u > 0x10FFFF)
+        return nothing(len, sequence);
+    const int c = unicode_to_cp437(u);
+    if (c <= 0 || c == 3 || c == 8 || c == 9 || c == 13 || c == 27)
+        return special_token(len, Token::Kind::Rejected, sequence);
+    return char_token(len, static_cast<std::uint8_t>(c), sequence);
+}
+
+// Ctrl with a character key, as the PC's keyboard produces it.
+Token control_token(char32_t c, std::size_t len) {
+    if (c >= 'A' && c <= 'Z') c += 'a' - 'A';
+    if (c >= 'a' && c <= 'z') return codepoint_token(c - 'a' + 1, len, true);
+    switch (c) {
+        case '[': case '3': return char_token(len, 27, true);
+        case '\\': case '4': return char_token(len, 28, true);
+        case ']': case '5': return char_token(len, 29, true);
+        case '^': case '6': case '~': return char_token(len, 30, true);
+        case '_': case '-': case '7': case '/': return char_token(len, 31, true);
+        case '?': case '8': return char_token(len, 127, true);
+        default: return nothing(len);
+    }
+}
+
+// A key in the kitty protocol's numbering (also xterm's modifyOtherKeys).
+Token kitty_key(int code, int shifted, unsigned mods, int event, std::size_t len) {
+    mods &= kModMask;
+    if (event == 3) return nothing(len);  // key release
+    switch (code) {
+        case 27: return char_token(len, 27, true);
+        case 13: case 57414:
+            if (mods & kAltLike) return ext_token(len, 28, true);
+            return char_token(len, (mods & kCtrl) ? 10 : 13, true);
+        case 9: return fn_token(Fn::Tab, mods, len);
+        case 8: case 127:
+            if (mods & kAltLike) return ext_token(len, 14, true);
+            return char_token(len, (mods & kCtrl) ? 127 : 8, true);
+        case 57409: return char_token(len, '.', true);
+        case 57410: return char_token(len, '/', true);
+        case 57411: return char_token(len, '*', true);
+        case 57412: return char_token(len, '-', true);
+        case 57413: return char_token(len, '+', true);
+        case 57415: return char_token(len, '=', true);
+        case 57416: return char_token(len, ',', true);
+        case 57417: return fn_token(Fn::Left, mods, len);
+        case 57418: return fn_token(Fn::Right, mods, len);
+        case 57419: return fn_token(Fn::Up, mods, len);
+        case 57420: return fn_token(Fn::Down, mods, len);
+        case 57421: return fn_token(Fn::PgUp, mods, len);
+        case 57422: return fn_token(Fn::PgDn, mods, len);
+        case 57423: return fn_token(Fn::Home, mods, len);
+        case 57424: return fn_token(Fn::End, mods, len);
+        case 57425: return fn_token(Fn::Ins, mods, len);
+        case 57426: return fn_token(Fn::Del, mods, len);
+        case 57427: return fn_token(Fn::Keypad5, mods, len);
+        default: break;
+    }
+    if (code >= 57399 && code <= 57408) return char_token(len, static_cast<std::uint8_t>('0' + code - 57399), true);
+    // The rest of the private use area: lock, media and modifier keys, F13 on.
+    if (code <= 0 || (code >= 57344 && code <= 63743)) return nothing(len);
+    auto c = static_cast<char32_t>(code);
+    if (mods & kShift) {
+        if (shifted > 0) c = static_cast<char32_t>(shifted);
+        else if (c >= 'a' && c <= 'z') c -= 'a' - 'A';
+    }
+    if (mods & kAltLike) {
+        if (const std::uint8_t s = alt_scan(c)) return ext_token(len, s, true);
+    }
+    if (mods & kCtrl) return control_token(c, len);
+    return codepoint_token(c, len, true);
+}
+
+// Numeric parameters of a CSI sequence: ';' separates them, ':' their parts.
+struct Params {
+    static constexpr int kMax = 4, kParts = 3;
+    int v[kMax][kParts];
+    int count = 0;
+    bool ok = true;
+
+    int get(int i, int part, int def) const { return (i < count && v[i][part] >= 0) ? v[i][part] : def; }
+};
+
+Params parse_params(const unsigned char* p, const unsigned char* end) {
+    Params r;
+    for (auto& row : r.v)
+        for (int& x : row) x = -1;
+    if (p == end) return r;
+    int i = 0, part = 0;
+    r.count = 1;
+    for (; p != end; ++p) {
+        const unsigned char c = *p;
+        if (c >= '0' && c <= '9') {
+            if (i < Params::kMax && part < Params::kParts) {
+                int& x = r.v[i][part];
+                x = (x < 0 ? 0 : x) * 10 + (c - '0');
+                if (x > 1000000) x = 1000000;
+            }
+        } else if (c == ';') {
+            ++i;
+            part = 0;
+            if (i < Params::kMax) r.count = i + 1;
+        } else if (c == ':') {
+            ++part;
+        } else {
+            r.ok = false;
+        }
+    }
+    return r;
+}
+
+unsigned xterm_mods(int param) { return param >= 2 ? static_cast<unsigned>(param - 1) & kModMask : 0; }
+
+bool all_digits(const unsigned char* p, const unsigned char* end) {
+    if (p == end) return false;
+    for (; p != end; ++p)
+        if (*p < '0' || *p > '9') return false;
+    return true;
+}
+
+int number(const unsigned char* p, const unsigned char* end) {
+    int v = 0;
+    for (; p != end && v < 1000000; ++p) v = v * 10 + (*p - '0');
+    return v;
+}
+
+struct Sequence {
+    std::string bytes;
+    Fn fn;
+    unsigned mods;
+};
+
+struct Grammar {
+    std::vector<Sequence> terminfo;
+    // rxvt and the linux console send Shift-F1/F2 where xterm sends F11/F12.
+    bool shifted_f_at_23 = false;
+};
+
+class Parser {
+public:
+    Parser(const Grammar& g, bool final) : g_(g), final_(final) {}
+
+    Token next(const unsigned char* p, std::size_t n) const {
+        return p[0] == kEsc ? escape(p, n, 0, false) : plain(p, n);
+    }
+
+private:
+    const Grammar& g_;
+    bool final_;  // no more bytes are coming for what is pending
+
+    Token plain(const unsigned char* p, std::size_t n) const;
+    Token escape(const unsigned char* p, std::size_t n, unsigned extra, bool prefixed) const;
+    Token csi(const unsigned char* p, std::size_t n, unsigned extra) const;
+    Token csi_final(unsigned char f, const Params& a, unsigned extra, std::size_t len) const;
+    Token ss3(const unsigned char* p, std::size_t n, unsigned extra) const;
+    Token linux_fkey(const unsigned char* p, std::size_t n, unsigned extra) const;
+    Token tilde_key(int num, unsigned mods, std::size_t len) const;
+};
+
+Token Parser::plain(const unsigned char* p, std::size_t n) const {
+    const unsigned char c = p[0];
+    if (c < 0x80) return codepoint_token(c, 1, false);
+    std::size_t need;
+    char32_t u;
+    if (c >= 0xC2 && c <= 0xDF) need = 2, u = c & 0x1F;
+    else if (c >= 0xE0 && c <= 0xEF) need = 3, u = c & 0x0F;
+    else if (c >= 0xF0 && c <= 0xF4) need = 4, u = c & 0x07;
+    else return nothing(1, false);
+    for (std::size_t i = 1; i < need; ++i) {
+        if (i >= n) return final_ ? nothing(n, false) : need_more();
+        const unsigned char b = p[i];
+        bool ok = (b & 0xC0) == 0x80;
+        // Overlong forms, surrogates and values past U+10FFFF.
+        if (i == 1 && ((c == 0xE0 && b < 0xA0) || (c == 0xED && b >= 0xA0) ||
+                       (c == 0xF0 && b < 0x90) || (c == 0xF4 && b >= 0x90)))
+            ok = false;
+        if (!ok) return nothing(i, false);
+        u = (u << 6) | (b & 0x3F);
+    }
+    return codepoint_token(u, need, false);
+}
+
+Token Parser::escape(const unsigned char* p, std::size_t n, unsigned extra, bool prefixed) const {
+    if (n == 1) return final_ ? char_token(1, 27, false) : need_more();
+    const Sequence* best = nullptr;
+    bool longer = false;
+    for (const Sequence& s : g_.terminfo) {
+        if (s.bytes.size() <= n) {
+            if (std::memcmp(s.bytes.data(), p, s.bytes.size()) == 0 &&
+                (!best || s.bytes.size() > best->bytes.size()))
+                best = &s;
+        } else if (std::memcmp(s.bytes.data(), p, n) == 0) {
+            longer = true;
+        }
+    }
+    if (best) return fn_token(best->fn, best->mods | extra, best->bytes.size());
+    if (longer && !final_) return need_more();
+
+    const unsigned char b = p[1];
+    if (b == '[') return csi(p, n, extra);
+    if (b == 'O') return ss3(p, n, extra);
+    if (b == kEsc) {
+        // ESC before a function key's sequence is Alt (screen, older tmux);
+        // before anything else the first ESC is the Esc key.
+        if (!prefixed) {
+            Token t = escape(p + 1, n - 1, extra | kAlt, true);
+            if (t.length == 0) return t;
+            if (t.sequence) {
+                ++t.length;
+                return t;
+            }
+        }
+        return char_token(1, 27, false);
+    }
+    if (b >= 0x20 && b < 0x7F) return alt_char(b, 2);
+    if (b == 127 || b == 8) return ext_token(2, 14, false);
+    if (b == 13) return ext_token(2, 28, false);
+    if (b == 9) return ext_token(2, 165, false);
+    return char_token(1, 27, false);
+}
+
+Token Parser::csi(const unsigned char* p, std::size_t n, unsigned extra) const {
+    if (n == 2) return final_ ? alt_char('[', 2) : need_more();
+    if (p[2] == '[') return linux_fkey(p, n, extra);
+    std::size_t i = 2;
+    const unsigned char marker = (p[i] >= '<' && p[i] <= '?') ? p[i++] : 0;
+    const std::size_t params_begin = i;
+    while (i < n && p[i] >= 0x30 && p[i] <= 0x3F) ++i;
+    const std::size_t params_end = i;
+    // rxvt ends Shift-modified keys with '$', elsewhere an intermediate byte.
+    if (i < n && p[i] == '$' && marker == 0 && all_digits(p + params_begin, p + params_end))
+        return tilde_key(number(p + params_begin, p + params_end), kShift | extra, i + 1);
+    while (i < n && p[i] >= 0x20 && p[i] <= 0x2F) ++i;
+    if (i == n) return (final_ || n >= kMaxSequence) ? nothing(n) : need_more();
+    if (p[i] < 0x40 || p[i] > 0x7E) return nothing(i);  // broken off: the rest is input again
+    const std::size_t len = i + 1;
+    if (marker != 0 || i != params_end) return nothing(len);  // replies, not keys
+    const Params a = parse_params(p + params_begin, p + params_end);
+    if (!a.ok) return nothing(len);
+    return csi_final(p[i], a, extra, len);
+}
+
+Token Parser::csi_final(unsigned char f, const Params& a, unsigned extra, std::size_t len) const {
+    const unsigned mods = xterm_mods(a.get(1, 0, 1)) | extra;
+    switch (f) {
+        case '~': {
+            const int num = a.get(0, 0, 0);
+            if (num == 27) return kitty_key(a.get(2, 0, 0), 0, mods, 1, len);  // modifyOtherKeys
+            return tilde_key(num, mods, len);
+        }
+        case '^': return tilde_key(a.get(0, 0, 0), mods | kCtrl, len);
+        case '@': return a.count ? tilde_key(a.get(0, 0, 0), mods | kCtrl | kShift, len) : nothing(len);
+        case 'A': return fn_token(Fn::Up, mods, len);
+        case 'B': return fn_token(Fn::Down, mods, len);
+        case 'C': return fn_token(Fn::Right, mods, len);
+        case 'D': return fn_token(Fn::Left, mods, len);
+        case 'H': return fn_token(Fn::Home, mods, len);
+        case 'F': return fn_token(Fn::End, mods, len);
+        case 'E': case 'G': return fn_token(Fn::Keypad5, mods, len);
+        case 'P': return fn_token(Fn::F1, mods, len);
+        case 'Q': return fn_token(Fn::F2, mods, len);
+        // Also the cursor position report "row;col R": only row 1 can be F3.
+        case 'R': return a.get(0, 0, 1) == 1 ? fn_token(Fn::F3, mods, len) : nothing(len);
+        case 'S': return fn_token(Fn::F4, mods, len);
+        case 'Z': return fn_token(Fn::Tab, mods | kShift, len);
+        case 'a': return fn_token(Fn::Up, mods | kShift, len);
+        case 'b': return fn_token(Fn::Down, mods | kShift, len);
+        case 'c': return fn_token(Fn::Right, mods | kShift, len);
+        case 'd': return fn_token(Fn::Left, mods | kShift, len);
+        case 'u': return kitty_key(a.get(0, 0, 0), a.get(0, 1, 0), mods, a.get(1, 1, 1), len);
+        default: return nothing(len);
+    }
+}
+
+Token Parser::tilde_key(int num, unsigned mods, std::size_t len) const {
+    switch (num) {
+        case 1: case 7: return fn_token(Fn::Home, mods, len);
+        case 2: return fn_token(Fn::Ins, mods, len);
+        case 3: return fn_token(Fn::Del, mods, len);
+        case 4: case 8: return fn_token(Fn::End, mods, len);
+        case 5: return fn_token(Fn::PgUp, mods, len);
+        case 6: return fn_token(Fn::PgDn, mods, len);
+        case 23: case 24:
+            if (g_.shifted_f_at_23) return fn_token(fkey(num - 23), mods | kShift, len);
+            return fn_token(fkey(num - 13), mods, len);
+        case 25: case 26: return fn_token(fkey(num - 23), mods | kShift, len);
+        case 28: case 29: return fn_token(fkey(num - 24), mods | kShift, len);
+        default: break;
+    }
+    if (num >= 11 && num <= 15) return fn_token(fkey(num - 11), mods, len);
+    if (num >= 17 && num <= 21) return fn_token(fkey(num - 12), mods, len);
+    if (num >= 31 && num <= 34) return fn_token(fkey(num - 25), mods | kShift, len);
+    return nothing(len);
+}
+
+Token Parser::linux_fkey(const unsigned char* p, std::size_t n, unsigned extra) const {
+    if (n == 3) return final_ ? nothing(3) : need_more();
+    const unsigned char c = p[3];
+    if (c >= 'A' && c <= 'E') return fn_token(fkey(c - 'A'), extra, 4);
+    return (c >= 0x40 && c <= 0x7E) ? nothing(4) : nothing(3);
+}
+
+Token Parser::ss3(const unsigned char* p, std::size_t n, unsigned extra) const {
+    if (n == 2) return final_ ? alt_char('O', 2) : need_more();
+    std::size_t i = 2;
+    while (i < n && i < kMaxSequence && ((p[i] >= '0' && p[i] <= '9') || p[i] == ';')) ++i;
+    if (i == n) return final_ ? nothing(n) : need_more();
+    const unsigned char f = p[i];
+    if (f < 0x40 || f > 0x7E) return i == 2 ? alt_char('O', 2) : nothing(i);
+    // Older xterms put the modifier right after the O: ESC O 5 P.
+    std::size_t last = i;
+    while (last > 2 && p[last - 1] != ';') --last;
+    const unsigned mods = xterm_mods(last < i ? number(p + last, p + i) : 1) | extra;
+    const std::size_t len = i + 1;
+    switch (f) {
+        case 'A': return fn_token(Fn::Up, mods, len);
+        case 'B': return fn_token(Fn::Down, mods, len);
+        case 'C': return fn_token(Fn::Right, mods, len);
+        case 'D': return fn_token(Fn::Left, mods, len);
+        case 'H': return fn_token(Fn::Home, mods, len);
+        case 'F': return fn_token(Fn::End, mods, len);
+        case 'E': return fn_token(Fn::Keypad5, mods, len);
+        case 'P': return fn_token(Fn::F1, mods, len);
+        case 'Q': return fn_token(Fn::F2, mods, len);
+        case 'R': return fn_token(Fn::F3, mods, len);
+        case 'S': return fn_token(Fn::F4, mods, len);
+        // rxvt: Ctrl with the arrows.
+        case 'a': return fn_token(Fn::Up, mods | kCtrl, len);
+        case 'b': return fn_token(Fn::Down, mods | kCtrl, len);
+        case 'c': return fn_token(Fn::Right, mods | kCtrl, len);
+        case 'd': return fn_token(Fn::Left, mods | kCtrl, len);
+        // The application keypad; the digit keys as with Num Lock off.
+        case 'I': return char_token(len, 9, true);
+        case 'M': return char_token(len, 13, true);
+        case 'X': return char_token(len, '=', true);
+        case 'j': return char_token(len, '*', true);
+        case 'k': return char_token(len, '+', true);
+        case 'l': return char_token(len, ',', true);
+        case 'm': return char_token(len, '-', true);
+        case 'o': return char_token(len, '/', true);
+        case 'n': return fn_token(Fn::Del, mods, len);
+        case 'p': return fn_token(Fn::Ins, mods, len);
+        case 'q': return fn_token(Fn::End, mods, len);
+        case 'r': return fn_token(Fn::Down, mods, len);
+        case 's': return fn_token(Fn::PgDn, mods, len);
+        case 't': return fn_token(Fn::Left, mods, len);
+        case 'u': return fn_token(Fn::Keypad5, mods, len);
+        case 'v': return fn_token(Fn::Right, mods, len);
+        case 'w': return fn_token(Fn::Home, mods, len);
+        case 'x': return fn_token(Fn::Up, mods, len);
+        case 'y': return fn_token(Fn::PgUp, mods, len);
+        default: return nothing(len);
+    }
+}
+
+// --- terminfo ---
+
+void add_sequence(std::vector<Sequence>& out, const char* cap, Fn fn, unsigned mods) {
+    const char* s = tigetstr(cap);
+    if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return;
+    const std::size_t len = std::strlen(s);
+    // Only escape sequences: a terminal whose cursor key is ^H must not
+    // take Backspace away.
+    if (len < 2 || len > 16 || static_cast<unsigned char>(s[0]) != kEsc) return;
+    out.push_back(Sequence{std::string(s, len), fn, mods});
+}
+
+void collect_sequences(std::vector<Sequence>& out) {
+    static const struct {
+        const char* cap;
+        Fn fn;
+        unsigned mods;
+    } kCaps[] = {
+        {"kf1", Fn::F1, 0}, {"kf2", Fn::F2, 0}, {"kf3", Fn::F3, 0}, {"kf4", Fn::F4, 0},
+        {"kf5", Fn::F5, 0}, {"kf6", Fn::F6, 0}, {"kf7", Fn::F7, 0}, {"kf8", Fn::F8, 0},
+        {"kf9", Fn::F9, 0}, {"kf10", Fn::F10, 0}, {"khome", Fn::Home, 0}, {"kend", Fn::End, 0},
+        {"kpp", Fn::PgUp, 0}, {"knp", Fn::PgDn, 0}, {"kich1", Fn::Ins, 0}, {"kdch1", Fn::Del, 0},
+        {"kcbt", Fn::Tab, kShift}, {"kcuu1", Fn::Up, 0}, {"kcud1", Fn::Down, 0},
+        {"kcub1", Fn::Left, 0}, {"kcuf1", Fn::Right, 0}, {"kb2", Fn::Keypad5, 0},
+    };
+    for (const auto& c : kCaps) add_sequence(out, c.cap, c.fn, c.mods);
+    // The shifted keys (kHOM ...) and ncurses' extended names with the xterm
+    // modifier digit (kHOM3 Alt-Home, kEND5 Ctrl-End ...).
+    static const struct {
+        const char* cap;
+        Fn fn;
+    } kModified[] = {
+        {"kHOM", Fn::Home}, {"kEND", Fn::End}, {"kPRV", Fn::PgUp}, {"kNXT", Fn::PgDn},
+        {"kIC", Fn::Ins}, {"kDC", Fn::Del}, {"kLFT", Fn::Left}, {"kRIT", Fn::Right},
+        {"kUP", Fn::Up}, {"kDN", Fn::Down},
+    };
+    for (const auto& c : kModified) {
+        add_sequence(out, c.cap, c.fn, kShift);
+        for (unsigned digit = 2; digit <= 8; ++digit) {
+            const std::string name = c.cap + std::to_string(digit);
+            add_sequence(out, name.c_str(), c.fn, digit - 1);
+        }
+    }
+}
+
+bool names_term(const TERMINAL* t, const char* term) {
+    const char* names = t->type.term_names;
+    if (names == nullptr) return false;
+    const std::size_t len = std::strlen(term);
+    return std::strncmp(names, term, len) == 0 && (names[len] == '|' || names[len] == '\0');
+}
+
+// When the renderer already runs on the terminal its description is read
+// in place: loading another one would reset the screen size ncurses keeps.
+std::vector<Sequence> terminfo_sequences(const char* term) {
+    std::vector<Sequence> out;
+    if (term == nullptr || *term == '\0') return out;
+    if (cur_term != nullptr) {
+        if (names_term(cur_term, term)) collect_sequences(out);
+        return out;
+    }
+    const int fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    int err = 0;
+    const bool loaded = setupterm(term, fd, &err) == 0 && cur_term != nullptr;
+    if (loaded) {
+        TERMINAL* mine = cur_term;
+        collect_sequences(out);
+        set_curterm(nullptr);
+        del_curterm(mine);
+    }
+    if (fd >= 0) close(fd);
+    return out;
+}
+
+bool starts_with(const char* s, const char* prefix) {
+    return s != nullptr && std::strncmp(s, prefix, std::strlen(prefix)) == 0;
+}
+
+}  // namespace
+
+struct KeyDecoder::Impl {
+    struct Out {
+        PcKey key;
+        bool interrupt;
+    };
+
+    Grammar grammar;
+    std::string pending;  // bytes of an unfinished sequence
+    std::uint64_t last_ms = 0;
+    std::deque<Out> out;
+    int rejected = 0;
+
+    void run(bool final) {
+        const Parser parser(grammar, final);
+        const auto* data = reinterpret_cast<const unsigned char*>(pending.data());
+        std::size_t pos = 0;
+        while (pos < pending.size()) {
+            Token t = parser.next(data + pos, pending.size() - pos);
+            if (t.length == 0) {
+                if (!final) break;
+                t = nothing(1);  // cannot happen; never stall
+            }
+            take(t);
+            pos += t.length;
+        }
+        pending.erase(0, pos);
+    }
+
+    void take(const Token& t) {
+        switch (t.kind) {
+            case Token::Kind::Key: out.push_back({t.key, false}); break;
+            case Token::Kind::Interrupt:
+                // Ctrl-C pressed twice before anybody looked is one interrupt.
+                if (out.empty() || !out.back().interrupt) out.push_back({PcKey{}, true});
+                break;
+            case Token::Kind::Rejected: ++rejected; break;
+            case Token::Kind::Nothing: break;
+        }
+    }
+};
+
+KeyDecoder::KeyDecoder(const char* term) : impl_(std::make_unique<Impl>()) {
+    impl_->grammar.terminfo = terminfo_sequences(term);
+    impl_->grammar.shifted_f_at_23 = starts_with(term, "rxvt") || starts_with(term, "linux");
+}
+
+KeyDecoder::~KeyDecoder() = default;
+
+void KeyDecoder::feed(const unsigned char* bytes, std::size_t n, std::uint64_t now_ms) {
+    if (n == 0) return;
+    // What waited past the timeout is resolved before the new bytes join
+    // it: Esc pressed, then Up a moment later, is Esc and Up, not Alt-Up.
+    resolve_timeouts(now_ms);
+    impl_->pending.append(reinterpret_cast<const char*>(bytes), n);
+    impl_->last_ms = now_ms;
+    impl_->run(false);
+}
+
+void KeyDecoder::resolve_timeouts(std::uint64_t now_ms) {
+    if (impl_->pending.empty()) return;
+    if (now_ms < impl_->last_ms + static_cast<std::uint64_t>(kEscTimeoutMs)) return;
+    impl_->run(true);
+}
+
+std::uint64_t KeyDecoder::pending_deadline() const {
+    if (impl_->pending.empty()) return 0;
+    return impl_->last_ms + static_cast<std::uint64_t>(kEscTimeoutMs);
+}
+
+bool KeyDecoder::next(PcKey& key) {
+    if (impl_->out.empty() || impl_->out.front().interrupt) return false;
+    key = impl_->out.front().key;
+    impl_->out.pop_front();
+    return true;
+}
+
+bool KeyDecoder::take_interrupt() {
+    if (impl_->out.empty() || !impl_->out.front().interrupt) return false;
+    impl_->out.pop_front();
+    return true;
+}
+
+int KeyDecoder::take_rejected() {
+    const int n = impl_->rejected;
+    impl_->rejected = 0;
+    return n;
+}
+
+}  // namespace platform

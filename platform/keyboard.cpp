@@ -1,0 +1,255 @@
+// The keyboard of the running editor and the signals that surface at it.
+// Signal handlers only set a flag and write a byte into a self-pipe; the key
+// reader sleeps in poll() on the terminal and that pipe, so a signal wakes it
+// and is handled there, never inside the handler.
+#include "platform/keyboard.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <algorithm>
+#include <limits>
+
+#include "platform/clock.h"
+
+namespace platform {
+namespace {
+
+volatile std::sig_atomic_t g_interrupt = 0;
+volatile std::sig_atomic_t g_resize = 0;
+volatile std::sig_atomic_t g_hangup = 0;
+int g_pipe[2] = {-1, -1};
+
+void on_signal(int sig) {
+    const int saved_errno = errno;
+    if (sig == SIGINT) g_interrupt = 1;
+    else if (sig == SIGWINCH) g_resize = 1;
+    else g_hangup = 1;
+    if (g_pipe[1] >= 0) {
+        const unsigned char b = 1;
+        [[maybe_unused]] const ssize_t r = write(g_pipe[1], &b, 1);  // a full pipe wakes anyway
+    }
+    errno = saved_errno;
+}
+
+bool take_flag(volatile std::sig_atomic_t& flag) {
+    if (!flag) return false;
+    flag = 0;
+    return true;
+}
+
+void drain_pipe() {
+    unsigned char buf[64];
+    while (g_pipe[0] >= 0 && ::read(g_pipe[0], buf, sizeof buf) > 0) {
+    }
+}
+
+}  // namespace
+
+struct Keyboard::State {
+    struct Item {
+        PcKey key;
+        bool interrupt;  // Ctrl-C at this place in the typed keys
+    };
+
+    int fd = -1;
+    std::unique_ptr<KeyDecoder> decoder;
+    std::deque<PcKey> pushed;  // in front of everything, last pushed first
+    std::deque<Item> queue;    // decoded and injected keys, in order
+    bool input_ended = false;  // end of input or a read error: the terminal is gone
+    bool hangup = false;       // SIGHUP or SIGTERM seen
+    int rejected = 0;
+
+    bool key_ready() const { return !pushed.empty() || (!queue.empty() && !queue.front().interrupt); }
+
+    // Reads what the terminal has without blocking. The descriptor itself
+    // stays blocking (it may share its file description with the output);
+    // a read follows only when poll() has said there is something.
+    void read_available() {
+        if (fd < 0 || input_ended) return;
+        unsigned char buf[4096];
+        for (int round = 0; round < 16; ++round) {
+            pollfd p{fd, POLLIN, 0};
+            const int r = poll(&p, 1, 0);
+            if (r < 0 && errno == EINTR) continue;
+            if (r == 0) return;
+            if (r < 0 || (p.revents & POLLNVAL)) {
+                input_ended = true;
+                return;
+            }
+            const ssize_t n = ::read(fd, buf, sizeof buf);
+            if (n > 0) {
+                decoder->feed(buf, static_cast<std::size_t>(n), monotonic_ms());
+                continue;
+            }
+            if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) return;
+            input_ended = true;
+            return;
+        }
+    }
+
+    void pump() {
+        if (!decoder) return;
+        read_available();
+        // At the end of input nothing more can complete a pending sequence.
+        decoder->resolve_timeouts(input_ended ? std::numeric_limits<std::uint64_t>::max() : monotonic_ms());
+        for (;;) {
+            PcKey k;
+            if (decoder->next(k)) queue.push_back({k, false});
+            else if (decoder->take_interrupt()) queue.push_back({PcKey{}, true});
+            else break;
+        }
+        rejected += decoder->take_rejected();
+    }
+
+    // The event that is ready now, if any. Keys typed before a Ctrl-C come
+    // before the interrupt; signals wait until the typed keys are read.
+    bool ready_event(InputEvent& ev) {
+        if (key_ready()) {
+            ev = InputEvent::Key;
+            return true;
+        }
+        if (!queue.empty()) {
+            queue.pop_front();
+            ev = InputEvent::Interrupt;
+            return true;
+        }
+        if (take_flag(g_interrupt)) {
+            ev = InputEvent::Interrupt;
+            return true;
+        }
+        if (take_flag(g_hangup)) hangup = true;
+        if (hangup || input_ended || fd < 0) {
+            ev = InputEvent::Hangup;
+            return true;
+        }
+        if (take_flag(g_resize)) {
+            ev = InputEvent::Resize;
+            return true;
+        }
+        return false;
+    }
+
+    // Milliseconds poll() may sleep: the caller's limit and the moment a
+    // pending escape sequence must be resolved, whichever comes first.
+    int sleep_ms(int timeout_ms, std::uint64_t start) const {
+        const std::uint64_t now = monotonic_ms();
+        long long limit = -1;
+        if (timeout_ms >= 0) {
+            const std::uint64_t end = start + static_cast<std::uint64_t>(timeout_ms);
+            limit = end > now ? static_cast<long long>(end - now) : 0;
+        }
+        if (const std::uint64_t deadline = decoder->pending_deadline(); deadline != 0) {
+            const long long d = deadline > now ? static_cast<long long>(deadline - now) : 0;
+            limit = limit < 0 ? d : std::min(limit, d);
+        }
+        return static_cast<int>(std::min<long long>(limit, std::numeric_limits<int>::max()));
+    }
+};
+
+Keyboard::Keyboard() : s_(std::make_unique<State>()) {}
+
+Keyboard& Keyboard::instance() {
+    static Keyboard keyboard;
+    return keyboard;
+}
+
+void Keyboard::open_terminal(int fd, const char* term) {
+    s_ = std::make_unique<State>();
+    s_->fd = fd;
+    s_->decoder = std::make_unique<KeyDecoder>(term);
+}
+
+void Keyboard::open_headless() { s_ = std::make_unique<State>(); }
+
+bool Keyboard::headless() const { return s_->fd < 0; }
+
+void Keyboard::inject(PcKey key) {
+    s_->pump();
+    s_->queue.push_back({key, false});
+}
+
+InputEvent Keyboard::wait(int timeout_ms) {
+    State& s = *s_;
+    const std::uint64_t start = monotonic_ms();
+    for (;;) {
+        s.pump();
+        InputEvent ev;
+        if (s.ready_event(ev)) return ev;
+        if (timeout_ms >= 0 && monotonic_ms() - start >= static_cast<std::uint64_t>(timeout_ms))
+            return InputEvent::Timeout;
+        pollfd fds[2] = {{s.fd, POLLIN, 0}, {g_pipe[0], POLLIN, 0}};
+        const nfds_t count = g_pipe[0] >= 0 ? 2 : 1;
+        const int r = poll(fds, count, s.sleep_ms(timeout_ms, start));
+        if (r < 0 && errno != EINTR && errno != EAGAIN) {
+            s.input_ended = true;  // cannot wait on it: gone, rather than spin
+            continue;
+        }
+        if (count == 2 && (fds[1].revents & POLLIN)) drain_pipe();
+    }
+}
+
+bool Keyboard::key_waiting() {
+    s_->pump();
+    return s_->key_ready();
+}
+
+PcKey Keyboard::read() {
+    State& s = *s_;
+    if (!s.key_ready()) s.pump();
+    if (!s.pushed.empty()) {
+        const PcKey k = s.pushed.front();
+        s.pushed.pop_front();
+        return k;
+    }
+    if (!s.queue.empty() && !s.queue.front().interrupt) {
+        const PcKey k = s.queue.front().key;
+        s.queue.pop_front();
+        return k;
+    }
+    return PcKey{};
+}
+
+void Keyboard::push_back(PcKey key) { s_->pushed.push_front(key); }
+
+bool Keyboard::take_pending_interrupt() {
+    State& s = *s_;
+    s.pump();
+    if (take_flag(g_interrupt)) return true;
+    if (s.pushed.empty() && !s.queue.empty() && s.queue.front().interrupt) {
+        s.queue.pop_front();
+        return true;
+    }
+    return false;
+}
+
+int Keyboard::take_rejected() {
+    const int n = s_->rejected;
+    s_->rejected = 0;
+    return n;
+}
+
+void install_signal_handlers() {
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    if (pipe2(g_pipe, O_NONBLOCK | O_CLOEXEC) != 0) g_pipe[0] = g_pipe[1] = -1;
+
+    struct sigaction sa {};
+    sa.sa_handler = on_signal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    for (const int sig : {SIGINT, SIGWINCH, SIGHUP, SIGTERM}) sigaction(sig, &sa, nullptr);
+
+    // A vanished reader shows as a write error; job control has no meaning
+    // for a full-screen editor whose Ctrl-Z is a key.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    for (const int sig : {SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU}) sigaction(sig, &ignore, nullptr);
+}
+
+}  // namespace platform

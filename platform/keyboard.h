@@ -1,0 +1,102 @@
+// Terminal input becomes PC key events: a character code (code page 437), or
+// 0 followed by a PC scan code for an extended key, exactly as the PC
+// keyboard delivered them. Ctrl-C never arrives as a key: it is the
+// interrupt, reported as an event at the key reader.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+
+namespace platform {
+
+struct PcKey {
+    std::uint8_t ch = 0;    // character code; 0 for an extended key
+    std::uint8_t scan = 0;  // scan code when ch is 0
+};
+
+// PC scan codes of the extended keys the system knows.
+namespace scan {
+inline constexpr std::uint8_t ShiftTab = 15, F1 = 59, F2 = 60, F3 = 61, F4 = 62, F5 = 63,
+    F6 = 64, F7 = 65, F8 = 66, F9 = 67, F10 = 68, Home = 71, Up = 72, PgUp = 73, Left = 75,
+    Keypad5 = 76, Right = 77, End = 79, Down = 80, PgDn = 81, Ins = 82, Del = 83,
+    ShiftF1 = 84, CtrlF1 = 94, AltF1 = 104, AltF2 = 105, AltF3 = 106, AltF4 = 107,
+    AltF5 = 108, AltF6 = 109, AltF7 = 110, AltF8 = 111, AltF9 = 112, AltF10 = 113,
+    CtrlLeft = 115, CtrlRight = 116, CtrlEnd = 117, CtrlPgDn = 118, CtrlHome = 119,
+    CtrlPgUp = 132;
+}
+
+inline constexpr int kEscTimeoutMs = 25;
+
+// Byte stream -> key events; knows terminfo's strings for TERM and, besides
+// them, the xterm, rxvt, linux console and screen/tmux variants (with and
+// without modifier parameters, and ESC-prefixed keys as Alt), the kitty
+// keyboard protocol (CSI u) and UTF-8. Pure: no I/O, the caller passes time.
+class KeyDecoder {
+public:
+    explicit KeyDecoder(const char* term);
+    ~KeyDecoder();
+    void feed(const unsigned char* bytes, std::size_t n, std::uint64_t now_ms);
+    // A partial sequence that has waited kEscTimeoutMs is resolved (a lone
+    // ESC becomes the Esc key).
+    void resolve_timeouts(std::uint64_t now_ms);
+    // Time at which resolve_timeouts must run, or 0 when nothing is pending.
+    std::uint64_t pending_deadline() const;
+    bool next(PcKey& key);
+    // Ctrl-C / Ctrl-Break seen since the last call.
+    bool take_interrupt();
+    // Characters without a code page 437 form since the last call (each
+    // sounds the bell and types nothing).
+    int take_rejected();
+
+    struct Impl;
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+enum class InputEvent { Key, Timeout, Interrupt, Hangup, Resize };
+
+// The keyboard of the running editor: the terminal on a file descriptor, or
+// a queue of keys for the headless backend. Also the place where signals
+// (SIGINT, SIGWINCH, SIGHUP, SIGTERM) surface, through a self-pipe, so the
+// editor handles them at the key reader and never in a signal handler.
+class Keyboard {
+public:
+    static Keyboard& instance();
+
+    void open_terminal(int fd, const char* term);
+    void open_headless();
+    bool headless() const;
+
+    // Headless: queue a key. In a terminal this is what pasting does.
+    void inject(PcKey key);
+    // Waits at most timeout_ms (-1 = no limit) for a key. Returns Key when
+    // one is ready for read(); the other events are reported once each. In
+    // headless mode an empty queue is a Hangup (the input has ended).
+    InputEvent wait(int timeout_ms);
+    // The key-waiting test: a non-blocking look.
+    bool key_waiting();
+    // The next key; call after wait() returned Key or key_waiting() was true.
+    PcKey read();
+    // One key of push-back in front of the decoder (a small queue).
+    void push_back(PcKey key);
+    // Signals since the last call; key_waiting/wait report them too.
+    bool take_pending_interrupt();
+
+    // Bells owed for rejected characters; the caller sounds them.
+    int take_rejected();
+
+private:
+    Keyboard();
+    struct State;
+    std::unique_ptr<State> s_;
+};
+
+// Installs the handlers for SIGINT, SIGWINCH, SIGHUP, SIGTERM (each only
+// sets a flag and writes the self-pipe) and ignores SIGPIPE and SIGTSTP.
+void install_signal_handlers();
+// Blocks/unblocks delivery around a child process; the child gets defaults.
+enum class PendingSignal { None, Interrupt, Resize, Hangup };
+
+}  // namespace platform

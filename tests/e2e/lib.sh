@@ -1,0 +1,70 @@
+# Helpers for the terminal tests: DM runs in a detached tmux session of
+# 80x25 on a private copy of the system directory; keys go in with
+# send-keys, the screen comes back with capture-pane.
+set -u
+SYSTEM_SRC=${1:?system directory}
+WORK=$(mktemp -d /tmp/dm-e2e-XXXXXX)
+SOCK=dm-e2e-$$
+SYS=$WORK/system
+cp -r "$SYSTEM_SRC" "$SYS"
+rm -f "$SYS/DALMO.EDT"   # a field saved by an earlier run
+export TERM=${TERM:-xterm-256color}
+[ "$TERM" = dumb ] && export TERM=xterm-256color
+
+cleanup() {
+    tmux -L "$SOCK" kill-server 2>/dev/null
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*"
+    echo "--- screen ---"
+    screen_text
+    exit 1
+}
+
+# start_dm [args...]: DM in the session; its exit status lands in $WORK/status.
+start_dm() {
+    local args="" a
+    for a in "$@"; do args+=" $(printf '%q' "$a")"; done
+    rm -f "$WORK/status"
+    tmux -L "$SOCK" -f /dev/null new-session -d -s dm -x 80 -y 25 \
+        "cd '$WORK' && '$SYS/DM'$args; echo \$? > '$WORK/status'; sleep 30"
+    tmux -L "$SOCK" set-option -g status off >/dev/null
+    wait_for "RUZIDI EDITOR" || fail "DM did not show its header"
+}
+
+screen_text() { tmux -L "$SOCK" capture-pane -p -t dm; }
+screen_attrs() { tmux -L "$SOCK" capture-pane -p -e -t dm; }
+keys() { tmux -L "$SOCK" send-keys -t dm "$@"; }
+
+# wait_for TEXT [tries]: polls the screen (10 polls a second) for a text.
+wait_for() {
+    local tries=${2:-100}
+    for ((i = 0; i < tries; i++)); do
+        screen_text | grep -qF -- "$1" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+wait_gone() {
+    local tries=${2:-100}
+    for ((i = 0; i < tries; i++)); do
+        screen_text | grep -qF -- "$1" || return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# wait_exit: waits for DM to end; prints its exit status.
+wait_exit() {
+    for ((i = 0; i < 100; i++)); do
+        [ -s "$WORK/status" ] && { cat "$WORK/status"; return 0; }
+        sleep 0.1
+    done
+    echo timeout
+}
+
+row() { screen_text | sed -n "${1}p"; }

@@ -1,0 +1,16 @@
+# A vanished terminal (SIGHUP) saves the field as the autosave would.
+source "$(dirname "$0")/lib.sh"
+
+start_dm
+keys Down Down Down X Y Z
+wait_for "XYZ" || fail "typing did not show"
+pid=$(pgrep -f "^$SYS/DM" | head -1)
+[ -n "$pid" ] || fail "no DM process"
+kill -HUP "$pid"
+for ((i = 0; i < 50; i++)); do
+    [ -s "$SYS/DALMO.EDT" ] && break
+    sleep 0.1
+done
+[ -s "$SYS/DALMO.EDT" ] || fail "no DALMO.EDT after SIGHUP"
+grep -q "XYZ" "$SYS/DALMO.EDT" || fail "the typed text is not in the saved field"
+echo PASS

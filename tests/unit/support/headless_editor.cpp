@@ -1,0 +1,153 @@
+#include "support/headless_editor.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <stdexcept>
+#include <unistd.h>
+
+#include "editor/core/edit_field.h"
+#include "editor/core/key_input.h"
+#include "editor/core/params.h"
+#include "editor/core/screen.h"
+#include "editor/core/startup.h"
+#include "editor/edit/char_entry.h"
+#include "editor/edit/dispatcher.h"
+#include "editor/edit/edit_state.h"
+#include "platform/console.h"
+#include "platform/dosfs.h"
+
+namespace dmtest {
+
+namespace {
+std::unique_ptr<platform::Console> g_console;
+}
+
+HeadlessEditor::HeadlessEditor(Shape shape) {
+    char tmpl[] = "/tmp/dmtest-XXXXXX";
+    if (!mkdtemp(tmpl)) throw std::runtime_error("mkdtemp");
+    sysdir_ = tmpl;
+    platform::DosFs::instance().configure(nullptr, sysdir_);
+    if (!platform::create_shared_memory(sizeof(dalmo::Region), mem_)) throw std::runtime_error("shm");
+    setenv(platform::kShmEnv, std::to_string(mem_.fd).c_str(), 1);
+    dm::shm = new (mem_.base) dalmo::Region();
+    auto& r = *dm::shm;
+    std::memcpy(r.magic, dalmo::kRegionMagic, sizeof dalmo::kRegionMagic);
+    r.layout_version = dalmo::kLayoutVersion;
+    r.size = static_cast<std::uint32_t>(mem_.size);
+    std::string esysd = *platform::DosFs::instance().dos_path(sysdir_ + "/");
+    dm::copy_text(r.esysd, esysd.c_str());
+    dm::copy_text(r.edisk, esysd.c_str());
+    dm::copy_text(r.tempdisk, esysd.c_str());
+    dm::copy_text(r.header_title, "RUZIDI EDITOR   ");
+    std::memset(r.blanks, ' ', 256);
+    r.msg_top = 1;
+    r.msg_shadow = ' ';
+    dm::default_attributes();
+    g_console = platform::make_headless_console(r.video);
+    dm::console = g_console.get();
+    platform::Keyboard::instance().open_headless();
+    dm::settings = dm::Settings{};
+    dm::keys = dm::KeyState{};
+    dm::screen = dm::ScreenState{};
+    dm::edit = dm::EditState{};
+    dm::startup.run_flag = 1;
+    dm::startup.prev_key = 0;
+    r.ed1 = shape.ed1; r.ed2 = shape.ed2; r.ed3 = shape.ed3; r.er3 = shape.er3; r.ec3 = shape.ec3;
+    r.last_line = r.ed2;
+    r.last_col = r.ed1 - 1;
+    r.video.rows = static_cast<std::uint16_t>(r.er3 + 2);
+    if (dm::new_field() < 0) throw std::runtime_error("new_field");
+    dm::redraw();
+}
+
+HeadlessEditor::~HeadlessEditor() {
+    dm::console = nullptr;
+    g_console.reset();
+    dm::shm = nullptr;
+    dm::field = nullptr;
+    dm::shadow_index = nullptr;
+    platform::release_shared_memory(mem_);
+    if (mem_.fd >= 0) close(mem_.fd);
+    std::string cmd = "rm -rf '" + sysdir_ + "'";
+    if (std::system(cmd.c_str()) != 0) {
+    }
+}
+
+void HeadlessEditor::key(std::uint8_t ch) { platform::Keyboard::instance().inject({ch, 0}); }
+void HeadlessEditor::ext(std::uint8_t scan) { platform::Keyboard::instance().inject({0, scan}); }
+void HeadlessEditor::text(const std::string& s) {
+    for (unsigned char c : s) key(c);
+}
+
+void HeadlessEditor::run_keys() {
+    auto& kb = platform::Keyboard::instance();
+    while (kb.key_waiting()) {
+        dm::place_cursor(dm::shm->cur_row, dm::shm->cur_col);
+        int code = dm::read_key();
+        dm::shm->module_info[0] = 0;
+        if (dm::keys.special_key) dm::dispatch_special(code);
+        else dm::enter_character(code);
+        dm::startup.prev_key = static_cast<std::int16_t>(code);
+    }
+}
+
+std::string HeadlessEditor::line(std::uint16_t n) const {
+    return std::string(reinterpret_cast<const char*>(dm::line_ptr(n)), dm::shm->ed1);
+}
+
+void HeadlessEditor::set_line(std::uint16_t n, const std::string& t) {
+    std::uint8_t* p = dm::line_ptr(n);
+    for (std::size_t i = 0; i < dm::shm->ed1; ++i) p[i] = i < t.size() ? static_cast<std::uint8_t>(t[i]) : ' ';
+}
+
+std::string HeadlessEditor::row(int screen_row) const {
+    std::string s(80, ' ');
+    for (int c = 1; c <= 80; ++c) s[c - 1] = static_cast<char>(platform::cell_at(dm::shm->video, screen_row, c)[0]);
+    return s;
+}
+
+std::uint8_t HeadlessEditor::attr(int screen_row, int col) const {
+    return platform::cell_at(dm::shm->video, screen_row, col)[1];
+}
+
+std::string HeadlessEditor::diff_with_redraw() const {
+    auto& v = dm::shm->video;
+    const std::size_t bytes = static_cast<std::size_t>(v.rows) * 80 * 2;
+    std::string now(reinterpret_cast<const char*>(v.cells), bytes);
+    auto cur_row = v.cursor_row, cur_col = v.cursor_col;
+    auto first = v.cursor_first, last = v.cursor_last;
+    // The clock ticks: compare the header without its date and time.
+    dm::redraw();
+    std::string fresh(reinterpret_cast<const char*>(v.cells), bytes);
+    std::memcpy(v.cells, now.data(), bytes);
+    v.cursor_row = cur_row; v.cursor_col = cur_col; v.cursor_first = first; v.cursor_last = last;
+    for (std::size_t i = 0; i < bytes; ++i) {
+        int row = static_cast<int>(i / 160) + 1, col = static_cast<int>(i % 160) / 2 + 1;
+        if (row == 1 && col >= 28 && col <= 51) continue;
+        if (now[i] != fresh[i]) {
+            return "row " + std::to_string(row) + " col " + std::to_string(col) +
+                   (i % 2 ? " attribute" : " character") + ": shown '" + now[i] + "', redraw '" + fresh[i] + "'";
+        }
+    }
+    return {};
+}
+
+int HeadlessEditor::bells() const { return dm::console ? dm::console->bell_count() : 0; }
+
+bool HeadlessEditor::screen_shows(const std::string& text) const {
+    for (int r = 1; r <= dm::shm->video.rows; ++r)
+        if (row(r).find(text) != std::string::npos) return true;
+    return false;
+}
+
+void HeadlessEditor::place(std::uint16_t first_line, std::uint16_t cur_row, std::uint16_t first_col,
+                           std::uint16_t cur_col) {
+    dm::shm->first_line = first_line;
+    dm::shm->cur_row = cur_row;
+    dm::shm->first_col = first_col;
+    dm::shm->cur_col = cur_col;
+    dm::redraw();
+}
+
+}  // namespace dmtest

@@ -1,0 +1,57 @@
+// A whole editor on the headless backend: a fresh shared region with a field
+// of the given shape, cells in memory and keys from a queue.
+#pragma once
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+
+#include "platform/keyboard.h"
+#include "platform/shared_region.h"
+
+namespace dmtest {
+
+struct Shape {
+    std::uint16_t ed1 = 101, ed2 = 100, ed3 = 20, er3 = 23, ec3 = 72;
+};
+
+class HeadlessEditor {
+public:
+    explicit HeadlessEditor(Shape shape = {});
+    ~HeadlessEditor();
+    HeadlessEditor(const HeadlessEditor&) = delete;
+    HeadlessEditor& operator=(const HeadlessEditor&) = delete;
+
+    // Queue keys for the key reader.
+    void key(std::uint8_t ch);
+    void ext(std::uint8_t scan);          // an extended key (0 + scan code)
+    void text(const std::string& cp437);  // ordinary characters
+    // Runs the main loop's step for every queued key (read, dispatch).
+    void run_keys();
+
+    // Field and screen.
+    std::string line(std::uint16_t n) const;     // ed1 bytes, control column first
+    void set_line(std::uint16_t n, const std::string& text);  // control column first
+    std::string row(int screen_row) const;       // 80 characters of cells
+    std::uint8_t attr(int screen_row, int col) const;
+    // The cells now and the cells of a fresh redraw of the same state;
+    // returns an empty string when equal, else a description of the first
+    // difference.
+    std::string diff_with_redraw() const;
+    // Bells sounded so far.
+    int bells() const;
+    // True when some screen row shows the text.
+    bool screen_shows(const std::string& text) const;
+    // Puts the window and the cursor somewhere and redraws, as if the user
+    // had gone there.
+    void place(std::uint16_t first_line, std::uint16_t cur_row, std::uint16_t first_col,
+               std::uint16_t cur_col);
+
+    // A temporary system directory (as a DOS path in shm->esysd).
+    const std::string& sysdir() const { return sysdir_; }
+
+private:
+    platform::SharedMemory mem_;
+    std::string sysdir_;
+};
+
+}  // namespace dmtest

@@ -1,0 +1,435 @@
+// The terminal renderer against a real pseudo-terminal: a forked child runs
+// the console on the pty's slave side, the test reads what the terminal
+// would receive from the master side. The child separates the phases of its
+// script with marker texts written straight to the terminal after a flush,
+// so each phase's bytes can be measured.
+#include <gtest/gtest.h>
+#include <iostream>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <memory>
+#include <poll.h>
+#include <string>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/video.h"
+
+namespace {
+
+using platform::Console;
+using platform::VideoState;
+
+const std::string kBoxDouble = "\xe2\x95\x90";  // U+2550, cp437 205
+const std::string kKittyOn = "\x1b[>1u";
+const std::string kKittyOff = "\x1b[<u";
+
+// What the child script can do besides driving the console.
+struct Script {
+    VideoState& video;
+    int failures = 0;
+
+    void mark(const std::string& name) const {
+        const std::string text = "<<" + name + ">>";
+        if (::write(1, text.data(), text.size()) < 0) {
+        }
+    }
+    void check(bool ok, const char* what) {
+        if (ok) return;
+        ++failures;
+        mark(std::string("FAIL ") + what);
+    }
+};
+
+void fill_screen(VideoState& v, int rows) {
+    std::memset(&v, 0, sizeof v);
+    v.rows = static_cast<std::uint16_t>(rows);
+    for (int r = 1; r <= rows; ++r)
+        for (int c = 1; c <= platform::kScreenCols; ++c) {
+            std::uint8_t* cell = platform::cell_at(v, r, c);
+            cell[0] = ' ';
+            cell[1] = 0x07;
+        }
+    platform::cell_at(v, 3, 5)[0] = 205;
+    platform::cell_at(v, 3, 5)[1] = 0x1F;
+    v.cursor_row = 10;
+    v.cursor_col = 10;
+    v.cursor_first = 6;
+    v.cursor_last = 7;
+}
+
+void set_size(int fd, int cols, int rows) {
+    winsize ws{};
+    ws.ws_col = static_cast<unsigned short>(cols);
+    ws.ws_row = static_cast<unsigned short>(rows);
+    ioctl(fd, TIOCSWINSZ, &ws);
+}
+
+struct PtyResult {
+    std::string output;  // all bytes the terminal received
+    int status = -1;
+
+    // The bytes between two markers ("" = the start / the end).
+    std::string between(const std::string& from, const std::string& to) const {
+        std::size_t a = 0;
+        if (!from.empty()) {
+            a = output.find("<<" + from + ">>");
+            if (a == std::string::npos) return "<missing " + from + ">";
+            a += from.size() + 4;
+        }
+        std::size_t b = output.size();
+        if (!to.empty()) {
+            b = output.find("<<" + to + ">>", a);
+            if (b == std::string::npos) return "<missing " + to + ">";
+        }
+        return output.substr(a, b - a);
+    }
+};
+
+[[noreturn]] void run_child(const char* slave_name, int release_fd, const char* term, int cols,
+                            int rows, const std::function<void(Script&)>& script) {
+    setsid();
+    const int s = open(slave_name, O_RDWR);
+    if (s < 0) _exit(100);
+    ioctl(s, TIOCSCTTY, 0);
+    dup2(s, 0);
+    dup2(s, 1);
+    if (s > 1) close(s);
+    setenv("TERM", term, 1);
+    unsetenv("DALMO_TTY_OWNER");
+    unsetenv("LINES");
+    unsetenv("COLUMNS");
+    set_size(0, cols, rows);
+
+    static VideoState video;
+    fill_screen(video, 25);
+    Script sc{video};
+    script(sc);
+    sc.mark("END");
+    // Exit only once the test has read everything: a closing slave may
+    // drop what the master has not read yet.
+    char c;
+    while (read(release_fd, &c, 1) < 0 && errno == EINTR) {
+    }
+    _exit(sc.failures == 0 ? 0 : 1);
+}
+
+PtyResult run_on_pty(int cols, int rows, const std::function<void(Script&)>& script,
+                     const char* term = "xterm-256color") {
+    PtyResult result;
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+        ADD_FAILURE() << "no pseudo-terminal: " << std::strerror(errno);
+        return result;
+    }
+    const std::string slave_name = ptsname(master);
+    int release[2];
+    if (pipe(release) != 0) {
+        ADD_FAILURE() << "pipe";
+        close(master);
+        return result;
+    }
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(master);
+        close(release[1]);
+        run_child(slave_name.c_str(), release[0], term, cols, rows, script);
+    }
+    close(release[0]);
+    bool released = false;
+    for (;;) {
+        pollfd p{master, POLLIN, 0};
+        if (poll(&p, 1, -1) < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        char buf[4096];
+        const ssize_t n = read(master, buf, sizeof buf);
+        if (n > 0) {
+            result.output.append(buf, static_cast<std::size_t>(n));
+            if (!released && result.output.find("<<END>>") != std::string::npos) {
+                close(release[1]);
+                released = true;
+            }
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        break;  // EIO: the child has closed the terminal
+    }
+    if (!released) close(release[1]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    close(master);
+    return result;
+}
+
+bool is_raw(const termios& t) {
+    return (t.c_lflag & (ICANON | ECHO | ISIG | IEXTEN)) == 0 && (t.c_iflag & (IXON | ICRNL)) == 0;
+}
+
+void expect_clean(const PtyResult& r) {
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.output.find("<<FAIL"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("<<END>>"), std::string::npos);
+}
+
+TEST(ConsolePty, FirstFrameThenOneTypedCharacterCostsAFewBytes) {
+    const PtyResult r = run_on_pty(80, 25, [](Script& s) {
+        termios before{};
+        tcgetattr(0, &before);
+        auto con = platform::make_terminal_console(s.video);
+        s.check(con->is_terminal(), "is_terminal");
+        termios t{};
+        tcgetattr(0, &t);
+        s.check(is_raw(t), "raw mode after start");
+        con->flush();
+        s.mark("FRAME1");
+        platform::cell_at(s.video, 10, 10)[0] = 'x';
+        s.video.cursor_col = 11;
+        con->flush();
+        s.mark("TYPED");
+        platform::cell_at(s.video, 3, 6)[0] = 'y';  // in a white on blue line
+        platform::cell_at(s.video, 3, 6)[1] = 0x1F;
+        s.video.cursor_row = 3;
+        s.video.cursor_col = 7;
+        con->flush();
+        s.mark("TYPED IN COLOUR");
+        con->flush();
+        s.mark("IDLE");
+        con->shutdown();
+        con->shutdown();
+        s.mark("DOWN");
+        tcgetattr(0, &t);
+        s.check(t.c_lflag == before.c_lflag && t.c_iflag == before.c_iflag &&
+                    t.c_oflag == before.c_oflag,
+                "original mode restored");
+    });
+    expect_clean(r);
+    const std::string frame = r.between("", "FRAME1");
+    EXPECT_NE(frame.find(kBoxDouble), std::string::npos);
+    EXPECT_NE(frame.find(kKittyOn), std::string::npos);
+    // Grey on black is set explicitly, not left to the terminal's default
+    // colours; 0x1F is bright white on blue.
+    EXPECT_NE(frame.find("\x1b[37m"), std::string::npos);
+    EXPECT_NE(frame.find("\x1b[40m"), std::string::npos);
+    EXPECT_NE(frame.find("\x1b[97m"), std::string::npos);
+    EXPECT_NE(frame.find("\x1b[44m"), std::string::npos);
+    EXPECT_NE(frame.find("\x1b[3 q"), std::string::npos) << "underline cursor";
+
+    const std::string typed = r.between("FRAME1", "TYPED");
+    EXPECT_LT(typed.size(), 40u) << testing::PrintToString(typed);
+    EXPECT_NE(typed.find('x'), std::string::npos);
+    const std::string coloured = r.between("TYPED", "TYPED IN COLOUR");
+    // Leaving the colour again costs ncurses a reset to grey on black.
+    EXPECT_LT(coloured.size(), 60u) << testing::PrintToString(coloured);
+    EXPECT_NE(coloured.find('y'), std::string::npos);
+    EXPECT_EQ(r.between("TYPED IN COLOUR", "IDLE"), "");
+
+    const std::string down = r.between("IDLE", "DOWN");
+    EXPECT_NE(down.find(kKittyOff), std::string::npos);
+    EXPECT_NE(down.find("\x1b[0 q"), std::string::npos);
+    EXPECT_EQ(r.between("DOWN", "END").find(kKittyOff), std::string::npos) << "shut down twice";
+}
+
+TEST(ConsolePty, CursorShapeAndVisibility) {
+    const PtyResult r = run_on_pty(80, 25, [](Script& s) {
+        auto con = platform::make_terminal_console(s.video);
+        con->flush();
+        s.mark("NORMAL");
+        s.video.cursor_first = 4;
+        con->flush();
+        s.mark("INSERT");
+        s.video.cursor_first = 0x20;
+        con->flush();
+        s.mark("HIDDEN");
+        s.video.cursor_first = 4;
+        con->flush();
+        s.mark("SHOWN");
+        con->shutdown();
+    });
+    expect_clean(r);
+    EXPECT_NE(r.between("NORMAL", "INSERT").find("\x1b[1 q"), std::string::npos);
+    EXPECT_NE(r.between("INSERT", "HIDDEN").find("\x1b[?25l"), std::string::npos);
+    const std::string shown = r.between("HIDDEN", "SHOWN");
+    EXPECT_NE(shown.find("\x1b[?25h"), std::string::npos);
+    EXPECT_EQ(shown.find(" q"), std::string::npos) << "shape resent although unchanged";
+}
+
+TEST(ConsolePty, SmallTerminalShowsNoticeUntilResized) {
+    const PtyResult r = run_on_pty(60, 20, [](Script& s) {
+        auto con = platform::make_terminal_console(s.video);
+        con->set_required_size(80, 25);
+        con->flush();
+        s.mark("SMALL");
+        set_size(0, 100, 30);
+        con->handle_resize();
+        s.mark("FITS");
+        set_size(0, 40, 25);
+        con->handle_resize();
+        s.mark("NARROW");
+        con->shutdown();
+    });
+    expect_clean(r);
+    const std::string small = r.between("", "SMALL");
+    EXPECT_NE(small.find("Terminal too small"), std::string::npos) << small;
+    EXPECT_NE(small.find("80x25"), std::string::npos);
+    EXPECT_NE(small.find("60x20"), std::string::npos);
+    EXPECT_EQ(small.find(kBoxDouble), std::string::npos);
+    const std::string fits = r.between("SMALL", "FITS");
+    EXPECT_NE(fits.find(kBoxDouble), std::string::npos);
+    EXPECT_EQ(fits.find("too small"), std::string::npos);
+    EXPECT_NE(r.between("FITS", "NARROW").find("40x25"), std::string::npos);
+}
+
+TEST(ConsolePty, ChildGetsCookedOrRawModeAndScreenComesBack) {
+    const PtyResult r = run_on_pty(80, 25, [](Script& s) {
+        termios before{};
+        tcgetattr(0, &before);
+        auto con = platform::make_terminal_console(s.video);
+        s.video.cursor_first = 0x20;
+        con->flush();
+        s.mark("UP");
+        con->release_for_child(true);
+        termios t{};
+        tcgetattr(0, &t);
+        s.check(t.c_lflag == before.c_lflag && t.c_iflag == before.c_iflag, "cooked for a command");
+        s.mark("CHILD OUTPUT");
+        con->reclaim_after_child();
+        tcgetattr(0, &t);
+        s.check(is_raw(t), "raw after the command");
+        s.mark("BACK");
+        con->release_for_child(false);
+        tcgetattr(0, &t);
+        s.check(is_raw(t), "raw for a module");
+        con->reclaim_after_child();
+        s.mark("MODULE DONE");
+        con->shutdown();
+    });
+    expect_clean(r);
+    const std::string release = r.between("UP", "CHILD OUTPUT");
+    EXPECT_NE(release.find(kKittyOff), std::string::npos);
+    EXPECT_NE(release.find("\x1b[?25h"), std::string::npos) << "cursor visible for the child";
+    EXPECT_EQ(release.find("\x1b[2J"), std::string::npos) << "the screen stays";
+    EXPECT_EQ(release.find("\x1b[?1049l"), std::string::npos) << "the screen stays";
+    const std::string back = r.between("CHILD OUTPUT", "BACK");
+    EXPECT_NE(back.find(kKittyOn), std::string::npos);
+    EXPECT_NE(back.find(kBoxDouble), std::string::npos) << "full repaint";
+}
+
+// A module draws with a console of its own on the screen the editor lent it:
+// when the module ends, the editor's alternate screen stays.
+TEST(ConsolePty, ModuleConsoleLeavesTheScreenToTheEditor) {
+    const PtyResult r = run_on_pty(80, 25, [](Script& s) {
+        auto editor = platform::make_terminal_console(s.video);
+        editor->flush();
+        s.check(std::getenv("DALMO_TTY_OWNER") != nullptr, "owner announced");
+        editor->release_for_child(false);
+        s.mark("MODULE");
+        {
+            auto module = platform::make_terminal_console(s.video);
+            platform::cell_at(s.video, 7, 7)[0] = 'M';
+            module->flush();
+            module->shutdown();
+        }
+        s.mark("MODULE DONE");
+        s.check(std::getenv("DALMO_TTY_OWNER") != nullptr, "still the editor's");
+        editor->reclaim_after_child();
+        editor->shutdown();
+        s.mark("EDITOR DONE");
+        s.check(std::getenv("DALMO_TTY_OWNER") == nullptr, "owner gone");
+    });
+    expect_clean(r);
+    const std::string module = r.between("MODULE", "MODULE DONE");
+    EXPECT_NE(module.find('M'), std::string::npos);
+    EXPECT_NE(module.find(kKittyOn), std::string::npos);
+    EXPECT_NE(module.find(kKittyOff), std::string::npos);
+    EXPECT_EQ(module.find("\x1b[?1049l"), std::string::npos);
+    EXPECT_NE(r.between("MODULE DONE", "EDITOR DONE").find("\x1b[?1049l"), std::string::npos);
+    std::cerr << testing::PrintToString(r.between("MODULE DONE", "EDITOR DONE")) << "\n";
+}
+
+TEST(ConsolePty, ColoursAndCursorShapeFollowTheTerminal) {
+    struct Case {
+        const char* term;
+        std::vector<std::string> present, absent;
+    };
+    const Case cases[] = {
+        // 16 colours: bright foreground as colours 8-15, blink as a bright
+        // background.
+        {"xterm-256color", {"\x1b[97m", "\x1b[44m", "\x1b[105m", "\x1b[3 q"}, {}},
+        // 8 colours: bright foreground is bold, blink is ignored.
+        {"xterm", {"\x1b[0;1m", "\x1b[44m", "\x1b[45m", "\x1b[3 q"}, {"\x1b[97m", "\x1b[105m"}},
+        // No colours: grey background as reverse video.
+        {"vt100", {"\x1b[0;7m"}, {"\x1b[44m", "\x1b[3 q"}},
+        // The linux console neither knows DECSCUSR nor the kitty protocol.
+        {"linux", {kBoxDouble, "\x1b[44m"}, {" q", kKittyOn}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.term);
+        const PtyResult r = run_on_pty(
+            80, 25,
+            [](Script& s) {
+                for (int col = 1; col <= platform::kScreenCols; ++col)
+                    platform::cell_at(s.video, 1, col)[1] = 0x70;
+                platform::cell_at(s.video, 4, 1)[0] = 'B';
+                platform::cell_at(s.video, 4, 1)[1] = 0xDA;  // blinking on magenta
+                auto con = platform::make_terminal_console(s.video);
+                con->flush();
+                s.mark("FRAME");
+                con->shutdown();
+            },
+            c.term);
+        expect_clean(r);
+        const std::string frame = r.between("", "FRAME");
+        for (const std::string& p : c.present)
+            EXPECT_NE(frame.find(p), std::string::npos) << testing::PrintToString(p);
+        for (const std::string& a : c.absent)
+            EXPECT_EQ(r.output.find(a), std::string::npos) << testing::PrintToString(a);
+    }
+}
+
+TEST(ConsolePty, ThrottledFlushesAtMostSixtyFramesASecond) {
+    const PtyResult r = run_on_pty(80, 25, [](Script& s) {
+        auto con = platform::make_terminal_console(s.video);
+        con->flush();
+        s.mark("START");
+        // Long work: the cell changes all the time for a good number of
+        // frame periods.
+        const auto t0 = std::chrono::steady_clock::now();
+        long ms = 0;
+        for (int i = 0; ms < 100 || i < 3; ++i) {
+            platform::cell_at(s.video, 10, 10)[0] = static_cast<std::uint8_t>('a' + i % 2);
+            con->flush_throttled();
+            ms = static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                       std::chrono::steady_clock::now() - t0)
+                                       .count());
+        }
+        s.mark("STOP");
+        s.mark("MS " + std::to_string(ms));
+        con->shutdown();
+    });
+    expect_clean(r);
+    const std::string frames = r.between("START", "STOP");
+    const std::size_t at = r.output.find("<<MS ");
+    ASSERT_NE(at, std::string::npos);
+    const long ms = std::strtol(r.output.c_str() + at + 5, nullptr, 10);
+    // Each frame sends the one changed character.
+    const long shown = static_cast<long>(std::count_if(
+        frames.begin(), frames.end(), [](char ch) { return ch == 'a' || ch == 'b'; }));
+    EXPECT_GE(shown, 1);
+    EXPECT_LE(shown, ms / 16 + 2) << ms << " ms";
+}
+
+}  // namespace

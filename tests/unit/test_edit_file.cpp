@@ -1,0 +1,178 @@
+// Edit files: path composition, the loader with damaged files, and the
+// writer's layout read back byte for byte.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include <fstream>
+#include <vector>
+
+#include "editor/activate/edit_file.h"
+#include "editor/core/edit_field.h"
+#include "editor/core/state.h"
+#include "modules/sdk/edit_file_writer.h"
+#include "support/headless_editor.h"
+
+namespace {
+
+TEST(EditFilePaths, CompositionAndDefaultExtension) {
+    dmtest::HeadlessEditor ed;
+    dm::copy_text(dm::shm->edisk, "C:\\DATA\\");
+    dm::copy_text(dm::shm->esysd, "C:\\SYS\\");
+    struct Case { const char* name; const char* path; } cases[] = {
+        {"REPORT", "C:\\DATA\\REPORT.EDT"},
+        {"REPORT.TXT", "C:\\DATA\\REPORT.TXT"},
+        {"D:X", "D:X.EDT"},
+        {".\\X.EDT", "C:\\SYS\\X.EDT"},
+        {"C:.\\A", "C:.\\A.EDT"},
+    };
+    for (auto& c : cases) {
+        char p[128];
+        dm::compose_data_path(p, sizeof p, c.name);
+        dm::default_extension(p, sizeof p, ".EDT");
+        EXPECT_STREQ(p, c.path) << c.name;
+    }
+    dm::copy_text(dm::shm->edisk, "C:\\MY.DIR\\");
+    char p[128];
+    dm::compose_data_path(p, sizeof p, "X");
+    dm::default_extension(p, sizeof p, ".EDT");
+    EXPECT_STREQ(p, "C:\\MY.DIR\\X");  // the directory's dot counts
+}
+
+TEST(EditFilePaths, WordSplitting) {
+    char text[] = "  LOAD,,X  Y,Z W";
+    char* w[3];
+    EXPECT_EQ(dm::split_words(text, w, 3), 3);
+    EXPECT_STREQ(w[0], "LOAD");
+    EXPECT_STREQ(w[1], "X");
+    EXPECT_STREQ(w[2], "Y");  // ends at its separator
+    EXPECT_STREQ(w[2] + 2, "Z W");  // the rest stays unsplit
+}
+
+class EditFileLoad : public testing::Test {
+protected:
+    dmtest::HeadlessEditor ed{{41, 30, 6, 23, 72}};
+
+    std::string path(const std::string& name) { return ed.sysdir() + "/" + name; }
+    std::string dos(const std::string& name) { return std::string(dm::shm->esysd) + name; }
+    void write(const std::string& name, const std::string& bytes) {
+        std::ofstream(path(name), std::ios::binary) << bytes;
+    }
+    // A field of 41 x 30 with two shadow lines, as the writer stores it.
+    std::string sample() {
+        std::vector<std::uint8_t> f((30 + 6) * 41, 0);
+        std::vector<std::uint16_t> idx(31, 0);
+        for (int n = 1; n <= 30; ++n) {
+            std::string l = "*line " + std::to_string(n);
+            l.resize(41, ' ');
+            std::memcpy(&f[(n - 1) * 41], l.data(), 41);
+        }
+        for (int s : {1, 2}) {
+            std::string sh(41, ' ');
+            sh[5] = static_cast<char>('0' + s);
+            std::memcpy(&f[(30 + s - 1) * 41], sh.data(), 41);
+        }
+        idx[4] = 31;
+        idx[9] = 32;
+        std::string err;
+        return dalmo_sdk::edit_file_bytes({f.data(), idx.data(), 41, 30, 6}, err);
+    }
+    std::string field_bytes() {
+        return std::string(reinterpret_cast<char*>(dm::field), (dm::shm->ed2 + dm::shm->ed3) * dm::shm->ed1);
+    }
+};
+
+TEST_F(EditFileLoad, RoundTripByteForByte) {
+    write("A.EDT", sample());
+    ASSERT_EQ(dm::load_edit_file(dos("A").c_str()), 1);
+    EXPECT_EQ(ed.line(4).substr(0, 7), "*line 4");
+    ASSERT_NE(dm::shadow_index[4], 0);
+    ASSERT_NE(dm::shadow_index[9], 0);
+    EXPECT_EQ(dm::line_ptr(dm::shadow_index[9])[5], '2');
+    std::string err;
+    dalmo_sdk::FieldImage img{dm::field, dm::shadow_index, dm::shm->ed1, dm::shm->ed2, dm::shm->ed3};
+    EXPECT_EQ(dalmo_sdk::edit_file_bytes(img, err), sample());
+    EXPECT_STREQ(dm::shm->edit_file_name, dos("A.EDT").c_str());
+}
+
+TEST_F(EditFileLoad, DamagedFilesNeverCostTheField) {
+    const std::string good = sample();
+    auto with_header = [&](const std::string& h) {
+        std::string s = good;
+        std::memset(s.data(), 0, 41);
+        std::memcpy(s.data(), h.data(), h.size());
+        return s;
+    };
+    struct Case { const char* what; std::string bytes; int keys; } cases[] = {
+        {"wrong first word", with_header("DALMO61ED 41 30 V1 S6"), 1},
+        {"lower-case first word", with_header("dalmo62ed 41 30 V1 S6"), 1},
+        {"two words", with_header("DALMO62ED 41"), 1},
+        {"line too long", with_header("DALMO62ED 300 30 V1 S6"), 1},
+        {"field too large", with_header("DALMO62ED 253 300 V1 S6"), 1},
+        {"fewer lines than the window", with_header("DALMO62ED 41 10 V1 S6"), 1},
+        {"truncated body", good.substr(0, 41 * 20), 1},
+        {"empty file", "", 1},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ed.set_line(2, "*my own text");
+        std::string before = field_bytes();
+        write("BAD.EDT", c.bytes);
+        for (int k = 0; k < c.keys; ++k) ed.key(' ');
+        EXPECT_EQ(dm::load_edit_file(dos("BAD").c_str()), -1);
+        EXPECT_EQ(field_bytes(), before);
+        EXPECT_EQ(dm::shm->ed1, 41);
+    }
+}
+
+TEST_F(EditFileLoad, ShadowSectionVariants) {
+    const std::string good = sample();
+    const std::size_t shadow_start = 41 * 31;  // the "Sha" record
+    auto record = [](int owner, const std::string& text) {
+        std::string r(41, '\0');
+        r[0] = static_cast<char>(owner & 0xFF);
+        r[1] = static_cast<char>(owner >> 8);
+        std::memcpy(r.data() + 2, text.data(), std::min<std::size_t>(text.size(), 39));
+        return r;
+    };
+    std::string sha(41, '\0'), end(41, '\0');
+    std::memcpy(sha.data(), "Sha", 3);
+    std::memcpy(end.data(), "END", 3);
+    std::string body = good.substr(0, shadow_start);
+
+    // Ends right after the lines: no shadows, success.
+    write("S.EDT", body);
+    ASSERT_EQ(dm::load_edit_file(dos("S").c_str()), 1);
+    EXPECT_EQ(dm::shadow_index[4], 0);
+
+    // Owners out of range are skipped; a text ending early is filled with blanks.
+    write("S.EDT", body + sha + record(0, " 1") + record(31, " 1") + record(7, " 1234") + end);
+    ASSERT_EQ(dm::load_edit_file(dos("S").c_str()), 1);
+    ASSERT_NE(dm::shadow_index[7], 0);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(dm::line_ptr(dm::shadow_index[7])), 41),
+              " 1234" + std::string(36, ' '));
+    EXPECT_EQ(dm::shm->shadow_max, 6);
+
+    // No "END": the shadows read so far stay.
+    write("S.EDT", body + sha + record(3, " 5"));
+    ASSERT_EQ(dm::load_edit_file(dos("S").c_str()), 1);
+    EXPECT_NE(dm::shadow_index[3], 0);
+
+    // More records than slots: the pool message, then success with 6 shadows.
+    std::string many = body + sha;
+    for (int n = 1; n <= 8; ++n) many += record(n, " 3");
+    write("S.EDT", many + end);
+    ed.key(' ');
+    ASSERT_EQ(dm::load_edit_file(dos("S").c_str()), 1);
+    int with = 0;
+    for (int n = 1; n <= 30; ++n) with += dm::shadow_index[n] != 0;
+    EXPECT_EQ(with, 6);
+}
+
+TEST_F(EditFileLoad, MissingFileIsReported) {
+    ed.key(' ');
+    EXPECT_EQ(dm::load_edit_file(dos("NOPE").c_str()), -1);
+    EXPECT_EQ(dm::shm->ed1, 41);
+}
+
+}  // namespace

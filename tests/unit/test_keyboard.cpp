@@ -1,0 +1,408 @@
+// Terminal input bytes -> PC key events, for the terminals people use, and
+// the keyboard reader on a real file descriptor.
+#include <curses.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <thread>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/keyboard.h"
+
+namespace platform {
+
+bool operator==(const PcKey& a, const PcKey& b) { return a.ch == b.ch && a.scan == b.scan; }
+
+void PrintTo(const PcKey& k, std::ostream* os) {
+    if (k.ch == 0 && k.scan == 0xFF) *os << "INTERRUPT";
+    else if (k.ch == 0) *os << "ext " << int(k.scan);
+    else *os << "ch " << int(k.ch);
+}
+
+}  // namespace platform
+
+namespace {
+
+using platform::KeyDecoder;
+using platform::PcKey;
+namespace scan = platform::scan;
+
+PcKey C(int ch) { return PcKey{static_cast<std::uint8_t>(ch), 0}; }
+PcKey E(int s) { return PcKey{0, static_cast<std::uint8_t>(s)}; }
+const PcKey INTR{0, 0xFF};  // the interrupt marker, in these lists only
+
+using Keys = std::vector<PcKey>;
+
+Keys drain(KeyDecoder& d) {
+    Keys out;
+    for (;;) {
+        PcKey k;
+        if (d.next(k)) out.push_back(k);
+        else if (d.take_interrupt()) out.push_back(INTR);
+        else break;
+    }
+    return out;
+}
+
+// All bytes arrive at once; then the terminal is quiet past the timeout.
+Keys decode(const char* term, const std::string& bytes, int* rejected = nullptr) {
+    KeyDecoder d(term);
+    d.feed(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), 1000);
+    Keys out = drain(d);
+    d.resolve_timeouts(1000 + platform::kEscTimeoutMs);
+    Keys late = drain(d);
+    out.insert(out.end(), late.begin(), late.end());
+    if (rejected) *rejected = d.take_rejected();
+    return out;
+}
+
+struct Case {
+    const char* bytes;
+    Keys keys;
+};
+
+// What every terminal's sequences decode to, whatever TERM says.
+const std::vector<Case>& common_cases() {
+    static const std::vector<Case> cases = {
+        // F1-F10: xterm SS3 and CSI, VT220/rxvt, linux console, kitty.
+        {"\eOP", {E(scan::F1)}}, {"\eOQ", {E(scan::F2)}}, {"\eOR", {E(scan::F3)}}, {"\eOS", {E(scan::F4)}},
+        {"\e[11~", {E(scan::F1)}}, {"\e[12~", {E(scan::F2)}}, {"\e[13~", {E(scan::F3)}},
+        {"\e[14~", {E(scan::F4)}}, {"\e[15~", {E(scan::F5)}}, {"\e[17~", {E(scan::F6)}},
+        {"\e[18~", {E(scan::F7)}}, {"\e[19~", {E(scan::F8)}}, {"\e[20~", {E(scan::F9)}},
+        {"\e[21~", {E(scan::F10)}},
+        {"\e[[A", {E(scan::F1)}}, {"\e[[B", {E(scan::F2)}}, {"\e[[C", {E(scan::F3)}},
+        {"\e[[D", {E(scan::F4)}}, {"\e[[E", {E(scan::F5)}},
+        {"\e[P", {E(scan::F1)}}, {"\e[Q", {E(scan::F2)}}, {"\e[S", {E(scan::F4)}},
+        // Shift-, Ctrl-F: xterm parameters, old xterm SS3 digits, rxvt.
+        {"\e[1;2P", {E(scan::ShiftF1)}}, {"\eO2P", {E(scan::ShiftF1)}}, {"\e[15;2~", {E(88)}},
+        {"\e[21;2~", {E(93)}}, {"\e[25~", {E(86)}}, {"\e[34~", {E(93)}},
+        {"\e[1;5Q", {E(95)}}, {"\eO5S", {E(97)}}, {"\e[17;5~", {E(99)}}, {"\e[21;5~", {E(103)}},
+        {"\e[11^", {E(scan::CtrlF1)}}, {"\e[21^", {E(103)}},
+        // Alt-F: xterm parameters, kitty, and ESC in front (screen, older tmux).
+        {"\e[1;3P", {E(scan::AltF1)}}, {"\e[1;3Q", {E(scan::AltF2)}}, {"\e[1;3R", {E(scan::AltF3)}},
+        {"\e[1;3S", {E(scan::AltF4)}}, {"\e[15;3~", {E(scan::AltF5)}}, {"\e[17;3~", {E(scan::AltF6)}},
+        {"\e[18;3~", {E(scan::AltF7)}}, {"\e[19;3~", {E(scan::AltF8)}}, {"\e[20;3~", {E(scan::AltF9)}},
+        {"\e[21;3~", {E(scan::AltF10)}}, {"\e[1;7Q", {E(scan::AltF2)}}, {"\e[13;3~", {E(scan::AltF3)}},
+        {"\e\eOQ", {E(scan::AltF2)}}, {"\e\e[13~", {E(scan::AltF3)}}, {"\e\e[[D", {E(scan::AltF4)}},
+        {"\e\e[15~", {E(scan::AltF5)}}, {"\e\e[17~", {E(scan::AltF6)}}, {"\e\e[18~", {E(scan::AltF7)}},
+        {"\e\e[20~", {E(scan::AltF9)}}, {"\e\e[21~", {E(scan::AltF10)}}, {"\e\e[12~", {E(scan::AltF2)}},
+        // Home and End in every form; Ctrl variants.
+        {"\e[H", {E(scan::Home)}}, {"\eOH", {E(scan::Home)}}, {"\e[1~", {E(scan::Home)}},
+        {"\e[7~", {E(scan::Home)}}, {"\e[4~", {E(scan::End)}}, {"\e[8~", {E(scan::End)}},
+        {"\e[F", {E(scan::End)}}, {"\eOF", {E(scan::End)}}, {"\e[1;2H", {E(scan::Home)}},
+        {"\e[7$", {E(scan::Home)}}, {"\e[1;5H", {E(scan::CtrlHome)}}, {"\e[7^", {E(scan::CtrlHome)}},
+        {"\e[1;5F", {E(scan::CtrlEnd)}}, {"\e[4;5~", {E(scan::CtrlEnd)}}, {"\e[8^", {E(scan::CtrlEnd)}},
+        {"\e[8@", {E(scan::CtrlEnd)}}, {"\e[57424;5u", {E(scan::CtrlEnd)}},
+        // Arrows: CSI, SS3 (application mode), modifiers, rxvt's forms.
+        {"\e[A", {E(scan::Up)}}, {"\e[B", {E(scan::Down)}}, {"\e[C", {E(scan::Right)}},
+        {"\e[D", {E(scan::Left)}}, {"\eOA", {E(scan::Up)}}, {"\eOB", {E(scan::Down)}},
+        {"\eOC", {E(scan::Right)}}, {"\eOD", {E(scan::Left)}}, {"\e[a", {E(scan::Up)}},
+        {"\e[1;5D", {E(scan::CtrlLeft)}}, {"\e[1;5C", {E(scan::CtrlRight)}},
+        {"\eOd", {E(scan::CtrlLeft)}}, {"\eOc", {E(scan::CtrlRight)}}, {"\e[1;3A", {E(152)}},
+        {"\e\e[A", {E(152)}},
+        // Keypad 5, the editing keys, Shift-Tab.
+        {"\e[E", {E(scan::Keypad5)}}, {"\eOu", {E(scan::Keypad5)}}, {"\e[G", {E(scan::Keypad5)}},
+        {"\eOE", {E(scan::Keypad5)}}, {"\e[2~", {E(scan::Ins)}}, {"\e[3~", {E(scan::Del)}},
+        {"\e[5~", {E(scan::PgUp)}}, {"\e[6~", {E(scan::PgDn)}}, {"\e[5;5~", {E(scan::CtrlPgUp)}},
+        {"\e[5^", {E(scan::CtrlPgUp)}}, {"\e[6;5~", {E(scan::CtrlPgDn)}}, {"\e[6^", {E(scan::CtrlPgDn)}},
+        {"\e[3$", {E(scan::Del)}}, {"\e[Z", {E(scan::ShiftTab)}}, {"\eOM", {C(13)}},
+        // Plain bytes.
+        {"\r", {C(13)}}, {"\n", {C(10)}}, {"\x7f", {C(8)}}, {"\b", {C(8)}}, {"\t", {C(9)}},
+        {"\x01\x1a\x1c\x1d\x1f", {C(1), C(26), C(28), C(29), C(31)}}, {"a", {C('a')}},
+        {"ab\x03" "c", {C('a'), C('b'), INTR, C('c')}}, {"\x03\x03", {INTR}},
+        {"a\e[Ab", {C('a'), E(scan::Up), C('b')}},
+        // UTF-8 and broken bytes.
+        {"\xc3\xa4", {C(132)}}, {"\xc3\xa9", {C(130)}}, {"\xe2\x95\x90", {C(205)}},
+        {"\xff" "a", {C('a')}}, {"\x80" "a", {C('a')}}, {"\xc3" "a", {C('a')}}, {"\xc3", {}},
+        {"\xe2\x95", {}}, {"\xc0\xaf" "a", {C('a')}},
+        // Kitty keyboard protocol; xterm's modifyOtherKeys.
+        {"\e[27u", {C(27)}}, {"\e[13u", {C(13)}}, {"\e[9u", {C(9)}}, {"\e[127u", {C(8)}},
+        {"\e[127;5u", {C(127)}}, {"\e[127;3u", {E(14)}}, {"\e[13;5u", {C(10)}}, {"\e[13;3u", {E(28)}},
+        {"\e[9;2u", {E(scan::ShiftTab)}}, {"\e[97;5u", {C(1)}}, {"\e[122;5u", {C(26)}},
+        {"\e[99;5u", {INTR}}, {"\e[104;5u", {C(8)}}, {"\e[97u", {C('a')}}, {"\e[97;2u", {C('A')}},
+        {"\e[49:33;2u", {C('!')}}, {"\e[97;3u", {E(30)}}, {"\e[97;7u", {E(30)}}, {"\e[228u", {C(132)}},
+        {"\e[97;1:3u", {}}, {"\e[57399u", {C('0')}}, {"\e[57414u", {C(13)}}, {"\e[57441;2u", {}},
+        {"\e[57427u", {E(scan::Keypad5)}}, {"\e[27;5;97~", {C(1)}}, {"\e[128512u", {}},
+        // Alt-letters by ESC.
+        {"\ea", {E(30)}}, {"\eA", {E(30)}}, {"\ex", {E(45)}}, {"\e1", {E(120)}}, {"\e0", {E(129)}},
+        {"\e\x7f", {E(14)}},
+        // Unknown sequences and terminal replies vanish whole.
+        {"\e[99~x", {C('x')}}, {"\e[?62;22c", {}}, {"\e[?1u", {}}, {"\e[12;40R", {}},
+        {"\e[200~", {}}, {"\e[1;5Y", {}}, {"\eOz", {}}, {"\e[1\r", {C(13)}},
+        {"\e[1;5\e[A", {E(scan::Up)}},
+        // Timeouts: lone ESCs, ESC with a sequence introducer only.
+        {"\e", {C(27)}}, {"\e\e", {C(27), C(27)}}, {"\e\e\e", {C(27), C(27), C(27)}},
+        {"\e\ea", {C(27), E(30)}}, {"\e[", {E(26)}}, {"\eO", {E(24)}}, {"\e\e[", {C(27), E(26)}},
+        {"\e\xc3\xa4", {C(27), C(132)}},
+    };
+    return cases;
+}
+
+class TermDecoding : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(TermDecoding, EveryCommonFormDecodes) {
+    for (const Case& c : common_cases()) {
+        EXPECT_EQ(decode(GetParam(), c.bytes), c.keys) << "bytes: " << ::testing::PrintToString(std::string(c.bytes));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Terms, TermDecoding,
+                         ::testing::Values("xterm-256color", "rxvt-unicode", "linux", "screen",
+                                           "tmux-256color", "nonexistent", ""),
+                         [](const auto& info) {
+                             std::string n = info.param[0] ? info.param : "empty";
+                             for (char& ch : n)
+                                 if (ch == '-') ch = '_';
+                             return n;
+                         });
+
+TEST(KeyDecoder, TwentyThreeTildeIsShiftF1OnRxvtAndTheConsoleF11Elsewhere) {
+    EXPECT_EQ(decode("rxvt-unicode", "\e[23~\e[24~"), (Keys{E(84), E(85)}));
+    EXPECT_EQ(decode("linux", "\e[23~"), (Keys{E(84)}));
+    EXPECT_EQ(decode("xterm-256color", "\e[23~\e[24~a"), (Keys{C('a')}));
+}
+
+TEST(KeyDecoder, TerminfoStringsComeFirst) {
+    // vt52 sends ESC P for F1 and ESC A for Up, which elsewhere are Alt keys.
+    EXPECT_EQ(decode("vt52", "\eP\eA"), (Keys{E(scan::F1), E(scan::Up)}));
+    EXPECT_EQ(decode("vt52", "\e\eP"), (Keys{E(scan::AltF1)}));
+    EXPECT_EQ(decode("xterm-256color", "\eP\eA"), (Keys{E(25), E(30)}));
+}
+
+TEST(KeyDecoder, NulByteIsIgnored) {
+    EXPECT_EQ(decode("xterm", std::string("x\0y", 3)), (Keys{C('x'), C('y')}));
+}
+
+TEST(KeyDecoder, CharactersWithoutCodePageFormAreCounted) {
+    int rejected = 0;
+    EXPECT_EQ(decode("xterm", "a\xf0\x9f\x98\x80" "b\xe2\x82\xac", &rejected), (Keys{C('a'), C('b')}));
+    EXPECT_EQ(rejected, 2);
+    // The code page's pictures for Esc and Backspace are not those keys.
+    EXPECT_EQ(decode("xterm", "\xe2\x86\x90\xe2\x97\x98", &rejected), Keys{});
+    EXPECT_EQ(rejected, 2);
+}
+
+// With the renderer running, the decoder reads the renderer's terminal
+// description in place: loading another would reset ncurses' screen size.
+TEST(KeyDecoder, LeavesTheRenderersTerminalAlone) {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    winsize ws{};
+    ws.ws_row = 50;
+    ws.ws_col = 132;
+    ioctl(master, TIOCSWINSZ, &ws);
+    FILE* tty = std::fopen(ptsname(master), "r+");
+    ASSERT_NE(tty, nullptr);
+    SCREEN* screen = newterm("vt52", tty, tty);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(LINES, 50);
+    EXPECT_EQ(decode("vt52", "\eP"), Keys{E(scan::F1)});
+    EXPECT_EQ(decode("xterm-256color", "\eP\eOP"), (Keys{E(25), E(scan::F1)}));
+    EXPECT_EQ(LINES, 50);
+    EXPECT_EQ(COLS, 132);
+    endwin();
+    delscreen(screen);
+    std::fclose(tty);
+    close(master);
+}
+
+void feed(KeyDecoder& d, const std::string& s, std::uint64_t t) {
+    d.feed(reinterpret_cast<const unsigned char*>(s.data()), s.size(), t);
+}
+
+TEST(KeyDecoder, LoneEscWaitsForTheTimeout) {
+    KeyDecoder d("xterm-256color");
+    feed(d, "\e", 100);
+    EXPECT_EQ(drain(d), Keys{});
+    EXPECT_EQ(d.pending_deadline(), 100u + platform::kEscTimeoutMs);
+    d.resolve_timeouts(100 + platform::kEscTimeoutMs - 1);
+    EXPECT_EQ(drain(d), Keys{});
+    d.resolve_timeouts(100 + platform::kEscTimeoutMs);
+    EXPECT_EQ(drain(d), Keys{C(27)});
+    EXPECT_EQ(d.pending_deadline(), 0u);
+}
+
+TEST(KeyDecoder, BytesWithinTheTimeoutJoinTheSequence) {
+    KeyDecoder d("xterm-256color");
+    feed(d, "\e[1", 0);
+    feed(d, ";5F", 10);
+    feed(d, "\e", 20);
+    feed(d, "x", 30);  // Alt-X
+    EXPECT_EQ(drain(d), (Keys{E(scan::CtrlEnd), E(45)}));
+    EXPECT_EQ(d.pending_deadline(), 0u);
+}
+
+TEST(KeyDecoder, BytesAfterTheTimeoutStartAfresh) {
+    KeyDecoder d("xterm-256color");
+    feed(d, "\e", 0);
+    feed(d, "\e[A", 50);  // Esc, then Up a moment later: not Alt-Up
+    EXPECT_EQ(drain(d), (Keys{C(27), E(scan::Up)}));
+    feed(d, "\e", 100);
+    feed(d, "x", 200);
+    EXPECT_EQ(drain(d), (Keys{C(27), C('x')}));
+}
+
+TEST(KeyDecoder, EndlessSequenceIsDroppedNotHoarded) {
+    KeyDecoder d("xterm");
+    feed(d, "\e[" + std::string(200, '1'), 0);
+    EXPECT_EQ(d.pending_deadline(), 0u);
+    feed(d, "z", 1);
+    EXPECT_EQ(drain(d), Keys{C('z')});
+}
+
+// The keyboard reader on a pipe: what a terminal sends, then its end.
+class PipeKeyboard : public ::testing::Test {
+protected:
+    platform::Keyboard& kb = platform::Keyboard::instance();
+    int fds[2] = {-1, -1};
+
+    void SetUp() override {
+        ASSERT_EQ(pipe(fds), 0);
+        kb.open_terminal(fds[0], "xterm-256color");
+    }
+    void TearDown() override {
+        kb.open_headless();
+        close(fds[0]);
+        close_writer();
+    }
+    void send(const std::string& s) {
+        ASSERT_EQ(write(fds[1], s.data(), s.size()), static_cast<ssize_t>(s.size()));
+    }
+    void close_writer() {
+        if (fds[1] >= 0) close(fds[1]);
+        fds[1] = -1;
+    }
+    // Waits for each key and reads it; the first other event ends the list.
+    Keys keys(platform::InputEvent& end) {
+        Keys out;
+        while ((end = kb.wait(-1)) == platform::InputEvent::Key) out.push_back(kb.read());
+        return out;
+    }
+};
+
+using platform::InputEvent;
+
+TEST_F(PipeKeyboard, KeysThenHangupAtEndOfInput) {
+    send("a\e[Ab\xc3\xa4\e");
+    close_writer();
+    InputEvent end;
+    EXPECT_EQ(keys(end), (Keys{C('a'), E(scan::Up), C('b'), C(132), C(27)}));
+    EXPECT_EQ(end, InputEvent::Hangup);
+    EXPECT_EQ(kb.wait(-1), InputEvent::Hangup);  // and again, at once
+    EXPECT_FALSE(kb.key_waiting());
+}
+
+TEST_F(PipeKeyboard, InterruptComesAfterTheKeysTypedBeforeIt) {
+    send("a\x03" "b");
+    InputEvent end;
+    EXPECT_EQ(keys(end), Keys{C('a')});
+    EXPECT_EQ(end, InputEvent::Interrupt);
+    EXPECT_TRUE(kb.key_waiting());
+    EXPECT_EQ(kb.read(), C('b'));
+    EXPECT_EQ(kb.wait(0), InputEvent::Timeout);
+}
+
+TEST_F(PipeKeyboard, PendingInterruptIsTakenOnceWhenNoKeyIsAhead) {
+    send("x\x03");
+    EXPECT_FALSE(kb.take_pending_interrupt());  // x first
+    EXPECT_EQ(kb.read(), C('x'));
+    EXPECT_FALSE(kb.key_waiting());
+    EXPECT_TRUE(kb.take_pending_interrupt());
+    EXPECT_FALSE(kb.take_pending_interrupt());
+}
+
+TEST_F(PipeKeyboard, LoneEscIsResolvedWhileWaiting) {
+    send("\e");
+    EXPECT_EQ(kb.wait(-1), InputEvent::Key);
+    EXPECT_EQ(kb.read(), C(27));
+}
+
+TEST_F(PipeKeyboard, PushedBackKeysComeFirstLastPushedFirst) {
+    EXPECT_FALSE(kb.key_waiting());
+    send("xyz");
+    EXPECT_TRUE(kb.key_waiting());
+    const PcKey x = kb.read();
+    const PcKey y = kb.read();
+    kb.push_back(y);
+    kb.push_back(x);
+    EXPECT_EQ(kb.read(), C('x'));
+    EXPECT_EQ(kb.read(), C('y'));
+    EXPECT_EQ(kb.read(), C('z'));
+    EXPECT_FALSE(kb.key_waiting());
+}
+
+TEST_F(PipeKeyboard, RejectedCharactersAreCountedForTheBell) {
+    send("\xf0\x9f\x98\x80");
+    EXPECT_FALSE(kb.key_waiting());
+    EXPECT_EQ(kb.take_rejected(), 1);
+    EXPECT_EQ(kb.take_rejected(), 0);
+}
+
+TEST_F(PipeKeyboard, SignalsSurfaceAtTheKeyReader) {
+    platform::install_signal_handlers();
+    struct sigaction old {};
+    sigaction(SIGPIPE, nullptr, &old);
+    EXPECT_EQ(old.sa_handler, SIG_IGN);
+
+    // A signal must wake a reader that sleeps with no limit.
+    std::thread sender([] {
+        usleep(20000);
+        kill(getpid(), SIGWINCH);
+    });
+    EXPECT_EQ(kb.wait(-1), InputEvent::Resize);
+    sender.join();
+
+    raise(SIGINT);
+    EXPECT_EQ(kb.wait(0), InputEvent::Interrupt);
+    raise(SIGINT);
+    EXPECT_TRUE(kb.take_pending_interrupt());
+    EXPECT_EQ(kb.wait(0), InputEvent::Timeout);
+
+    raise(SIGTERM);
+    EXPECT_EQ(kb.wait(-1), InputEvent::Hangup);
+    EXPECT_EQ(kb.wait(-1), InputEvent::Hangup);
+}
+
+TEST(Keyboard, VanishedTerminalIsAHangup) {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+    ASSERT_GE(slave, 0);
+    auto& kb = platform::Keyboard::instance();
+    kb.open_terminal(slave, "xterm-256color");
+    close(master);
+    EXPECT_EQ(kb.wait(-1), InputEvent::Hangup);
+    EXPECT_EQ(kb.wait(-1), InputEvent::Hangup);
+    kb.open_headless();
+    close(slave);
+}
+
+TEST(Keyboard, HeadlessQueue) {
+    auto& kb = platform::Keyboard::instance();
+    kb.open_headless();
+    EXPECT_TRUE(kb.headless());
+    EXPECT_EQ(kb.wait(-1), InputEvent::Hangup);
+    EXPECT_FALSE(kb.key_waiting());
+    kb.inject(C('a'));
+    kb.inject(E(scan::F2));
+    EXPECT_TRUE(kb.key_waiting());
+    EXPECT_EQ(kb.wait(-1), InputEvent::Key);
+    EXPECT_EQ(kb.read(), C('a'));
+    kb.push_back(C('z'));
+    EXPECT_EQ(kb.read(), C('z'));
+    EXPECT_EQ(kb.read(), E(scan::F2));
+    EXPECT_FALSE(kb.key_waiting());
+    EXPECT_EQ(kb.wait(-1), InputEvent::Hangup);
+}
+
+}  // namespace

@@ -1,0 +1,38 @@
+// Prints the layout of the shared region as a Markdown table, for
+// modules/sdk/PROTOCOL.md.
+#include <cstddef>
+#include <cstdio>
+
+#include "modules/sdk/dalmo_region.h"
+
+int main() {
+    static dalmo::Region r;
+    r.field_offset = dalmo::offset_of(r, r.arena);
+    r.shadow_index_offset = dalmo::offset_of(r, r.arena + dalmo::kFieldCapacity);
+    dalmo::fill_module_table(r);
+    const char* names[dalmo::kTableSlots] = {
+        "ed1", "ed2", "field (the block itself)", "cur_row", "first_line", "last_line", "er3",
+        "cur_col", "first_col", "last_col", "ec3", "edisk", "sysdrive", "eout", "demac_mode",
+        "demac_path", "demac_delay", "demac_display", "demac_module_flag", "demac_pos",
+        "shadow_index (the table itself)", "shadow_max", "run mode flag", "ed3", "result word",
+        "apu_text", "module info string", "key label table", "area (360 bytes)", "empty text",
+        "null", "speclist", "specmax", "area (64 bytes)", "scale_check", "accuracy", "results",
+        "display_type", "video cells (the memory itself)", "area (20 bytes)",
+        "attr_table (the table itself)", "tutstack", "crt_exit", "message shadow character",
+        "msg_top", "space-break flag", "demac_level", "block_line1", "block_line2", "tempdisk",
+        "word (unused by DM)", "blanks", "speed_factor", "edit_file_name", "esysd", "undefined",
+        "screen_off", "alarm_given", "header_title"};
+    std::printf("| Slot | Target | Offset |\n|---|---|---|\n");
+    for (int i = 0; i < dalmo::kTableSlots; ++i)
+        std::printf("| %d | %s | %u |\n", i, names[i], r.table[i]);
+    std::printf("\nRegion size: %zu bytes. Table at offset %zu. Video: rows at %zu, cursor row %zu, "
+                "cursor col %zu, cursor shape %zu/%zu, cells at %zu. Key label texts at %zu "
+                "(256 x %d bytes).\n",
+                sizeof r, offsetof(dalmo::Region, table), offsetof(dalmo::Region, video),
+                offsetof(dalmo::Region, video) + offsetof(platform::VideoState, cursor_row),
+                offsetof(dalmo::Region, video) + offsetof(platform::VideoState, cursor_col),
+                offsetof(dalmo::Region, video) + offsetof(platform::VideoState, cursor_first),
+                offsetof(dalmo::Region, video) + offsetof(platform::VideoState, cursor_last),
+                offsetof(dalmo::Region, video) + offsetof(platform::VideoState, cells),
+                offsetof(dalmo::Region, key_label_text), dalmo::kLabelBytes);
+}
