@@ -111,6 +111,10 @@ std::string utf8_to_cp437(std::string_view text) {
             if ((d & 0xC0) != 0x80) { ok = false; break; }
             u = (u << 6) | (d & 0x3F);
         }
+        // Overlong forms and surrogates are not characters: a NUL must not
+        // sneak into the text as "\xC0\x80".
+        static constexpr char32_t kMin[5] = {0, 0, 0x80, 0x800, 0x10000};
+        if (ok && (u < kMin[len] || (u >= 0xD800 && u <= 0xDFFF) || u > 0x10FFFF)) ok = false;
         if (!ok) { out += '?'; ++i; continue; }
         i += len;
         if (u < 32) { out += static_cast<char>(u); continue; }

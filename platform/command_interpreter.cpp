@@ -433,14 +433,14 @@ struct Source {
 
 // The files that a source names: one file, all files of a directory, or
 // the files that match a pattern.
-std::vector<Source> expand(const std::string& spec, bool& wild) {
+std::vector<Source> expand(const std::string& name, bool& wild) {
     std::string dir, pat;
-    if (!has_wild(spec) && dfs().is_directory(spec)) {
-        dir = dir_prefix(spec);
+    if (!has_wild(name) && dfs().is_directory(name)) {
+        dir = dir_prefix(name);
         pat = "*.*";
         wild = true;
     } else {
-        auto sp = split_dos(spec);
+        auto sp = split_dos(name);
         dir = sp.dir;
         pat = sp.name;
         wild = has_wild(pat);
@@ -451,9 +451,9 @@ std::vector<Source> expand(const std::string& spec, bool& wild) {
         if (!hd) return out;
         for (auto& n : dfs().list(dir, pat)) out.push_back({join_host(*hd, n), dir + n, n});
     } else {
-        const auto h = dfs().host_path(spec);
+        const auto h = dfs().host_path(name);
         struct stat st{};
-        if (h && stat_ok(*h, st) && !S_ISDIR(st.st_mode)) out.push_back({*h, spec, base_name(*h)});
+        if (h && stat_ok(*h, st) && !S_ISDIR(st.st_mode)) out.push_back({*h, name, base_name(*h)});
     }
     return out;
 }
@@ -538,23 +538,23 @@ int concatenate(const std::vector<Source>& sources, const std::optional<std::str
 
 int cmd_copy(Interp&, std::string_view rest) {
     // "A + B", "A+ B" and "A +B" all join sources.
-    std::vector<std::string> specs;
+    std::vector<std::string> params;
     for (auto& t : operands(rest)) {
         if (t.empty()) continue;
-        if (!specs.empty() && (t.front() == '+' || specs.back().back() == '+')) specs.back() += t;
-        else specs.push_back(std::move(t));
+        if (!params.empty() && (t.front() == '+' || params.back().back() == '+')) params.back() += t;
+        else params.push_back(std::move(t));
     }
-    if (specs.empty()) {
+    if (params.empty()) {
         sayln("Required parameter missing");
         return 1;
     }
-    if (specs.size() > 2) {
-        sayln("Too many parameters - " + specs[2]);
+    if (params.size() > 2) {
+        sayln("Too many parameters - " + params[2]);
         return 1;
     }
     std::vector<std::string> parts;
     {
-        std::string_view s = specs[0];
+        std::string_view s = params[0];
         while (!s.empty()) {
             const std::size_t k = s.find('+');
             if (k != 0) parts.emplace_back(s.substr(0, k));
@@ -580,13 +580,13 @@ int cmd_copy(Interp&, std::string_view rest) {
         sayln(line);
     };
     if (sources.empty()) {
-        sayln("File not found - " + specs[0]);
+        sayln("File not found - " + params[0]);
         report(0);
         return 1;
     }
 
     const std::optional<std::string> target =
-        specs.size() > 1 ? std::optional<std::string>(specs[1]) : std::nullopt;
+        params.size() > 1 ? std::optional<std::string>(params[1]) : std::nullopt;
     const bool concat = parts.size() > 1;
     if (concat && !target) return concatenate(sources, target);
 

@@ -204,11 +204,13 @@ TerminalConsole* g_live = nullptr;
 class TerminalConsole final : public Console {
 public:
     explicit TerminalConsole(VideoState& video) : v_(video) {}
-    // One process may hold more than one console (a test, a module started
+    // One process may hold more than one console (a test, a module run
     // in-process): each selects its own screen before it touches ncurses.
+    // The screen is never freed: delscreen() of one screen leaves the
+    // others unable to draw (seen with ncurses 6.4), and a process makes
+    // only a console or two.
     ~TerminalConsole() override {
         shutdown();
-        if (screen_) delscreen(screen_);
         if (g_live == this) g_live = nullptr;
     }
 
@@ -572,6 +574,7 @@ void TerminalConsole::release_for_child(bool cooked) {
 void TerminalConsole::reclaim_after_child() {
     if (!active_ || !released_) return;
     released_ = false;
+    set_term(screen_);
     if (modes_.valid) apply_mode(0, modes_.raw);
     // The child may have left the alternate screen (a full-screen program's
     // exit does) or its colours set; ncurses believes neither happened.

@@ -78,6 +78,9 @@ int init_editor(const char* path, bool first) {
     if (load_key_labels() < 0) return -1;
     shm->speed_factor = static_cast<std::int16_t>(timed_speed_factor());
     shm->msg_shadow = ' ';
+    // A refused parameter file leaves the field the editor has (SETUP).
+    const std::uint16_t old_dims[7] = {shm->ed1, shm->ed2, shm->ed3, shm->er3, shm->ec3,
+                                       shm->last_line, shm->last_col};
     shm->ed1 = 101; shm->ed2 = 100; shm->ed3 = 20; shm->er3 = 23; shm->ec3 = 72;
     screen.notice_text = nullptr;
     shm->ed1 = param_number("ed1", shm->ed1);
@@ -87,7 +90,12 @@ int init_editor(const char* path, bool first) {
     shm->ec3 = param_number("ec3", shm->ec3);
     shm->last_line = shm->ed2;
     shm->last_col = shm->ed1 - 1;
-    if (!check_dimensions()) return -1;
+    if (!check_dimensions()) {
+        shm->ed1 = old_dims[0]; shm->ed2 = old_dims[1]; shm->ed3 = old_dims[2];
+        shm->er3 = old_dims[3]; shm->ec3 = old_dims[4];
+        shm->last_line = old_dims[5]; shm->last_col = old_dims[6];
+        return -1;
+    }
     shm->video.rows = static_cast<std::uint16_t>(shm->er3 + 2);
     if (console) console->set_required_size(shm->ec3 + 8, shm->er3 + 2);
     if (new_field() < 0) return -1;

@@ -65,6 +65,7 @@ void shadow_edit_on() {
     if (!shadow_index[line] && attach_shadow_line(line) < 0) {
         shadow_index[below] = edit.saved_shadow_entry;
         edit.shadow_edit_line = 0;
+        refresh_line(below);  // the pool's redraw showed it as the shadow line
         return;
     }
     std::memcpy(line_ptr(below), line_ptr(shadow_index[line]), shm->ed1);

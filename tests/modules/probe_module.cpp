@@ -4,6 +4,7 @@
 //   WILD         writes values outside every invariant into the window
 //   LINE n text  writes text into field line n from column 1
 //   SLOTS        writes a report of the table into the module info string
+// Every start writes its argv[0] into the 64-byte area of slot 33.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,9 @@ int main(int argc, char** argv) {
     dalmo_sdk::Module m;
     if (!m.attach(argc, argv)) return 1;
     std::string info = m.module_info();
+    // Which program ran, for the tests of the mapping rules (slot 33 is an
+    // area DM does not use itself).
+    std::snprintf(m.slot<char>(dalmo::SLOT_AREA64), 64, "%s", argv[0]);
     if (info.rfind("RESULT ", 0) == 0) {
         m.set_result(static_cast<std::int16_t>(std::atoi(info.c_str() + 7)));
     } else if (info == "CRASH") {

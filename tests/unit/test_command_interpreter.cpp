@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -141,11 +142,11 @@ TEST_F(InterpreterTest, AFailedWriteRemovesThePartialTarget) {
     getrlimit(RLIMIT_FSIZE, &old);
     small = old;
     small.rlim_cur = 4096;
-    signal(SIGXFSZ, SIG_IGN);
+    const auto old_handler = signal(SIGXFSZ, SIG_IGN);
     setrlimit(RLIMIT_FSIZE, &small);
     const std::string out = run("COPY BIG OLD");
     setrlimit(RLIMIT_FSIZE, &old);
-    signal(SIGXFSZ, SIG_DFL);
+    signal(SIGXFSZ, old_handler);
     EXPECT_EQ(out, "Write failure\n        0 file(s) copied\n");
     EXPECT_FALSE(fs::exists(c + "/OLD"));
     EXPECT_TRUE(fs::exists(c + "/BIG"));

@@ -4,7 +4,6 @@
 // script with marker texts written straight to the terminal after a flush,
 // so each phase's bytes can be measured.
 #include <gtest/gtest.h>
-#include <iostream>
 
 #include <algorithm>
 #include <cerrno>
@@ -27,7 +26,6 @@
 
 namespace {
 
-using platform::Console;
 using platform::VideoState;
 
 const std::string kBoxDouble = "\xe2\x95\x90";  // U+2550, cp437 205
@@ -357,7 +355,6 @@ TEST(ConsolePty, ModuleConsoleLeavesTheScreenToTheEditor) {
     EXPECT_NE(module.find(kKittyOff), std::string::npos);
     EXPECT_EQ(module.find("\x1b[?1049l"), std::string::npos);
     EXPECT_NE(r.between("MODULE DONE", "EDITOR DONE").find("\x1b[?1049l"), std::string::npos);
-    std::cerr << testing::PrintToString(r.between("MODULE DONE", "EDITOR DONE")) << "\n";
 }
 
 TEST(ConsolePty, ColoursAndCursorShapeFollowTheTerminal) {
@@ -375,6 +372,8 @@ TEST(ConsolePty, ColoursAndCursorShapeFollowTheTerminal) {
         {"vt100", {"\x1b[0;7m"}, {"\x1b[44m", "\x1b[3 q"}},
         // The linux console neither knows DECSCUSR nor the kitty protocol.
         {"linux", {kBoxDouble, "\x1b[44m"}, {" q", kKittyOn}},
+        // A TERM without terminfo here still gets xterm's screen.
+        {"dm-no-such-terminal", {kBoxDouble, "\x1b[97m", kKittyOn}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.term);

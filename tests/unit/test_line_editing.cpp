@@ -62,7 +62,10 @@ protected:
         ed_->ext(scan);
         run();
     }
-    void start(dmtest::Shape shape = kWide) { ed_ = std::make_unique<dmtest::HeadlessEditor>(shape); }
+    void start(dmtest::Shape shape = kWide) {
+        ed_.reset();  // one editor at a time: the region is global
+        ed_ = std::make_unique<dmtest::HeadlessEditor>(shape);
+    }
     std::unique_ptr<dmtest::HeadlessEditor> ed_;
 };
 
@@ -72,7 +75,7 @@ TEST_F(LineEditing, OverwriteTypingEchoesOnly) {
     ed_->place(1, 1, 1, 2);
     const std::string before(reinterpret_cast<char*>(dm::shm->video.cells), 80 * 25 * 2);
     run("ip");
-    EXPECT_EQ(ed_->line(1), pad("*hipplo"));
+    EXPECT_EQ(ed_->line(1), pad("*hiplo"));
     EXPECT_EQ(dm::shm->cur_col, 4);
     // The echo and the header's column field: a handful of cells, no redraw.
     const std::string after(reinterpret_cast<char*>(dm::shm->video.cells), 80 * 25 * 2);
@@ -113,7 +116,7 @@ TEST_F(LineEditing, WordWrapAtTheBottomRowScrolls) {
 
 TEST_F(LineEditing, WordWrapOnAShiftedWindowStartsAtFirstCol) {
     start();
-    ed_->set_line(1, "*" + std::string(90, 'x') + " abcd");
+    ed_->set_line(1, "*" + std::string(95, 'x') + " abcd");
     ed_->place(1, 1, 29, 73);  // one beyond column 100
     run("e");
     EXPECT_EQ(ed_->line(2).substr(29, 5), "abcde");
@@ -142,7 +145,9 @@ TEST_F(LineEditing, WordWrapRefusals) {
         run("Q");
         EXPECT_EQ(ed_->bells(), 1);
         EXPECT_EQ(ed_->line(l), pad(c.line1));
-        if (l < 100) EXPECT_EQ(ed_->line(l + 1), pad(c.expect_line2));
+        if (l < 100) {
+            EXPECT_EQ(ed_->line(l + 1), pad(c.expect_line2));
+        }
         EXPECT_EQ(dm::shm->cur_col, c.expect_col);
     }
 }
@@ -177,6 +182,7 @@ TEST_F(LineEditing, NumberEntryAfterTab) {
 TEST_F(LineEditing, NumberEntryWithoutRoomIsRefused) {
     start();
     ed_->set_line(1, "*        z");  // column 9 holds a character, column 10 is blank
+    ed_->place(1, 1, 1, 1);
     ed_->key(9);
     run("56");
     EXPECT_EQ(ed_->bells(), 1);
@@ -188,6 +194,7 @@ TEST_F(LineEditing, NumberEntryWorksOnProtectedAndIgnoredLines) {
         SCOPED_TRACE(control);
         start();
         ed_->set_line(1, control);
+        ed_->place(1, 1, 1, 1);
         ed_->key(9);
         run("42x");
         EXPECT_EQ(ed_->line(1), pad(std::string(control) + std::string(8, ' ') + "42"));
@@ -389,6 +396,7 @@ TEST_F(LineEditing, InsertLineWorksOnAProtectedLine) {
     start();
     ed_->set_line(1, "_keep");
     ed_->set_line(2, "*two");
+    ed_->place(1, 1, 1, 1);
     press(sc::AltF9);
     EXPECT_EQ(ed_->line(3), pad("*two"));
     EXPECT_EQ(ed_->line(2), pad("*"));
@@ -546,6 +554,7 @@ TEST_F(LineEditing, TypingShadowColoursAndABlankRecolours) {
     EXPECT_EQ(shadow(1), pad(" 33"));
     EXPECT_EQ(ed_->attr(2, 9), dm::shm->attr_table['3']);
     ed_->key(13);  // RETURN ends the typing shadow
+    run();
     ed_->place(1, 1, 1, 1);
     run("  ");
     EXPECT_EQ(shadow(1), "");

@@ -1,0 +1,139 @@
+// BLOCK: carries out a block that the block keys marked. The block record
+// in the module info string names the block, its form and its target: a
+// corner block is copied there (and stays marked for further copies), a
+// word block moved there; target line -1 erases the block or deletes the
+// words, and target line and column -1 make the module ask for the target.
+// An operation that would push text past the last column or line is refused
+// with a message and changes nothing.
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "modules/block/block_ops.h"
+#include "modules/block/block_record.h"
+#include "modules/block/field_lines.h"
+#include "modules/sdk/module.h"
+
+namespace {
+
+int message_row(const dalmo_sdk::Module& m) { return m.var16(dalmo::SLOT_ER3) + 2; }
+int message_width(const dalmo_sdk::Module& m) {
+    return std::clamp<int>(m.var16(dalmo::SLOT_EC3) + 8, 1, 80);
+}
+
+void show_on_message_line(dalmo_sdk::Module& m, const std::string& text) {
+    const int row = message_row(m), width = message_width(m);
+    m.write_screen(row, 1, std::string(width, ' '), m.attr(' '));
+    const std::string shown = text.substr(0, width);
+    m.write_screen(row, 1, shown, m.attr('1'));
+    m.set_cursor(row, std::min<int>(static_cast<int>(shown.size()) + 1, 80));
+}
+
+// Refusals and errors: on the message line until a key is pressed.
+void report(dalmo_sdk::Module& m, const char* text) {
+    show_on_message_line(m, std::string(text) + " Press any key!");
+    m.read_key();
+}
+
+const char* message_of(block::Result r) {
+    using block::Result;
+    switch (r) {
+        case Result::Done: return "";
+        case Result::PastColumn: return "Not done: text would be pushed past the last column!";
+        case Result::PastLine: return "Not done: text would be pushed past the last line!";
+        case Result::NoShadowLines: return "Not done: not space enough for special display lines!";
+        case Result::TargetOutside: return "Not done: the target lies outside the edit field!";
+        case Result::TargetInside: return "Not done: the target lies inside the block!";
+        case Result::BadMarks: return "The block marks lie outside the edit field!";
+    }
+    return "";
+}
+
+// Reads "line" or "line,column" (or "line column") on the message line.
+// Empty or Esc: no target.
+std::optional<std::pair<int, int>> ask_target(dalmo_sdk::Module& m, bool words) {
+    const std::string prompt = words ? "Move the words to line,column: " : "Copy the block to line,column: ";
+    std::string answer;
+    for (;;) {
+        show_on_message_line(m, prompt + answer);
+        const platform::PcKey k = m.read_key();
+        if (k.ch == 27) return std::nullopt;
+        if (k.ch == 13) break;
+        if (k.ch == 8) {
+            if (!answer.empty()) answer.pop_back();
+        } else if (((k.ch >= '0' && k.ch <= '9') || k.ch == ',' || k.ch == ' ') && answer.size() < 12) {
+            answer.push_back(static_cast<char>(k.ch));
+        }
+    }
+    // Numbers are capped: the typed digits may name no line at all.
+    std::vector<int> numbers;
+    bool in_number = false;
+    for (const char c : answer) {
+        if (c >= '0' && c <= '9') {
+            if (!in_number) numbers.push_back(0);
+            in_number = true;
+            numbers.back() = std::min(numbers.back() * 10 + (c - '0'), 99999);
+        } else {
+            in_number = false;
+        }
+    }
+    if (numbers.empty()) return std::nullopt;
+    return std::make_pair(numbers[0], numbers.size() > 1 ? numbers[1] : 1);
+}
+
+// A target the user typed must fit the record's 16-bit fields before it is
+// checked against the field.
+std::uint16_t clamp16(int v) { return static_cast<std::uint16_t>(std::clamp(v, 0, 65535)); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    dalmo_sdk::Module m;
+    if (!m.attach(argc, argv)) return 1;
+    char* info = m.module_info();
+    if (!info) return 1;
+    const block::FieldLines field(m);
+    if (info[0] != ' ' || !field.valid()) {
+        info[0] = 0;
+        report(m, "BLOCK works on a block marked with the block keys!");
+        m.set_result(-1);
+        return 0;
+    }
+    const block_record::Record r = block_record::read(info);
+    const bool words = r.form == 1;
+    if (!block::marks_valid(field, r)) {
+        info[0] = 0;
+        report(m, message_of(block::Result::BadMarks));
+        m.set_result(-1);
+        return 0;
+    }
+
+    int line = r.target_line, col = r.target_col;
+    bool erase = line < 0;
+    if (line == -1 && col == -1) {
+        const auto target = ask_target(m, words);
+        if (!target) {
+            info[0] = 0;
+            return 0;
+        }
+        std::tie(line, col) = *target;
+        erase = false;
+    }
+
+    block::Result res;
+    if (erase) res = words ? block::delete_words(field, r) : block::erase_corner_block(field, r);
+    else if (words) res = block::move_words(field, r, clamp16(line), clamp16(col));
+    else res = block::copy_corner_block(field, r, clamp16(line), clamp16(col));
+
+    // Only a corner copy to a target on the screen may be repeated; one that
+    // did not fit leaves the block marked for another place.
+    if (erase || words || r.target_line < 0) info[0] = 0;
+    if (res != block::Result::Done) {
+        report(m, message_of(res));
+        m.set_result(-1);
+    }
+    return 0;
+}

@@ -1,0 +1,55 @@
+# Built-in commands from a newcomer's keystrokes: a command is typed on a
+# line and Esc runs it.
+source "$(dirname "$0")/lib.sh"
+
+# command TEXT: erases line 1, types TEXT there and presses Esc.
+command() {
+    keys Home C-End
+    keys -l "$1"
+    keys Escape
+    # A lone Esc is told from the start of a key sequence by a pause.
+    sleep 0.1
+}
+
+start_dm
+wait_for "Welcome to DM" || fail "no welcome field"
+
+command "TIME"
+wait_for "TIME $(date +%a) $(date +%b)" || fail "TIME did not write the date"
+
+command ">echo hello-from-dos"
+wait_for "hello-from-dos" || fail "the DOS line did not run"
+wait_for "Press any key!" || fail "no 'Press any key!' after the DOS line"
+keys Space
+wait_for "Welcome to DM" || fail "the screen did not come back after the DOS line"
+
+command "SAVE E2E"
+for ((i = 0; i < 50; i++)); do [ -s "$SYS/D/E2E.EDT" ] && break; sleep 0.1; done
+[ -s "$SYS/D/E2E.EDT" ] || fail "SAVE E2E wrote no D/E2E.EDT"
+
+command "GOTO END"
+wait_for "    29 .═" || fail "GOTO END did not show the last line with text"
+command "GOTO 1"
+wait_for "     1 *GOTO END" || fail "GOTO 1 did not come back"
+
+command "PATH C:\\TMP"
+wait_for "C:\\TMP\\ 100 100" || fail "PATH did not change the data directory: $(row 1)"
+
+command "LOAD C:$(echo "$SYS/D/E2E" | tr / '\\\\')"
+wait_for "Welcome to DM" || fail "LOAD of the saved field failed"
+cmp <(head -c 10504 "$SYS/D/E2E.EDT") "$SYS/D/E2E.EDT" >/dev/null || fail "saved file unreadable"
+
+command "INIT 50 60"
+wait_for " 50  60 " || fail "INIT did not make a field of 50 lines of 60 columns: $(row 1)"
+wait_gone "Welcome to DM" || fail "INIT kept the old text"
+
+command "CHILD"
+wait_for "Welcome to DM" || fail "CHILD did not start a second DM"
+keys F8 y
+wait_gone "Welcome to DM" || fail "leaving the second DM did not come back"
+row 1 | grep -q " 50  60 " || fail "the first DM's field is gone: $(row 1)"
+
+command "SCRATCH"
+keys F8 y
+[ "$(wait_exit)" = 0 ] || fail "exit"
+echo PASS

@@ -1,0 +1,129 @@
+// Activation: the command part of a line, its words, the built-in table and
+// the module mapping rules, seen from the program that actually starts.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "editor/activate/activation.h"
+#include "editor/core/edit_field.h"
+#include "editor/core/params.h"
+#include "editor/core/screen.h"
+#include "editor/core/state.h"
+#include "support/headless_editor.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class Activation : public testing::Test {
+protected:
+    dmtest::HeadlessEditor ed;
+    // A probe under the host name of a DOS program file of the system dir.
+    void program(std::string rel) {
+        for (char& c : rel)
+            if (c == '\\') c = '/';
+        fs::path p = fs::path(ed.sysdir()) / rel;
+        fs::create_directories(p.parent_path());
+        if (fs::is_symlink(p)) return;
+        fs::create_symlink(DALMO_BINARY_DIR "/test_modules/probe_module", p);
+    }
+    // Writes the line as line 5, puts the cursor on it and activates it.
+    int activate(const std::string& text, std::uint16_t col = 1) {
+        ed.set_line(5, "*" + text);
+        dm::shm->cur_row = 5;
+        dm::shm->cur_col = col;
+        dm::shm->area64[0] = 0;
+        return dm::activate();
+    }
+    std::string ran() { return dm::shm->area64; }
+    std::string sys(const std::string& rest) { return std::string(dm::shm->esysd) + rest; }
+};
+
+TEST_F(Activation, MappingRulesChooseTheProgram) {
+    struct Case { const char* line; const char* program; } cases[] = {
+        {"T", "CTRIM"},          {"T2 x", "CTRIM"},      {"trim3", "CTRIM"},
+        {"TAB1", ".\\TAB\\TAB"}, {"TUT3", "CTUT"},       {"TCHX", "CTCH"},
+        {"SAVEP A", "CLOADP"},   {"INSERT", "CINS"},     {"system", "CINS"},
+        {"C+1", "CPLUS"},        {"C", "CPLUS"},         {"L", "CPLUS"},
+        {"HISTO", ".\\P\\P"},    {"GHISTO", ".\\G\\GP"}, {"REPLACE", "CFIND"},
+        {"FILE", ".\\FI\\F"},    {"copy 1 2 3", "!CLEAR"}, {"FOO bar", "!FOO"},
+        {"C+1=", "!C+1="},       {"sub\\prog", "sub\\prog"},
+    };
+    for (auto& c : cases) program(std::string(c.program) + ".EXE");
+    program("!CLEAR");  // also found without ".EXE"
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        activate(c.line);
+        std::string expect = sys(c.program) + ".EXE";
+        if (std::string(c.program) == "sub\\prog") expect = sys("sub\\prog.EXE");
+        EXPECT_EQ(ran(), expect);
+    }
+}
+
+TEST_F(Activation, EqualsLeftOfTheCursorAndQuestionMarks) {
+    program("CARI.EXE");
+    program("CQ.EXE");
+    activate("C+1=", 5);  // the cursor just right of '='
+    EXPECT_EQ(ran(), sys("CARI.EXE"));
+    EXPECT_STREQ(dm::activation.saved_command_word, "ARIT");
+    dm::copy_text(dm::settings.qpath, "C:\\Q\\EDQ");
+    activate("WHAT?");
+    EXPECT_EQ(ran(), sys("CQ.EXE"));
+    EXPECT_STREQ(dm::shm->module_info, ">C:\\Q\\EDQ");
+}
+
+TEST_F(Activation, AProgramPathOfItsOwn) {
+    program("OWN/PROG");
+    std::string dospath = sys("OWN\\PROG");
+    activate(dospath);
+    EXPECT_EQ(ran(), dospath + ".EXE");
+}
+
+TEST_F(Activation, CommandPartAndWords) {
+    EXPECT_EQ(activate("   "), 0);
+    dm::shm->run_mode = 1;
+    EXPECT_EQ(activate(""), 0);
+    EXPECT_EQ(dm::shm->run_mode, 0);
+
+    program("!NAME.EXE");
+    activate("NAME a / b c");
+    EXPECT_EQ(dm::activation.word_count, 2);
+
+    // Text before a 0xFE mark is ignored.
+    activate(std::string("junk words \xFE") + "NAME x");
+    EXPECT_EQ(ran(), sys("!NAME.EXE"));
+    EXPECT_STREQ(dm::activation.words[1], "x");
+
+    // A leading '-' and lower case still match; other words keep their case.
+    activate("-name Mixed");
+    EXPECT_EQ(ran(), sys("!name.EXE"));  // found without regard to case
+    EXPECT_STREQ(dm::activation.module_name, "name");
+    EXPECT_STREQ(dm::activation.command_word, "NAME");
+
+    std::string many;
+    for (int i = 1; i <= 30; ++i) many += "w" + std::to_string(i) + " ";
+    activate("NAME " + many);
+    EXPECT_EQ(dm::activation.word_count, 24);
+    EXPECT_STREQ(dm::activation.words[23], "w23");
+}
+
+TEST_F(Activation, EchoUnlessTheLineIsHidden) {
+    program("!NAME.EXE");
+    activate("NAME shown");
+    EXPECT_NE(ed.row(6).find("NAME shown"), std::string::npos);
+    ed.set_line(5, "?NAME hidden");
+    dm::redraw();
+    dm::activate();
+    EXPECT_EQ(ed.row(6).find("NAME hidden"), std::string::npos);
+}
+
+TEST_F(Activation, MissingModule) {
+    ed.key(' ');
+    EXPECT_EQ(activate("NOSUCHTHING"), -1);
+    dm::shm->run_mode = 1;  // during the run mode: silent, the run ends
+    EXPECT_EQ(activate("NOSUCHTHING"), -1);
+    EXPECT_EQ(dm::shm->run_mode, 0);
+}
+
+}  // namespace

@@ -1,0 +1,193 @@
+// The built-in commands, run through activation as a user runs them.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "editor/activate/activation.h"
+#include "editor/activate/builtin_commands.h"
+#include "editor/core/edit_field.h"
+#include "editor/core/params.h"
+#include "editor/core/screen.h"
+#include "editor/core/state.h"
+#include "editor/edit/edit_state.h"
+#include "support/headless_editor.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class Builtins : public testing::Test {
+protected:
+    static constexpr int W = 101;  // line length
+    dmtest::HeadlessEditor ed{{W, 60, 8, 23, 72}};
+    int run(const std::string& text, std::uint16_t line = 5) {
+        // Put line `line` on the cursor row of a window starting at 1.
+        dm::shm->first_line = 1;
+        dm::shm->cur_row = line;
+        dm::shm->first_col = dm::shm->cur_col = 1;
+        ed.set_line(line, "*" + text);
+        return dm::activate();
+    }
+    bool screen_has(const std::string& s) {
+        for (int r = 1; r <= 25; ++r)
+            if (ed.row(r).find(s) != std::string::npos) return true;
+        return false;
+    }
+    void shadow(std::uint16_t line) {
+        dm::shadow_index[line] = static_cast<std::uint16_t>(60 + line % 8 + 1);
+        std::memset(dm::line_ptr(dm::shadow_index[line]), ' ', W);
+        dm::line_ptr(dm::shadow_index[line])[3] = '3';
+    }
+};
+
+TEST_F(Builtins, ScratchClearsFromTheLineDown) {
+    for (int n = 1; n <= 60; ++n) ed.set_line(n, "*text " + std::to_string(n));
+    shadow(2);
+    shadow(59);
+    EXPECT_EQ(run("SCRATCH", 3), 1);
+    EXPECT_EQ(ed.line(2).substr(0, 7), "*text 2");
+    for (int n = 3; n <= 60; ++n) ASSERT_EQ(ed.line(n), "*" + std::string(W - 1, ' '));
+    EXPECT_NE(dm::shadow_index[2], 0);
+    EXPECT_EQ(dm::shadow_index[59], 0);
+    EXPECT_EQ(dm::line_ptr(60 + 59 % 8 + 1)[0], 0);  // the slot is free again
+}
+
+TEST_F(Builtins, MissingWordsAreReportedWithTheWordAsTyped) {
+    ed.key(' ');
+    EXPECT_EQ(run("save"), 1);
+    EXPECT_TRUE(screen_has("Incomplete save operation!"));
+    for (const char* cmd : {"GOTO", "WAIT", "SHADOW 1", "INIT 30"}) {
+        ed.key(' ');
+        EXPECT_EQ(run(cmd), -1) << cmd;
+    }
+    EXPECT_EQ(run("PATH"), -1);  // silent
+    EXPECT_EQ(run("QPATH"), -1);
+    EXPECT_EQ(run("DOS"), -1);
+}
+
+TEST_F(Builtins, GotoPlacesTheWindow) {
+    ed.set_line(50, "*last text");
+    EXPECT_EQ(run("GOTO END"), 1);
+    EXPECT_EQ(dm::shm->first_line, 60 - 23 + 1);  // line 50 lies in the last window
+    EXPECT_EQ(dm::current_line(), 50);
+    EXPECT_EQ(run("GOTO 1"), 2);  // already at the top: only the line is redrawn
+    EXPECT_EQ(run("GOTO 10 30"), 1);
+    EXPECT_EQ(dm::shm->first_line, 10);
+    EXPECT_EQ(dm::current_line(), 30);
+    ed.key(' ');
+    EXPECT_EQ(run("GOTO 10 3"), -1);  // the cursor line lies above the first line
+    EXPECT_EQ(run("GOTO 1 1 7"), 2);  // the window did not move
+    EXPECT_EQ(dm::shm->cur_col, 7);
+    EXPECT_EQ(run("GOTO 1 1 99"), 1);  // beyond ec3: the column stays
+    EXPECT_EQ(dm::shm->cur_col, 1);
+}
+
+TEST_F(Builtins, TimeReplacesTheText) {
+    ed.set_line(4, "_old text that is long enough to be replaced");
+    dm::shm->cur_row = 4;
+    dm::activation.word_count = 1;
+    EXPECT_EQ(dm::cmd_time(), 2);
+    std::string l = ed.line(4);
+    EXPECT_EQ(l[0], '_');
+    EXPECT_EQ(l.substr(1, 5), "TIME ");
+    EXPECT_EQ(l.find("old"), std::string::npos);
+    EXPECT_EQ(l.size(), std::size_t(W));
+}
+
+TEST_F(Builtins, PathChecksAndNormalises) {
+    dm::copy_text(dm::settings.last_disk, "Y:");
+    dm::copy_text(dm::shm->sysdrive, "C:");
+    EXPECT_EQ(run("PATH c:\\data"), 2);
+    EXPECT_STREQ(dm::shm->edisk, "C:\\DATA\\");
+    EXPECT_EQ(run("DISK D:"), 2);
+    EXPECT_STREQ(dm::shm->edisk, "D:");
+    EXPECT_EQ(run("PATH \\work"), 2);
+    EXPECT_STREQ(dm::shm->edisk, "C:\\WORK\\");
+    ed.key(' ');
+    EXPECT_EQ(run("PATH Z:\\X"), -1);
+    EXPECT_TRUE(screen_has("Incorrect path!"));
+    ed.key(' ');
+    EXPECT_EQ(run("PATH C:\\" + std::string(70, 'A')), -1);
+    EXPECT_STREQ(dm::shm->edisk, "C:\\WORK\\");
+}
+
+TEST_F(Builtins, QpathTakesTheRestOfTheLine) {
+    EXPECT_EQ(run("QPATH C:\\HELP\\EDQ more"), 2);
+    EXPECT_EQ(std::string(dm::settings.qpath).substr(0, 16), "C:\\HELP\\EDQ more");
+}
+
+TEST_F(Builtins, ShadowSetsOneAttribute) {
+    EXPECT_EQ(run("SHADOW 65 30"), 1);
+    EXPECT_EQ(dm::shm->attr_table['A'], 30);
+    EXPECT_EQ(run("SHADOW 300 1"), 1);  // no such entry: nothing changes
+    EXPECT_EQ(dm::shm->attr_table[300 & 0xFF], 0x07);
+}
+
+TEST_F(Builtins, InitMakesANewFieldOrNothing) {
+    ed.set_line(1, "*keep");
+    EXPECT_EQ(run("INIT 20 80"), -1);      // fewer lines than er3
+    EXPECT_EQ(run("INIT 30 300"), -1);     // too long a line
+    EXPECT_EQ(run("INIT 30 0"), -1);       // no text column
+    EXPECT_EQ(run("INIT 30 -5"), -1);
+    EXPECT_EQ(run("INIT 30 80 -1"), -1);
+    EXPECT_EQ(run("INIT 700 100 0"), 1);   // 70,700 bytes: nothing changes
+    EXPECT_EQ(dm::shm->ed1, W);
+    EXPECT_EQ(ed.line(1).substr(0, 5), "*keep");
+    dm::edit.typing_shadow = 3;
+    EXPECT_EQ(run("INIT 200 80 10"), 1);
+    EXPECT_EQ(dm::shm->ed1, 81);
+    EXPECT_EQ(dm::shm->ed2, 200);
+    EXPECT_EQ(dm::shm->ed3, 10);
+    EXPECT_EQ(dm::shm->last_col, 80);
+    EXPECT_EQ(dm::shm->shadow_max, 10);
+    EXPECT_EQ(dm::edit.typing_shadow, 0);
+    EXPECT_EQ(ed.line(1), "*" + std::string(80, ' '));
+}
+
+TEST_F(Builtins, SaveAndLoadThroughClear) {
+    fs::create_symlink(DALMO_SYSTEM_DIR "/!CLEAR", ed.sysdir() + "/!CLEAR");
+    for (int n = 1; n <= 60; ++n) ed.set_line(n, "*row " + std::to_string(n));
+    shadow(7);
+    EXPECT_EQ(run("SAVE MINE / the rest is comment"), 1);
+    std::string before(reinterpret_cast<char*>(dm::field), 60 * W);
+    ASSERT_TRUE(fs::exists(ed.sysdir() + "/MINE.EDT"));
+    EXPECT_EQ(run("SCRATCH", 1), 1);
+    EXPECT_EQ(run("LOAD MINE 50 55 4", 1), 1);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(dm::field), 60 * W), before);
+    EXPECT_NE(dm::shadow_index[7], 0);
+    EXPECT_EQ(dm::shm->first_line, 60 - 23 + 1);
+    EXPECT_EQ(dm::current_line(), 55);
+    EXPECT_EQ(dm::shm->cur_col, 4);
+    EXPECT_EQ(dm::activation.line_jump, 1);
+}
+
+TEST_F(Builtins, SetupKeepsTheTutstackAndClearsTheField) {
+    fs::create_symlink(DALMO_SYSTEM_DIR "/!CLEAR", ed.sysdir() + "/!CLEAR");
+    fs::copy_file(DALMO_SYSTEM_DIR "/DALMO.LAB", ed.sysdir() + "/DALMO.LAB");
+    std::ofstream(ed.sysdir() + "/S.APU") << "ed1=81\ned2=200\n";
+    dm::copy_text(dm::shm->tutstack, "one@two@");
+    ed.set_line(1, "*text");
+    EXPECT_EQ(run("SETUP S.APU", 1), 1);
+    EXPECT_STREQ(dm::shm->tutstack, "one@two@");
+    EXPECT_EQ(dm::shm->ed2, 200);
+    EXPECT_EQ(dm::shm->last_col, 80);
+    EXPECT_EQ(ed.line(1), "*" + std::string(80, ' '));
+    // A file that breaks the limits keeps the field as it is.
+    std::ofstream(ed.sysdir() + "/BAD.APU") << "ed1=253\ned2=300\n";
+    ed.set_line(1, "*still here");
+    ed.key(' ');
+    EXPECT_EQ(run("SETUP BAD.APU", 2), -1);
+    EXPECT_EQ(dm::shm->ed1, 81);
+    EXPECT_EQ(ed.line(1).substr(0, 11), "*still here");
+}
+
+TEST_F(Builtins, WaitEndsAtAKeyThatStaysUnread) {
+    ed.key('x');
+    EXPECT_EQ(run("WAIT 30"), 2);
+    platform::PcKey k = platform::Keyboard::instance().read();
+    EXPECT_EQ(k.ch, 'x');
+}
+
+}  // namespace

@@ -1,0 +1,283 @@
+// Line references, the two prompts, line copy (Alt-F3) and the key-code
+// entry (Alt-F7).
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "editor/core/edit_field.h"
+#include "editor/core/key_input.h"
+#include "editor/core/screen.h"
+#include "editor/edit/line_refs.h"
+#include "editor/edit/prompts.h"
+#include "support/headless_editor.h"
+
+namespace {
+
+namespace sc = platform::scan;
+
+std::string pad(const std::string& text) {
+    std::string s = text;
+    s.resize(dm::shm->ed1, ' ');
+    return s;
+}
+
+struct RefCase {
+    const char* text;
+    int lower_bound;
+    bool report;
+    std::uint16_t expect;
+    bool message;  // "Line '...' not found!" shown
+};
+
+// A field with labels: 'A' on lines 5 and 12, '0' on line 7, 'a' on line 9,
+// text on lines 3 and 40; the cursor on line 20.
+void labelled_field(dmtest::HeadlessEditor& ed) {
+    ed.set_line(3, "*text");
+    ed.set_line(5, "A");
+    ed.set_line(7, "0");
+    ed.set_line(9, "a");
+    ed.set_line(12, "A");
+    ed.set_line(40, "*more text");
+    ed.place(1, 20, 1, 1);
+}
+
+TEST(LineRefs, Table) {
+    const RefCase cases[] = {
+        {"25", 1, true, 25, false},
+        {"100", 1, true, 100, false},
+        {"150", 1, false, 0, true},  // out of range: reported even without the flag
+        {"", 1, false, 0, true},     // an empty text is the number 0
+        {"24", 30, false, 0, true},
+        {"0", 1, true, 7, false},    // not a number: the label '0'
+        {"07", 1, true, 7, false},   // the label '0': an offset needs two characters after it
+        {"END", 1, true, 40, false},
+        {"end-1", 1, true, 39, false},
+        {"End+2", 1, true, 42, false},
+        {"END+", 1, true, 40, false},  // too short for an offset
+        {"CUR", 50, true, 20, false},  // without an offset no comparison with the bound
+        {"cur+1", 1, true, 21, false},
+        {"CUR12", 1, true, 32, false},
+        {"CUR-30", 1, false, 0, false},
+        {"CUR-30", 1, true, 0, true},
+        {"A", 1, true, 5, false},
+        {"A+3", 1, true, 8, false},
+        {"A+", 1, true, 5, false},
+        {"A-2", 10, true, 10, false},  // the search starts at line 12
+        {"A", 6, true, 12, false},
+        {"A", 13, false, 0, false},
+        {"a", 1, true, 9, false},      // labels keep their case
+        {"Q", 1, true, 0, true},
+    };
+    for (const RefCase& c : cases) {
+        SCOPED_TRACE(std::string("'") + c.text + "' from " + std::to_string(c.lower_bound));
+        dmtest::HeadlessEditor ed;
+        labelled_field(ed);
+        ed.key('x');  // the answer to "Press any key!"
+        EXPECT_EQ(dm::line_ref(c.text, c.lower_bound, c.report), c.expect);
+        EXPECT_EQ(ed.screen_shows("Line '" + std::string(c.text) + "' not found!"), c.message);
+        EXPECT_EQ(platform::Keyboard::instance().key_waiting(), !c.message) << "one key read per message";
+    }
+}
+
+TEST(LineRefs, EndOnABlankField) {
+    dmtest::HeadlessEditor ed;
+    EXPECT_EQ(dm::last_text_line(), 0);
+    EXPECT_EQ(dm::line_ref("END", 1, true), 0);
+    EXPECT_FALSE(ed.screen_shows("not found"));
+    EXPECT_EQ(dm::line_ref("END+1", 1, true), 1);
+    ed.set_line(100, "*" + std::string(99, ' ') + "z");
+    EXPECT_EQ(dm::last_text_line(), 100);
+    ed.set_line(100, "X");  // control characters do not count as text
+    EXPECT_EQ(dm::last_text_line(), 0);
+}
+
+TEST(LineRefs, IsLineNumber) {
+    EXPECT_TRUE(dm::is_line_number(""));
+    EXPECT_TRUE(dm::is_line_number("123"));
+    EXPECT_FALSE(dm::is_line_number("0"));
+    EXPECT_FALSE(dm::is_line_number("012"));
+    EXPECT_FALSE(dm::is_line_number("12a"));
+    EXPECT_FALSE(dm::is_line_number("+1"));
+}
+
+TEST(Prompts, PromptFieldEditsAFixedField) {
+    struct Case { const char* name; std::vector<platform::PcKey> keys; const char* initial; std::string answer; } cases[] = {
+        {"typing", {{'a', 0}, {'b', 0}, {13, 0}}, "", "ab"},
+        {"typing past the end overwrites the last position", {{'a', 0}, {'b', 0}, {'c', 0}, {'d', 0}, {13, 0}}, "", "abd"},
+        {"left at position 1 does nothing", {{0, sc::Left}, {'x', 0}, {13, 0}}, "", "x"},
+        {"backspace blanks the position before", {{'a', 0}, {'b', 0}, {8, 0}, {'c', 0}, {13, 0}}, "", "ac"},
+        {"esc and other keys are characters", {{27, 0}, {0, sc::F1}, {13, 0}}, "", "\x80\x90"},
+        {"the answer is the initial contents", {{'z', 0}, {13, 0}}, "abc", "zbc"},
+        {"trailing blanks are removed", {{'a', 0}, {' ', 0}, {13, 0}}, "", "a"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dmtest::HeadlessEditor ed;
+        for (auto k : c.keys) k.ch ? ed.key(k.ch) : ed.ext(k.scan);
+        dm::place_cursor(dm::shm->er3 + 1, 1);
+        char answer[8];
+        std::strcpy(answer, c.initial);
+        dm::prompt_field("Q? ", answer, 3);
+        EXPECT_EQ(std::string(answer), c.answer);
+        EXPECT_EQ(dm::shm->msg_shadow, '5');
+    }
+}
+
+TEST(Prompts, PromptLineReadsTheKeyboard) {
+    struct Case { const char* name; std::string typed; int n; std::string answer; int bells; } cases[] = {
+        {"a line", "hi there\r", 20, "hi there", 0},
+        {"the length limit", "hello\r", 4, "hel", 2},
+        {"backspace", "ab\bc\r", 10, "ac", 0},
+        {"esc empties the line", "ab\x1b" "cd\r", 10, "cd", 0},
+        {"control characters are refused", "a\x01" "b\r", 10, "ab", 1},
+        {"national characters", "\x84\r", 10, "\x84", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dmtest::HeadlessEditor ed;
+        ed.text(c.typed);
+        dm::place_cursor(dm::shm->er3 + 1, 1);
+        char answer[32] = "junk";
+        dm::prompt_line("Name: ", answer, c.n);
+        EXPECT_EQ(std::string(answer), c.answer);
+        EXPECT_EQ(ed.bells(), c.bells);
+        EXPECT_TRUE(ed.screen_shows("Name: " + c.answer));
+    }
+}
+
+class LineCopy : public ::testing::Test {
+protected:
+    LineCopy() : ed_(dmtest::Shape{41, 50, 10, 23, 72}) {}
+    // Alt-F3 with the answer typed and RETURN, then any extra keys.
+    void copy(const std::string& answer, const std::string& extra = "") {
+        ed_.ext(sc::AltF3);
+        ed_.text(answer);
+        ed_.key(13);
+        ed_.text(extra);
+        ed_.run_keys();
+        EXPECT_EQ(ed_.diff_with_redraw(), "");
+        EXPECT_FALSE(ed_.screen_shows("Line to be copied")) << "the prompt is wiped";
+    }
+    std::string shadow(std::uint16_t n) {
+        if (!dm::shadow_index[n]) return "";
+        return std::string(reinterpret_cast<const char*>(dm::shadow_of(n)), dm::shm->ed1);
+    }
+    dmtest::HeadlessEditor ed_;
+};
+
+TEST_F(LineCopy, CopiesAtTheCursorKeepingTheRest) {
+    ed_.set_line(2, "*abc  ");
+    ed_.set_line(10, "*0123456789");
+    ed_.place(1, 10, 1, 4);
+    copy("2");
+    EXPECT_EQ(ed_.line(10), pad("*012abc6789"));
+    EXPECT_EQ(dm::shm->cur_col, 4) << "the cursor stays";
+}
+
+TEST_F(LineCopy, LongTextIsShortenedToTheRoom) {
+    ed_.set_line(2, "*" + std::string(40, 'L'));
+    ed_.set_line(5, "*" + std::string(40, 's'));
+    ed_.place(1, 5, 1, 36);
+    copy("2");
+    EXPECT_EQ(ed_.line(5), "*" + std::string(35, 's') + std::string(5, 'L'));
+}
+
+TEST_F(LineCopy, EmptyAnswerRepeatsTheLine) {
+    ed_.set_line(3, "* ab");
+    ed_.place(1, 3, 1, 20);
+    copy("");
+    std::string want = "*";
+    while (want.size() < 41) want += " ab";
+    EXPECT_EQ(ed_.line(3), want.substr(0, 41));
+    ed_.place(1, 4, 1, 1);
+    copy("");
+    EXPECT_EQ(ed_.line(4), pad("*")) << "a blank line stays blank";
+}
+
+TEST_F(LineCopy, ByLabelAndRelativeReferences) {
+    ed_.set_line(7, "Kkey line");
+    ed_.set_line(8, "*next");
+    ed_.place(1, 1, 1, 1);
+    copy("K");
+    EXPECT_EQ(ed_.line(1), pad("*key line"));
+    ed_.place(1, 2, 1, 1);
+    copy("K+1");
+    EXPECT_EQ(ed_.line(2), pad("*next"));
+    ed_.place(1, 3, 1, 1);
+    copy("cur-2");
+    EXPECT_EQ(ed_.line(3), pad("*key line"));
+    ed_.place(1, 20, 1, 1);
+    copy("END");
+    EXPECT_EQ(ed_.line(20), pad("*next"));
+}
+
+TEST_F(LineCopy, IntoTheControlColumn) {
+    ed_.set_line(2, "*Xrest");
+    ed_.place(1, 4, 1, 0);
+    copy("2");
+    EXPECT_EQ(ed_.line(4), pad("Xrest"));
+}
+
+TEST_F(LineCopy, UnknownReferenceChangesNothing) {
+    ed_.set_line(3, "*keep");
+    ed_.place(1, 3, 1, 2);
+    const std::string before(reinterpret_cast<char*>(dm::field), 60 * 41);
+    copy("99", "k");  // "k" answers "Press any key!"
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(dm::field), 60 * 41), before);
+    EXPECT_FALSE(platform::Keyboard::instance().key_waiting());
+}
+
+TEST_F(LineCopy, ShadowsTravelWithTheText) {
+    ed_.set_line(2, "*ab");
+    ed_.set_line(4, "*xyz");
+    ed_.place(1, 2, 1, 1);
+    ed_.ext(sc::F5);
+    ed_.ext(sc::F5);
+    ed_.text("ab");  // line 2 gets shadow '2' on columns 1 and 2
+    ed_.key(13);
+    ed_.run_keys();
+    ed_.place(1, 4, 1, 2);
+    copy("2");
+    EXPECT_EQ(ed_.line(4), pad("*xab"));
+    EXPECT_EQ(shadow(4), pad("  22"));
+    ed_.place(1, 6, 1, 1);
+    copy("4");  // the source's blank shadow columns go along; the line gets one
+    EXPECT_EQ(shadow(6), pad("  22"));
+    ed_.place(1, 8, 1, 1);
+    copy("1");  // neither has a shadow line: none is taken
+    EXPECT_EQ(shadow(8), "");
+}
+
+TEST_F(LineCopy, RefusedOnAProtectedLine) {
+    ed_.set_line(2, "*abc");
+    ed_.set_line(3, "_");
+    ed_.place(1, 3, 1, 1);
+    ed_.ext(sc::AltF3);
+    ed_.run_keys();
+    EXPECT_FALSE(ed_.screen_shows("Line to be copied"));
+    EXPECT_EQ(ed_.line(3), pad("_"));
+}
+
+TEST(EnterKeyCode, AsksOnceThenRepeats) {
+    dmtest::HeadlessEditor ed;
+    ed.place(1, 1, 1, 1);
+    ed.ext(sc::AltF7);
+    ed.text("65");
+    ed.key(13);
+    ed.ext(sc::AltF7);
+    ed.run_keys();
+    EXPECT_EQ(ed.line(1).substr(0, 3), "*AA");
+    EXPECT_EQ(ed.diff_with_redraw(), "");
+    // An empty answer takes the character under the cursor.
+    dm::keys.entered_code = 0;
+    ed.set_line(2, "*q");
+    ed.place(1, 2, 1, 1);
+    ed.ext(sc::AltF7);
+    ed.key(13);
+    ed.run_keys();
+    EXPECT_EQ(ed.line(2).substr(0, 3), "*q ") << "q typed over itself";
+    EXPECT_EQ(dm::shm->cur_col, 2);
+}
+
+}  // namespace
