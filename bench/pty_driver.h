@@ -8,6 +8,8 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <optional>
 #include <poll.h>
 #include <string>
@@ -129,10 +131,10 @@ public:
     // when the byte that completed it arrived.
     std::optional<Clock::time_point> wait_for(std::string_view text, std::size_t from, int timeout_ms) {
         const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+        std::size_t at = from;
         for (;;) {
-            std::size_t at = from > text.size() ? from - text.size() : 0;
-            if (at < out_.size() && out_.find(text, at) != std::string::npos) return last_;
-            if (out_.size() >= from && out_.find(text, from) != std::string::npos) return last_;
+            if (at <= out_.size() && out_.find(text, at) != std::string::npos) return last_;
+            if (out_.size() >= text.size()) at = std::max(at, out_.size() - text.size() + 1);
             const int left = static_cast<int>(ms_between(Clock::now(), deadline));
             if (left <= 0 || eof_) return std::nullopt;
             pump(left);
@@ -235,22 +237,18 @@ inline long resident_kib(pid_t pid) {
 inline long cpu_ticks(pid_t pid) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
     std::string s((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The name may hold blanks and parentheses: the fields start after the
+    // last ')'. There the state is field 3; utime and stime are 14 and 15.
     std::size_t close_paren = s.rfind(')');
     if (close_paren == std::string::npos) return -1;
-    // Fields after the name: state is field 3; utime and stime are 14, 15.
-    const char* p = s.c_str() + close_paren + 2;
-    long fields[13] = {};
-    for (int i = 3; i <= 15; ++i) {
-        char* end = nullptr;
-        if (i == 3) {
-            p += 2;
-            continue;
-        }
-        long v = std::strtol(p, &end, 10);
-        if (i >= 14) fields[i - 3] = v;
-        p = end;
+    std::istringstream fields(s.substr(close_paren + 1));
+    std::string f;
+    long utime = -1, stime = -1;
+    for (int n = 3; n <= 15 && fields >> f; ++n) {
+        if (n == 14) utime = std::atol(f.c_str());
+        if (n == 15) stime = std::atol(f.c_str());
     }
-    return fields[11] + fields[12];
+    return utime < 0 || stime < 0 ? -1 : utime + stime;
 }
 
 // Time on the CPU in nanoseconds (the scheduler's own account), or -1.

@@ -83,6 +83,17 @@ int word_wrap(std::uint8_t ch) {
         bell();
         return -1;
     }
+    // With a one-row window the cursor stands on row 0 while a line is
+    // opened below L; a refusal after that puts the window back on L.
+    auto refuse = [] {
+        bell();
+        if (shm->cur_row == 0) {
+            shm->cur_row = 1;
+            --shm->first_line;
+            if (!shm->screen_off) scroll_window(-1);
+        }
+        return -1;
+    };
     if (!columns_blank(line_ptr(line + 1), 1, shm->last_col)) {
         if (settings.insert_lines == 0 || !insert_mode_on()) {
             bell();
@@ -94,25 +105,27 @@ int word_wrap(std::uint8_t ch) {
             cursor_down();
             --shm->cur_row;
         }
-        if (insert_line() < 0) return -1;
+        if (insert_line() < 0) {
+            // insert_line has sounded the bell.
+            if (shm->cur_row == 0) {
+                shm->cur_row = 1;
+                --shm->first_line;
+                if (!shm->screen_off) scroll_window(-1);
+            }
+            return -1;
+        }
         --shm->cur_row;
     }
     std::uint8_t* l = line_ptr(line);
     const int p = current_column();
     int k = p - 1;
     while (k > 10 && l[k] != ' ') --k;
-    if (k <= 10) {
-        bell();
-        return -1;
-    }
+    if (k <= 10) return refuse();
     // The carried word and the typed character must fit on the next line
     // within the window; a longer word (one that began left of the window)
     // is not carried.
     const int len = p - 1 - k;
-    if (len >= visible_columns()) {
-        bell();
-        return -1;
-    }
+    if (len >= visible_columns()) return refuse();
     std::memcpy(line_ptr(line + 1) + shm->first_col, l + k + 1, len);
     std::memset(l + k + 1, ' ', len);
     if (shm->cur_row < shm->er3) {

@@ -38,6 +38,14 @@ void insert_key() {
     cursor_for_mode();
 }
 
+// Alt-F7. The question "Enter key code: " and its five places wrap and
+// scroll the screen when the message line is narrower.
+void key_code_entry() {
+    const bool asks = keys.entered_code == 0;
+    enter_key_code();
+    if (asks && 16 + 5 > shm->ec3 + 8) redraw();
+}
+
 void next_typing_shadow() {
     edit.typing_shadow = static_cast<std::int16_t>((edit.typing_shadow + 1) % 8);
     refresh_header();
@@ -54,7 +62,7 @@ bool dispatch_anywhere(int code) {
         case CODE_NEXT: page_down(); return true;
         case CODE_TAB: tabulator(); return true;
         case CODE_HOME: cursor_home(); return true;
-        case CODE_KEYCODE: enter_key_code(); return true;
+        case CODE_KEYCODE: key_code_entry(); return true;
         case CODE_RETURN: next_line(); return true;
         case CODE_INSLINE: insert_line(); return true;
         case CODE_RIGHT: cursor_right(); return true;

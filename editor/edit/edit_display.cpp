@@ -70,6 +70,11 @@ void show_header_position() {
     write_screen(&digit, 1, edit.typing_shadow ? static_cast<std::uint8_t>('0' + edit.typing_shadow) : ' ', 1, 80);
 }
 
+void wipe_prompt(int length) {
+    if (length <= shm->ec3 + 8) draw_notice(screen.notice_shadow);
+    else redraw();
+}
+
 void refresh_header() {
     hide_cursor();
     draw_header();

@@ -23,6 +23,10 @@ void mend_echo(std::uint16_t line, int from, int to, bool was_dotted);
 // The header fields that follow the cursor (current column and first_col)
 // and the typing shadow digit, written without a full header redraw.
 void show_header_position();
+// After a prompt of `length` characters on the message line: a prompt that
+// fitted is wiped by the notice line; a longer one wrapped and scrolled the
+// screen, which then needs a redraw.
+void wipe_prompt(int length);
 // Hide the cursor, draw the header line, cursor shape of the current mode.
 void refresh_header();
 

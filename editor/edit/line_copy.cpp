@@ -61,9 +61,10 @@ void line_copy() {
     place_cursor(shm->er3 + 1, 1);
     shm->msg_shadow = '1';
     char answer[8] = "";
-    prompt_field("Line to be copied ? ", answer, 6);
+    static const char kPrompt[] = "Line to be copied ? ";
+    prompt_field(kPrompt, answer, 6);
     // The notice line is shown in its own shadow, as a redraw shows it.
-    draw_notice(screen.notice_shadow);
+    wipe_prompt(sizeof kPrompt - 1 + 6);
     shm->msg_shadow = ' ';
     std::uint16_t source = target;
     if (answer[0]) {

@@ -43,6 +43,47 @@ TEST_F(ModuleStart, ResultWordAndTable) {
     EXPECT_EQ(ed.line(5).substr(0, 24), "*written by a module    ");
 }
 
+// Every slot of the table, read and written by a real child process.
+TEST_F(ModuleStart, EverySlotReachesItsTarget) {
+    auto& r = *dm::shm;
+    dm::copy_text(r.apu_text, "x=1\nprobe=1\n");
+    r.key_labels[144] = dalmo::offset_of(r, r.key_label_text[144]);
+    dm::copy_text(r.key_label_text[144], "F1");
+    dm::shadow_index[3] = 31;
+    std::memset(dm::line_ptr(31), ' ', 41);
+    EXPECT_EQ(probe("TABLE"), 7);
+    EXPECT_STREQ(r.module_info,
+                 "dims 41 30 6 30 40 23 72|null 1|empty ''|blanks 256|title 'RUZIDI EDITOR   '|apu 1|f1 'F1'|idx 31");
+    EXPECT_EQ(r.cur_row, 2);
+    EXPECT_EQ(r.first_line, 3);
+    EXPECT_EQ(r.cur_col, 4);
+    EXPECT_EQ(r.first_col, 1);
+    EXPECT_EQ(r.demac_delay, 16);
+    EXPECT_EQ(r.demac_display, 17);
+    EXPECT_EQ(r.demac_module_flag, 18);
+    EXPECT_EQ(r.demac_pos, 0x12345678);
+    EXPECT_EQ(r.run_mode, 1);
+    const std::int16_t want[] = {31, 32, 34, 35, 36, 37, '3', 2, 47, 48, 50, 52, 57};
+    const std::int16_t got[] = {r.speclist, r.specmax, r.scale_check, r.accuracy, r.results,
+                                r.display_type, r.msg_shadow, r.msg_top, r.block_line1,
+                                r.block_line2, r.word50, r.speed_factor, r.alarm_given};
+    for (std::size_t i = 0; i < std::size(want); ++i) EXPECT_EQ(got[i], want[i]) << i;
+    EXPECT_STREQ(r.edisk, "C:\\SLOT11\\");
+    EXPECT_STREQ(r.sysdrive, "D:");
+    EXPECT_STREQ(r.eout, "E:OUT");
+    EXPECT_STREQ(r.demac_path, "C:\\D.TUT");
+    EXPECT_STREQ(r.tempdisk, "C:\\T\\");
+    EXPECT_STREQ(r.edit_file_name, "C:\\F.EDT");
+    EXPECT_STREQ(r.crt_exit, "CRT");
+    EXPECT_STREQ(r.tutstack, "a@b@");
+    EXPECT_EQ(std::string(r.area360, 360), std::string(360, 'x'));
+    EXPECT_EQ(std::string(r.area20, 20), std::string(20, 'y'));
+    EXPECT_EQ(ed.line(2)[1], 'Z');
+    EXPECT_EQ(r.attr_table['Q'], 0x5A);
+    EXPECT_EQ(r.video.cells[0], '#');
+    EXPECT_EQ(r.video.cells[1], 0x4E);
+}
+
 TEST_F(ModuleStart, FailuresAreReportedAndTheEditorLivesOn) {
     ed.key(' ');
     dm::set_module_name("ABSENT");

@@ -18,6 +18,7 @@
 #include "editor/activate/edit_file.h"
 #include "editor/activate/module_start.h"
 #include "editor/core/edit_field.h"
+#include "editor/core/screen.h"
 #include "editor/core/state.h"
 #include "editor/edit/shadow_pool.h"
 #include "platform/dosfs.h"
@@ -62,13 +63,13 @@ protected:
             fs::create_symlink(std::string(DALMO_SYSTEM_DIR "/") + p, ed.sysdir() + "/" + p);
     }
     // Writes the command on edit line n, makes it the current line and
-    // starts the module.
+    // starts the module with the module info string.
     int activate(std::uint16_t n, const std::string& command, const char* module, const char* prefix = "!",
-                 int input = -1) {
+                 const std::string& info = "", int input = -1) {
         ed.set_line(n, command);
         dm::shm->first_line = 1;
         dm::shm->cur_row = n;
-        if (!std::strchr(dm::shm->module_info, '>')) dm::shm->module_info[0] = 0;
+        dm::copy_text(dm::shm->module_info, info.c_str());
         dm::set_module_name(module);
         StandardFds fds(input);
         return dm::start_module(prefix);
@@ -123,7 +124,7 @@ TEST_F(Redim, GrowsKeepingTextControlCharactersAndShadows) {
     EXPECT_EQ(dm::shm->ed1, 61);
     EXPECT_EQ(dm::shm->ed2, 50);
     EXPECT_EQ(dm::shm->ed3, 6);  // kept when not given
-    EXPECT_EQ(ed.line(7), "Aseventh line with a label" + std::string(34, ' '));
+    EXPECT_EQ(ed.line(7), "Aseventh line with a label" + std::string(61 - 26, ' '));
     EXPECT_EQ(text_of(30), "*last line, column 40 ends here       X");
     EXPECT_EQ(text_of(2), "*REDIM 50 60");
     for (std::uint16_t j : {31, 50}) EXPECT_EQ(ed.line(j), "*" + std::string(60, ' '));
@@ -137,7 +138,7 @@ TEST_F(Redim, ShrinksWhenEverythingFits) {
     ed.set_line(3, "*short text");
     colour(3, 1, '2');
     colour(4, 5, '3');
-    ASSERT_EQ(activate(2, "*note \xFEREDIM 20,23 2 / smaller", "REDIM"), 1);
+    ASSERT_EQ(activate(2, "*n\xFEREDIM 20,23 2 / s", "REDIM"), 1);
     ASSERT_TRUE(load_result());
     EXPECT_EQ(dm::shm->ed1, 24);
     EXPECT_EQ(dm::shm->ed2, 20);
@@ -167,34 +168,25 @@ TEST_F(Redim, RefusesAndLeavesTheFieldAlone) {
         {"*REDIM 9 60", "At least 10 lines"},
         {"*REDIM 1000 100", "Too large"},
         {"*REDIM 100 100 550", "Too large"},
-        {"*REDIM 30 30", "Line 5 has text beyond column 30!", 5, "*" + std::string(30, ' ') == "" ? "" : "*                              x"},
+        {"*REDIM 30 30", "Line 5 has text beyond column 30!", 5, "*                              x"},
         {"*REDIM 20 40", "Line 25 is not empty", 25, "A"},
         {"*REDIM 20 40", "Line 21 is not empty", 21, "*               text"},
         {"*REDIM 30 40 2", "3 lines have shadow lines, room for 2!", 0, "", 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
-        dmtest::HeadlessEditor fresh({41, 30, 6, 10, 72});
-        fs::create_symlink(DALMO_SYSTEM_DIR "/!REDIM", fresh.sysdir() + "/!REDIM");
-        fresh.set_line(1, "Xfirst line");
-        if (c.text_line) fresh.set_line(c.text_line, c.text);
+        ASSERT_EQ(dm::new_field(), 1);
+        ed.set_line(1, "Xfirst line");
+        if (c.text_line) ed.set_line(c.text_line, c.text);
         for (int i = 0; i < c.shadows; ++i) colour(static_cast<std::uint16_t>(3 + i), 2, '5');
-        fresh.set_line(2, c.command);
+        ed.set_line(2, c.command);
         const std::string before = field_bytes();
-        dm::shm->first_line = 1;
-        dm::shm->cur_row = 2;
-        dm::set_module_name("REDIM");
-        int result;
-        {
-            StandardFds fds;
-            result = dm::start_module("!");
-        }
-        EXPECT_EQ(result, -1);
+        EXPECT_EQ(activate(2, c.command, "REDIM"), -1);
         EXPECT_EQ(dm::field[0], 0);  // DM's sign that nothing changed
         EXPECT_EQ(field_bytes().substr(1), before.substr(1));
-        EXPECT_NE(fresh.row(12).find(c.message), std::string::npos) << fresh.row(12);
-        EXPECT_NE(fresh.row(12).find("Press any key!"), std::string::npos);
-        EXPECT_FALSE(fs::exists(fresh.sysdir() + "/DALMO.EDT"));
+        EXPECT_NE(message_row().find(c.message), std::string::npos) << message_row();
+        EXPECT_NE(message_row().find("Press any key!"), std::string::npos);
+        EXPECT_FALSE(fs::exists(edt()));
     }
 }
 
@@ -204,6 +196,11 @@ class ClearCommands : public Modules {
 protected:
     void SetUp() override {
         Modules::SetUp();
+        reset();
+    }
+    // Lines "line j", a label A on line 15, shadow lines on lines 10..12.
+    void reset() {
+        ASSERT_EQ(dm::new_field(), 1);
         fill_lines();
         ed.set_line(15, "Alabelled line");
         colour(10, 1, '1');
@@ -229,7 +226,7 @@ TEST_F(ClearCommands, ClearsLineRanges) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
-        SetUp();  // fresh lines and shadows (symlinks exist already: ignore)
+        reset();
         const std::string before = field_bytes();
         const int slots_before = free_slots();
         ASSERT_EQ(activate(5, c.command, "CLEAR"), 1);
@@ -249,7 +246,7 @@ TEST_F(ClearCommands, ClearsLineRanges) {
 
 TEST_F(ClearCommands, BadReferencesAreReportedAndChangeNothing) {
     const std::string long_word(200, '9');
-    for (std::string command : {"*CLEAR 12 10", "*CLEAR 31", "*CLEAR 0", "*CLEAR 07", "*CLEAR B",
+    for (const std::string& command : std::vector<std::string>{"*CLEAR 12 10", "*CLEAR 31", "*CLEAR 0", "*CLEAR 07", "*CLEAR B",
                                 "*CLEAR A+x", "*CLEAR END+1", "*CLEAR CUR5", "*COPY 40 1",
                                 std::string("*CLEAR ") + long_word}) {
         SCOPED_TRACE(command);
@@ -276,7 +273,7 @@ TEST_F(ClearCommands, CopiesLinesWithTheirShadows) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
-        SetUp();
+        reset();
         ed.set_line(5, c.command);
         std::vector<std::string> text;
         std::vector<char> shade;
@@ -295,8 +292,9 @@ TEST_F(ClearCommands, CopiesLinesWithTheirShadows) {
         // Every taken slot belongs to exactly one line.
         std::set<std::uint16_t> owners;
         int taken = 0;
-        for (std::uint16_t j = 1; j <= 30; ++j)
+        for (std::uint16_t j = 1; j <= 30; ++j) {
             if (dm::shadow_index[j]) EXPECT_TRUE(owners.insert(dm::shadow_index[j]).second);
+        }
         for (int s = 1; s <= dm::shm->shadow_max; ++s) taken += dm::line_ptr(30 + s)[0] != 0;
         EXPECT_EQ(taken, static_cast<int>(owners.size()));
     }
@@ -343,8 +341,7 @@ protected:
     // Shows help with the given module info topic; the activated line is
     // line 2.
     int ask(const std::string& topic, const std::string& line = "*", int input = -1) {
-        dm::copy_text(dm::shm->module_info, (topic + ">" + qpath).c_str());
-        return activate(2, line, "Q", "C", input);
+        return activate(2, line, "Q", "C", topic + ">" + qpath, input);
     }
     std::string title() const { return ed.row(2); }
     std::string screen_text() const {
@@ -363,14 +360,15 @@ TEST_F(Help, ShowsTheTopicInTheWindow) {
     EXPECT_EQ(ed.attr(3, 5), dm::shm->attr_table[' ']);
     EXPECT_EQ(ed.attr(12, 1), dm::shm->attr_table['1']);
     // A topic reference shows without its braces, in the colour of '2'.
+    ASSERT_EQ(ask("CLEAR"), 1);
     const std::string text = screen_text();
-    const std::size_t at = text.find("LOAD.");
+    const std::size_t at = text.find("LINES:");
     ASSERT_NE(at, std::string::npos) << text;
     EXPECT_EQ(text.find('{'), std::string::npos);
     const int row = 2 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(at), '\n'));
     const int col = static_cast<int>(at - text.rfind('\n', at) );
     EXPECT_EQ(ed.attr(row, col), dm::shm->attr_table['2']);
-    EXPECT_EQ(ed.attr(row, col + 4), dm::shm->attr_table[' ']);
+    EXPECT_EQ(ed.attr(row, col + 5), dm::shm->attr_table[' ']);
 }
 
 TEST_F(Help, TopicRequests) {
@@ -414,8 +412,7 @@ TEST_F(Help, HelpPathAndFile) {
 
     // No '>' at all: the default place in the system directory.
     fs::copy_file(kHelpFile, ed.sysdir() + "/Q/EDQ.HLP");
-    dm::copy_text(dm::shm->module_info, "LOAD");
-    ASSERT_EQ(activate(2, "*", "Q", "C"), 1);
+    ASSERT_EQ(activate(2, "*", "Q", "C", "LOAD"), 1);
     EXPECT_EQ(title().substr(0, 12), " Help: LOAD ");
 
     qpath = std::string(dm::shm->esysd) + "Q\\MISSING";
@@ -429,7 +426,7 @@ TEST_F(Help, NarrowWindowStaysInsideItsArea) {
     ASSERT_EQ(ask("REDIM"), 1);
     for (int r = 2; r <= 12; ++r) {
         EXPECT_EQ(ed.row(r).substr(38), std::string(42, 'Z')) << r;
-        EXPECT_NE(ed.row(r).substr(0, 38).find_first_not_of(' '), std::string::npos) << r;
+        EXPECT_EQ(ed.row(r).substr(0, 38).find('Z'), std::string::npos) << r;
     }
     EXPECT_EQ(ed.row(1), std::string(80, 'Z'));
     // Broken lines keep their words whole.
