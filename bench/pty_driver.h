@@ -259,4 +259,66 @@ inline long long run_time_ns(pid_t pid) {
     return ns;
 }
 
+// A program to type into, and how to bring it to an empty line where typed
+// characters are echoed: each peer's own first frame, then its way there.
+struct Peer {
+    std::string name;
+    std::vector<std::string> argv;
+    bool (*ready)(Pty&);
+};
+
+inline bool dm_ready(Pty& p) {
+    if (!dm_first_frame(p)) return false;
+    // The welcome field's text ends above line 32; below it the lines are
+    // empty.
+    for (int i = 0; i < 31; ++i) p.send("\x1b[B");
+    p.settle(50);
+    return true;
+}
+
+inline bool nano_ready(Pty& p) { return nano_first_frame(p).has_value(); }
+
+inline bool vim_ready(Pty& p) {
+    if (!p.wait_for("~", 0, 10000)) return false;
+    p.settle(100);
+    p.send("i");
+    p.settle(50);
+    return true;
+}
+
+// The floor: a process that reads each byte and writes it back, on a
+// terminal without echo of its own.
+inline bool cat_ready(Pty& p) {
+    p.settle(200);
+    const std::size_t mark = p.size();
+    p.send("x");
+    if (!p.wait_for("x", mark, 5000)) return false;
+    p.settle(20);
+    return true;
+}
+
+inline std::optional<Peer> dm_peer(const SystemCopy& sys) {
+    if (!sys.ok()) return std::nullopt;
+    return Peer{"DM", {sys.dm()}, dm_ready};
+}
+
+inline std::optional<Peer> nano_peer() {
+    std::string nano = find_program("nano");
+    if (nano.empty()) return std::nullopt;
+    return Peer{"nano -I", {nano, "-I"}, nano_ready};
+}
+
+// vim without any user or system set-up, no viminfo, no swap file.
+inline std::optional<Peer> vim_peer() {
+    for (const char* name : {"vim", "vim.tiny", "vi"}) {
+        std::string vim = find_program(name);
+        if (!vim.empty()) return Peer{name, {vim, "-u", "NONE", "-N", "-i", "NONE", "-n"}, vim_ready};
+    }
+    return std::nullopt;
+}
+
+inline std::optional<Peer> cat_peer() {
+    return Peer{"cat (raw)", {"/bin/sh", "-c", "stty raw -echo; exec cat"}, cat_ready};
+}
+
 }  // namespace bench

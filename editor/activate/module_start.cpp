@@ -32,12 +32,10 @@ void wait_child_seconds(int seconds) {
     }
 }
 
-void report_abnormal_end(int sig) {
+void report_module_fault(const char* what) {
     shm->msg_shadow = '1';
     place_cursor(shm->er3 + 1, 1);
-    std::snprintf(screen.sbuf, sizeof screen.sbuf, "\nModule %.32s ended abnormally (signal %d)!",
-                  g_module_name, sig);
-    show_message(screen.sbuf);
+    show_message(what);
     show_message("\nPress any key!");
     direct_key();
     shm->msg_shadow = ' ';
@@ -101,7 +99,7 @@ int start_module(const char* prefix) {
         if (console) console->reclaim_after_child();
     }
     if (demac.demac_hide) shm->demac_mode = hidden_mode;
-    restore_invariants(ed1, ed2, ed3);
+    const bool mended = restore_invariants(ed1, ed2, ed3);
     if (shm->demac_mode > 0) resume_demac();
     if (settings.child_wait > 0) wait_child_seconds(settings.child_wait);
     if (rr.dos_error) {
@@ -110,8 +108,15 @@ int start_module(const char* prefix) {
         return -1;
     }
     if (rr.signal) {
-        report_abnormal_end(rr.signal);
+        std::snprintf(screen.sbuf, sizeof screen.sbuf, "\nModule %.32s ended abnormally (signal %d)!",
+                      g_module_name, rr.signal);
+        report_module_fault(screen.sbuf);
         return -1;
+    }
+    if (mended) {
+        std::snprintf(screen.sbuf, sizeof screen.sbuf,
+                      "\nModule %.32s left the window or the field out of order; corrected!", g_module_name);
+        report_module_fault(screen.sbuf);
     }
     return shm->result_word;
 }

@@ -85,8 +85,8 @@ int word_wrap(std::uint8_t ch) {
     }
     // With a one-row window the cursor stands on row 0 while a line is
     // opened below L; a refusal after that puts the window back on L.
-    auto refuse = [] {
-        bell();
+    auto refuse = [](bool sound = true) {
+        if (sound) bell();
         if (shm->cur_row == 0) {
             shm->cur_row = 1;
             --shm->first_line;
@@ -105,27 +105,19 @@ int word_wrap(std::uint8_t ch) {
             cursor_down();
             --shm->cur_row;
         }
-        if (insert_line() < 0) {
-            // insert_line has sounded the bell.
-            if (shm->cur_row == 0) {
-                shm->cur_row = 1;
-                --shm->first_line;
-                if (!shm->screen_off) scroll_window(-1);
-            }
-            return -1;
-        }
+        if (insert_line() < 0) return refuse(false);  // insert_line has sounded the bell
         --shm->cur_row;
     }
     std::uint8_t* l = line_ptr(line);
     const int p = current_column();
     int k = p - 1;
     while (k > 10 && l[k] != ' ') --k;
-    if (k <= 10) return refuse();
+    if (k <= 10) return refuse(true);
     // The carried word and the typed character must fit on the next line
     // within the window; a longer word (one that began left of the window)
     // is not carried.
     const int len = p - 1 - k;
-    if (len >= visible_columns()) return refuse();
+    if (len >= visible_columns()) return refuse(true);
     std::memcpy(line_ptr(line + 1) + shm->first_col, l + k + 1, len);
     std::memset(l + k + 1, ' ', len);
     if (shm->cur_row < shm->er3) {

@@ -43,7 +43,7 @@ void insert_key() {
 void key_code_entry() {
     const bool asks = keys.entered_code == 0;
     enter_key_code();
-    if (asks && 16 + 5 > shm->ec3 + 8) redraw();
+    if (asks && !prompt_fits(16 + 5)) redraw();
 }
 
 void next_typing_shadow() {

@@ -70,8 +70,10 @@ void show_header_position() {
     write_screen(&digit, 1, edit.typing_shadow ? static_cast<std::uint8_t>('0' + edit.typing_shadow) : ' ', 1, 80);
 }
 
+bool prompt_fits(int length) { return length <= shm->ec3; }
+
 void wipe_prompt(int length) {
-    if (length <= shm->ec3 + 8) draw_notice(screen.notice_shadow);
+    if (prompt_fits(length)) draw_notice(screen.notice_shadow);
     else redraw();
 }
 

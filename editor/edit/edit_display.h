@@ -23,6 +23,9 @@ void mend_echo(std::uint16_t line, int from, int to, bool was_dotted);
 // The header fields that follow the cursor (current column and first_col)
 // and the typing shadow digit, written without a full header redraw.
 void show_header_position();
+// A prompt put at window column 1 of the message line (screen column 9)
+// stays on that line.
+bool prompt_fits(int length);
 // After a prompt of `length` characters on the message line: a prompt that
 // fitted is wiped by the notice line; a longer one wrapped and scrolled the
 // screen, which then needs a redraw.

@@ -43,6 +43,7 @@ inline std::vector<std::string> command_words(const std::string& line) {
 // The edit line the command was activated on, or 0 when the window
 // variables do not name an edit line.
 inline std::uint16_t activated_line_number(const dalmo_sdk::Module& m) {
+    if (!m.field() || m.ed1() < 2 || m.ed1() > 253) return 0;
     const long n = static_cast<long>(m.var16(dalmo::SLOT_FIRST_LINE)) + m.var16(dalmo::SLOT_CUR_ROW) - 1;
     return n >= 1 && n <= m.ed2() ? static_cast<std::uint16_t>(n) : 0;
 }

@@ -2,9 +2,10 @@
 // "REDIM lines columns [shadow lines]"; the field is written with the new
 // dimensions to tempdisk + DALMO.EDT, which DM then loads. Nothing that is
 // written in the field may be lost: when text or shadow lines would not fit,
-// the change is refused, the first byte of the field is set to 0 (DM's sign
-// that nothing was changed and its cue to put the byte back) and the result
-// is -1.
+// the change is refused and the first byte of the field is set to 0, DM's
+// sign that nothing was changed and its cue to put the byte back and give
+// the result -1. The result word itself stays 1: DM takes a result below 0
+// for a module that did not start, and would then not put the byte back.
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -111,7 +112,8 @@ void build(const Field& f, const Dims& d, std::vector<std::uint8_t>& field,
             continue;
         }
         copy_line(to, d.ed1, f.line(j), f.ed1);
-        if (const long s = f.shadow_of(j)) {
+        const long s = f.shadow_of(j);
+        if (s && next_slot <= d.lines + d.shadows) {
             copy_line(field.data() + (next_slot - 1) * d.ed1, d.ed1, f.line(s), f.ed1);
             index[static_cast<std::size_t>(j)] = static_cast<std::uint16_t>(next_slot++);
         }
@@ -135,7 +137,7 @@ std::string write_field(const dalmo_sdk::Module& m, const Field& f, const Dims& 
 
 std::string redim(const dalmo_sdk::Module& m) {
     const Field f{m, m.ed1(), m.ed2(), m.ed3()};
-    if (f.ed1 < 2 || f.ed1 > kMaxLineLength || f.ed2 < 1 || (f.ed2 + f.ed3) * f.ed1 > kMaxFieldBytes)
+    if (!m.field() || !m.shadow_index() || f.ed1 < 2 || f.ed1 > kMaxLineLength || f.ed2 < 1 || (f.ed2 + f.ed3) * f.ed1 > kMaxFieldBytes)
         return "The edit field has impossible dimensions!";
     Dims d;
     std::string error = check_arguments(module_line::activated_words(m), m, d);
@@ -153,7 +155,6 @@ int main(int argc, char** argv) {
     if (!error.empty()) {
         module_line::complain(m, error);
         m.field()[0] = 0;
-        m.set_result(-1);
     }
     return 0;
 }

@@ -509,7 +509,7 @@ TEST_F(Block, AFailingModuleLeavesTheEditorRunning) {
     const auto first_line = dalmo::offset_of(*dm::shm, &dm::shm->first_line);
     script_module("printf '\\377\\177' | dd of=/proc/self/fd/$DALMO_SHM_FD bs=1 seek=" +
                   std::to_string(first_line) + " conv=notrunc 2>/dev/null");
-    press(kAltF4);
+    press(kAltF4, true);  // the mended values are reported
     EXPECT_LE(dm::shm->first_line + dm::shm->er3 - 1, dm::shm->ed2);
     EXPECT_EQ(ed.diff_with_redraw(), "");
 

@@ -95,7 +95,11 @@ TEST_F(ModuleStart, FailuresAreReportedAndTheEditorLivesOn) {
     ed.key(' ');
     EXPECT_EQ(probe("CRASH"), -1);
 
+    ed.key(' ');
     EXPECT_EQ(probe("WILD"), 1);
+    seen = false;
+    for (int r = 1; r <= 25; ++r) seen |= ed.row(r).find("out of order; corrected!") != std::string::npos;
+    EXPECT_TRUE(seen);
     auto& r = *dm::shm;
     EXPECT_EQ(r.ed1, 41);
     EXPECT_GE(r.er3, 1);

@@ -16,7 +16,9 @@
 #include <vector>
 
 #include "editor/activate/edit_file.h"
+#include "editor/activate/activation.h"
 #include "editor/activate/module_start.h"
+#include "editor/activate/program_starts.h"
 #include "editor/core/edit_field.h"
 #include "editor/core/screen.h"
 #include "editor/core/state.h"
@@ -181,13 +183,37 @@ TEST_F(Redim, RefusesAndLeavesTheFieldAlone) {
         for (int i = 0; i < c.shadows; ++i) colour(static_cast<std::uint16_t>(3 + i), 2, '5');
         ed.set_line(2, c.command);
         const std::string before = field_bytes();
-        EXPECT_EQ(activate(2, c.command, "REDIM"), -1);
+        EXPECT_EQ(activate(2, c.command, "REDIM"), 1);
         EXPECT_EQ(dm::field[0], 0);  // DM's sign that nothing changed
         EXPECT_EQ(field_bytes().substr(1), before.substr(1));
         EXPECT_NE(message_row().find(c.message), std::string::npos) << message_row();
         EXPECT_NE(message_row().find("Press any key!"), std::string::npos);
         EXPECT_FALSE(fs::exists(edt()));
     }
+}
+
+TEST_F(Redim, ThroughTheCommandOfTheEditor) {
+    ed.set_line(1, "Xfirst line");
+    ed.set_line(2, "*REDIM 9 60");
+    dm::shm->first_line = 1;
+    dm::shm->cur_row = 2;
+    {
+        StandardFds fds;
+        EXPECT_EQ(dm::activate(), -1);
+    }
+    EXPECT_EQ(ed.line(1).substr(0, 11), "Xfirst line");  // its first byte is back
+    EXPECT_EQ(dm::shm->ed1, 41);
+
+    ed.set_line(2, "*REDIM 50 60 3");
+    {
+        StandardFds fds;
+        EXPECT_EQ(dm::activate(), 1);
+    }
+    EXPECT_EQ(dm::shm->ed1, 61);
+    EXPECT_EQ(dm::shm->ed2, 50);
+    EXPECT_EQ(dm::shm->ed3, 3);
+    EXPECT_EQ(text_of(1), "Xfirst line");
+    EXPECT_EQ(text_of(2), "*REDIM 50 60 3");
 }
 
 // --- CLEAR and COPY -----------------------------------------------------
@@ -328,6 +354,8 @@ TEST_F(ClearCommands, RefusalsAndUnavailableWords) {
 }
 
 // --- Q, the help module ---------------------------------------------------
+
+int help_key_start() { return dm::help_module_start("HELP"); }
 
 const std::string kHelpFile = DALMO_SOURCE_DIR "/system/Q/EDQ.HLP";
 
@@ -472,6 +500,32 @@ TEST_F(Help, KeysPageThroughTheText) {
         EXPECT_GT(total, 27);
         EXPECT_EQ(first, c.first ? c.first : total - 8);
     }
+}
+
+TEST_F(Help, ThroughActivationAndTheHelpKey) {
+    // The shipped copy of the help file, at its place in the system directory.
+    fs::create_directory_symlink(DALMO_SYSTEM_DIR "/Q", ed.sysdir() + "/Q");
+    ed.set_line(2, "*copy? / how does it work");
+    dm::shm->first_line = 1;
+    dm::shm->cur_row = 2;
+    {
+        StandardFds fds;
+        EXPECT_EQ(dm::activate(), 1);
+    }
+    EXPECT_EQ(title().substr(0, 12), " Help: COPY ");
+
+    ed.set_line(2, "*CLEAR 4 6");
+    ed.set_line(5, "*text");
+    {
+        StandardFds fds;
+        EXPECT_EQ(dm::activate(), 1);
+    }
+    EXPECT_EQ(text_of(5), "*");
+    {
+        StandardFds fds;
+        EXPECT_EQ(help_key_start(), 1);  // F1 now: help on the command just activated
+    }
+    EXPECT_EQ(title().substr(0, 13), " Help: CLEAR ");
 }
 
 // --- the help file --------------------------------------------------------

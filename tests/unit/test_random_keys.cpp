@@ -124,8 +124,8 @@ std::string check_shadows() {
     return {};
 }
 
-// One random step: a few keys that belong together, and a spare key that
-// answers a "Press any key!" should one come (else it does nothing).
+// One random step: a few keys that belong together, and spare keys that
+// answer a "Press any key!" should one come (else they do nothing).
 class Player {
 public:
     Player(dmtest::HeadlessEditor& ed, std::uint32_t seed) : ed_(ed), rng_(seed) {}
@@ -200,7 +200,8 @@ public:
         } else {
             ext(sc::ShiftTab, "BACKTAB");
         }
-        ed_.ext(sc::ShiftTab);  // the spare key
+        // Spare keys: one operation may report a full pool more than once.
+        for (int i = 0; i < 3; ++i) ed_.ext(sc::ShiftTab);
         return what;
     }
 
