@@ -58,11 +58,12 @@ int main() {
     std::error_code ec;
     const auto bytes = std::filesystem::file_size(file, ec);
     if (failed) bench::note("bench_edit_file: the save or the load of the field failed");
-    const std::string field = std::to_string(dm::shm->ed1 * (dm::shm->ed2 + dm::shm->ed3)) + "-byte field, " +
-                              (ec ? std::string("no") : std::to_string(bytes)) + "-byte file";
-    bench::print_row("SAVE / LOAD of the largest field (" + field + ", median of 50)", "ms",
+    bench::print_row("SAVE / LOAD of the largest field (median of 50)", "ms",
                      {{"DM SAVE", failed ? "failed" : bench::fixed(bench::median(save_ms), 3)},
                       {"DM LOAD", failed ? "failed" : bench::fixed(bench::median(load_ms), 3)},
-                      {"cp", bench::fixed(bench::median(cp_ms), 3)}});
+                      {"cp of the file", bench::fixed(bench::median(cp_ms), 3)}});
+    bench::print_row("  the field and its edit file", "bytes",
+                     {{"field", std::to_string(dm::shm->ed1 * (dm::shm->ed2 + dm::shm->ed3))},
+                      {"file", ec ? std::string("none") : std::to_string(bytes)}});
     return 0;
 }

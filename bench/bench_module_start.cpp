@@ -1,6 +1,8 @@
 // Module round trip: DM's start of a module that only sets its result word
 // (table filled, child started on the shared region, waited for, variables
 // re-read and mended), against a bare posix_spawn and waitpid of /bin/true.
+// The same module spawned bare shows how much of the round trip is the
+// start of a program linked with the SDK and what DM adds around it.
 #include "bench/headless_region.h"
 #include "editor/activate/module_start.h"
 
@@ -11,13 +13,13 @@ constexpr int kRuns = 200;
 }  // namespace
 
 int main() {
-    const auto module = bench::bench_binary("null_module");
+    const std::string module = bench::bench_binary("null_module").string();
     bench::HeadlessRegion ed({});
     if (!ed.ok() || !std::filesystem::exists(module) || !ed.link_program(module, "!NULLMOD")) {
-        bench::note("bench_module_start: no headless editor or no " + module.string());
+        bench::note("bench_module_start: no headless editor or no " + module);
         return 1;
     }
-    std::vector<double> dm_ms, spawn_ms;
+    std::vector<double> dm_ms, spawn_ms, module_ms;
     bool failed = false;
     for (int i = 0; i < kRuns && !failed; ++i) {
         auto t0 = bench::Clock::now();
@@ -26,13 +28,19 @@ int main() {
         auto t1 = bench::Clock::now();
         const bool spawned = bench::spawn_and_wait("/bin/true", {"/bin/true"});
         auto t2 = bench::Clock::now();
-        failed = result != 1 || !spawned;
+        // The region's descriptor is in the environment and the table is
+        // filled: the module attaches as it does under DM.
+        const bool bare = bench::spawn_and_wait(module, {module, std::to_string(dm::shm->table_offset)});
+        auto t3 = bench::Clock::now();
+        failed = result != 1 || !spawned || !bare;
         dm_ms.push_back(bench::ms_between(t0, t1));
         spawn_ms.push_back(bench::ms_between(t1, t2));
+        module_ms.push_back(bench::ms_between(t2, t3));
     }
     if (failed) bench::note("bench_module_start: the null module did not give its result");
     bench::print_row("module round trip (median of 200)", "ms",
                      {{"DM start_module", failed ? "failed" : bench::fixed(bench::median(dm_ms), 3)},
+                      {"posix_spawn null module", failed ? "failed" : bench::fixed(bench::median(module_ms), 3)},
                       {"posix_spawn /bin/true", bench::fixed(bench::median(spawn_ms), 3)}});
     return 0;
 }

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <spawn.h>
 #include <string>
+#include <string_view>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
@@ -67,19 +68,17 @@ inline std::filesystem::path bench_binary(const char* name) { return build_dir()
 
 // The full path of a program found on PATH, or empty.
 inline std::string find_program(const std::string& name) {
-    const char* path = std::getenv("PATH");
-    std::string p = path ? path : "/usr/bin:/bin";
-    std::size_t start = 0;
-    while (start <= p.size()) {
-        std::size_t end = p.find(':', start);
-        if (end == std::string::npos) end = p.size();
-        std::string dir = p.substr(start, end - start);
-        if (dir.empty()) dir = ".";
-        std::string full = dir + "/" + name;
+    const char* env = std::getenv("PATH");
+    std::string_view rest = env ? env : "/usr/bin:/bin";
+    for (;;) {
+        const std::size_t colon = rest.find(':');
+        const std::string_view dir = rest.substr(0, colon);
+        std::string full(dir.empty() ? std::string_view(".") : dir);
+        full.append(1, '/').append(name);
         if (access(full.c_str(), X_OK) == 0) return full;
-        start = end + 1;
+        if (colon == std::string_view::npos) return {};
+        rest.remove_prefix(colon + 1);
     }
-    return {};
 }
 
 // posix_spawn of a program with the inherited environment, then waitpid:

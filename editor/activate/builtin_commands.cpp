@@ -139,11 +139,13 @@ int cmd_goto() {
 int cmd_redim() {
     const std::uint8_t first = field[0];
     set_module_name(a().module_name);
-    if (start_module("!") < 0) return -1;
+    const int r = start_module("!");
+    // A module that did not carry out the change leaves byte 0 at 0.
     if (field[0] == 0) {
         field[0] = first;
         return -1;
     }
+    if (r < 0) return -1;
     char path[128];
     copy_text(path, shm->tempdisk);
     append_text(path, "DALMO.EDT");

@@ -99,18 +99,27 @@ bool restore_invariants(std::uint16_t prev_ed1, std::uint16_t prev_ed2, std::uin
         }
     };
     dalmo::Region& r = *shm;
+    // Every text of the region ends inside its buffer.
+    auto term = [](char* p, std::size_t n) { p[n - 1] = 0; };
+    term(r.edisk, sizeof r.edisk); term(r.sysdrive, sizeof r.sysdrive);
+    term(r.eout, sizeof r.eout); term(r.demac_path, sizeof r.demac_path);
+    term(r.tempdisk, sizeof r.tempdisk); term(r.esysd, sizeof r.esysd);
+    term(r.edit_file_name, sizeof r.edit_file_name); term(r.crt_exit, sizeof r.crt_exit);
+    term(r.apu_text, sizeof r.apu_text); term(r.module_info, sizeof r.module_info);
+    term(r.tutstack, sizeof r.tutstack); term(r.header_title, sizeof r.header_title);
+    r.blanks[256] = 0;
+    // Before the first field (the key labels at start-up) there is no window.
+    if (!field) return false;
     // The field stays where alloc_field put it; the dimensions must still
     // describe a field inside the arena.
-    if (!field || !dimensions_valid(r.ed1, r.ed2, r.ed3, 1)) {
+    if (!dimensions_valid(r.ed1, r.ed2, r.ed3, 1)) {
         r.ed1 = prev_ed1;
         r.ed2 = prev_ed2;
         r.ed3 = prev_ed3;
         mended = true;
     }
-    if (field) {
-        r.field_offset = dalmo::offset_of(r, field);
-        r.shadow_index_offset = dalmo::offset_of(r, shadow_index);
-    }
+    r.field_offset = dalmo::offset_of(r, field);
+    r.shadow_index_offset = dalmo::offset_of(r, shadow_index);
     if (r.last_line != r.ed2 || r.last_col != r.ed1 - 1) mended = true;
     r.last_line = r.ed2;
     r.last_col = r.ed1 - 1;
@@ -127,7 +136,7 @@ bool restore_invariants(std::uint16_t prev_ed1, std::uint16_t prev_ed2, std::uin
     }
     std::uint16_t max_slots = std::min(r.ed3, r.ed2);
     fix(r.shadow_max, 0, max_slots);
-    if (field) {
+    {
         // An index entry must name a taken slot of the shadow area, and no
         // slot may belong to two lines.
         static std::uint8_t owner_seen[65536 / 8 + 1];
@@ -144,15 +153,6 @@ bool restore_invariants(std::uint16_t prev_ed1, std::uint16_t prev_ed2, std::uin
     }
     if (r.msg_top < 1 || r.msg_top > r.er3 + 2) { r.msg_top = 1; mended = true; }
     r.video.rows = static_cast<std::uint16_t>(r.er3 + 2);
-    // Every text of the region ends inside its buffer.
-    auto term = [](char* p, std::size_t n) { p[n - 1] = 0; };
-    term(r.edisk, sizeof r.edisk); term(r.sysdrive, sizeof r.sysdrive);
-    term(r.eout, sizeof r.eout); term(r.demac_path, sizeof r.demac_path);
-    term(r.tempdisk, sizeof r.tempdisk); term(r.esysd, sizeof r.esysd);
-    term(r.edit_file_name, sizeof r.edit_file_name); term(r.crt_exit, sizeof r.crt_exit);
-    term(r.apu_text, sizeof r.apu_text); term(r.module_info, sizeof r.module_info);
-    term(r.tutstack, sizeof r.tutstack); term(r.header_title, sizeof r.header_title);
-    r.blanks[256] = 0;
     return mended;
 }
 

@@ -1,7 +1,6 @@
-// What line editing needs of block marking: a pending marking is cancelled
-// by DELETE, and a marked block waiting for its target is erased by
-// Ctrl-End. Block marking provides them; until it exists, the fallbacks in
-// block_hooks.cpp cancel the marking.
+// What line editing needs of block marking (block.cpp): a pending marking
+// is cancelled by DELETE, and a marked block waiting for its target is
+// erased by Ctrl-End (target line -1).
 #pragma once
 
 namespace dm {

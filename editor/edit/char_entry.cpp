@@ -34,7 +34,7 @@ int enter_number_char(std::uint8_t ch) {
     std::memmove(l + k, l + k + 1, p - 1 - k);
     l[p - 1] = ch;
     if (k < shm->first_col) {
-        // Part of the number stands left of the window: no echo there.
+        // The number reaches left of the window: no echo there.
         show_again(line);
         return 1;
     }
@@ -85,7 +85,7 @@ int word_wrap(std::uint8_t ch) {
     }
     // With a one-row window the cursor stands on row 0 while a line is
     // opened below L; a refusal after that puts the window back on L.
-    auto refuse = [](bool sound = true) {
+    auto refuse = [](bool sound) {
         if (sound) bell();
         if (shm->cur_row == 0) {
             shm->cur_row = 1;

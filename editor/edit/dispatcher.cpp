@@ -1,5 +1,6 @@
 #include "editor/edit/dispatcher.h"
 
+#include "editor/activate/builtin_commands.h"
 #include "editor/activate/edit_file.h"
 #include "editor/activate/module_keys.h"
 #include "editor/core/edit_field.h"
@@ -20,13 +21,8 @@ namespace {
 
 // While the screen is off, F8 brings the display back instead of asking.
 void exit_key() {
-    if (shm->screen_off) {
-        shm->screen_off = 0;
-        if (console) console->repaint_all();
-        redraw();
-        return;
-    }
-    exit_confirm();
+    if (shm->screen_off) screen_restore();
+    else exit_confirm();
 }
 
 void insert_key() {

@@ -12,11 +12,7 @@
 
 namespace clear_jobs {
 
-namespace {
-
 using module_line::complain;
-
-}  // namespace
 
 int parse_labels(const std::string& text, std::string labels[256]) {
     std::istringstream in(text);

@@ -3,6 +3,12 @@
 // case the screen must be what a full redraw shows.
 #include <gtest/gtest.h>
 
+// GCC 12 at -O2 warns about "literal" + std::string(...) inside libstdc++
+// (a false -Wrestrict); the tests build their lines that way.
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ == 12
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -231,6 +237,31 @@ TEST(CursorMovement, DataDirectoryCycling) {
             EXPECT_NE(ed.row(1).find(want), std::string::npos) << "header shows edisk";
         }
         EXPECT_EQ(ed.diff_with_redraw(), "");
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CursorMovement, ExitKey) {
+    dmtest::HeadlessEditor ed;
+    dm::shm->screen_off = 1;
+    ed.ext(sc::F8);  // with the screen off: the display comes back
+    ed.run_keys();
+    EXPECT_EQ(dm::shm->screen_off, 0);
+    EXPECT_EQ(ed.diff_with_redraw(), "");
+    ed.ext(sc::F8);
+    ed.key('n');
+    ed.run_keys();
+    EXPECT_EQ(ed.diff_with_redraw(), "") << "declined: the screen is redrawn";
+    ed.ext(sc::F8);
+    ed.key('y');
+    try {
+        ed.run_keys();
+        ADD_FAILURE() << "a confirmed exit ends the program";
+    } catch (const dm::ProgramExit& e) {
+        EXPECT_EQ(e.status, 0);
     }
 }
 

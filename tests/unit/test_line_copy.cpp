@@ -2,6 +2,12 @@
 // entry (Alt-F7).
 #include <gtest/gtest.h>
 
+// GCC 12 at -O2 warns about "literal" + std::string(...) inside libstdc++
+// (a false -Wrestrict); the tests build their lines that way.
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ == 12
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
+
 #include <cstring>
 #include <string>
 

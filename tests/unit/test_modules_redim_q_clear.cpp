@@ -57,8 +57,7 @@ private:
 
 class Modules : public testing::Test {
 protected:
-    explicit Modules(dmtest::Shape shape = {41, 30, 6, 10, 72}) : ed(shape) {}
-    dmtest::HeadlessEditor ed;
+    dmtest::HeadlessEditor ed{{41, 30, 6, 10, 72}};
 
     void SetUp() override {
         for (const char* p : {"!REDIM", "!CLEAR", "CQ"})
@@ -355,15 +354,12 @@ TEST_F(ClearCommands, RefusalsAndUnavailableWords) {
 
 // --- Q, the help module ---------------------------------------------------
 
-int help_key_start() { return dm::help_module_start("HELP"); }
-
 const std::string kHelpFile = DALMO_SOURCE_DIR "/system/Q/EDQ.HLP";
 
 std::string dos(const std::string& host) { return *platform::DosFs::instance().dos_path(host); }
 
 class Help : public Modules {
 protected:
-    Help() : Modules({41, 30, 6, 10, 72}) {}
     std::string qpath = dos(DALMO_SOURCE_DIR "/system/Q/EDQ");
 
     // Shows help with the given module info topic; the activated line is
@@ -523,7 +519,7 @@ TEST_F(Help, ThroughActivationAndTheHelpKey) {
     EXPECT_EQ(text_of(5), "*");
     {
         StandardFds fds;
-        EXPECT_EQ(help_key_start(), 1);  // F1 now: help on the command just activated
+        EXPECT_EQ(dm::help_module_start("HELP"), 1);  // F1: help on the command just activated
     }
     EXPECT_EQ(title().substr(0, 13), " Help: CLEAR ");
 }
