@@ -1,52 +1,18 @@
 // Editing speed: 100,000 keys of typing, RETURN, arrows, insertions and
 // deletions through the key reader and the dispatcher on the headless
-// backend, as the main loop runs them. Prints keys per second and how many
-// screen cells changed per typed character.
-#include <chrono>
-#include <cstdio>
+// backend, as the main loop runs them (median of a few rounds, each on a
+// fresh field). Also how many screen cells a typed character changes: what
+// the renderer has to send for it.
 #include <cstring>
-#include <new>
 #include <random>
 #include <vector>
 
-#include "editor/core/edit_field.h"
-#include "editor/core/key_input.h"
-#include "editor/core/params.h"
-#include "editor/core/screen.h"
-#include "editor/core/startup.h"
+#include "bench/bench_util.h"
+#include "bench/headless_region.h"
 #include "editor/edit/char_entry.h"
 #include "editor/edit/dispatcher.h"
-#include "platform/console.h"
-#include "platform/keyboard.h"
-#include "platform/shared_region.h"
 
 namespace {
-
-void set_up(platform::SharedMemory& mem, std::unique_ptr<platform::Console>& console) {
-    if (!platform::create_shared_memory(sizeof(dalmo::Region), mem)) {
-        std::perror("shared memory");
-        std::exit(1);
-    }
-    dm::shm = new (mem.base) dalmo::Region();
-    dalmo::Region& r = *dm::shm;
-    std::memcpy(r.magic, dalmo::kRegionMagic, sizeof dalmo::kRegionMagic);
-    r.size = static_cast<std::uint32_t>(mem.size);
-    dm::copy_text(r.header_title, "RUZIDI EDITOR   ");
-    dm::copy_text(r.edisk, "C:\\");
-    std::memset(r.blanks, ' ', 256);
-    r.msg_top = 1;
-    r.msg_shadow = ' ';
-    dm::default_attributes();
-    console = platform::make_headless_console(r.video);
-    dm::console = console.get();
-    platform::Keyboard::instance().open_headless();
-    r.ed1 = 101; r.ed2 = 100; r.ed3 = 20; r.er3 = 23; r.ec3 = 72;
-    r.last_line = r.ed2;
-    r.last_col = r.ed1 - 1;
-    r.video.rows = static_cast<std::uint16_t>(r.er3 + 2);
-    if (dm::new_field() < 0) std::exit(1);
-    dm::redraw();
-}
 
 // Words and blanks, a RETURN after every few words, and now and then an
 // arrow, Backspace, Ins, Del, Home, or a line inserted or deleted.
@@ -76,21 +42,20 @@ std::vector<platform::PcKey> key_mix(int n) {
     return keys;
 }
 
-}  // namespace
+struct Round {
+    double keys_per_second = 0;
+    double cells_per_char = 0;
+};
 
-int main() {
-    platform::SharedMemory mem;
-    std::unique_ptr<platform::Console> console;
-    set_up(mem, console);
-    constexpr int kKeys = 100000;
-    const std::vector<platform::PcKey> keys = key_mix(kKeys);
+Round run_round(const std::vector<platform::PcKey>& keys) {
+    bench::HeadlessRegion region(bench::Shape{});
+    if (!region.ok()) return {};
     auto& kb = platform::Keyboard::instance();
     for (const platform::PcKey& k : keys) kb.inject(k);
-
-    int typed = 0;
+    int typed = 0, sampled = 0;
     long changed_cells = 0;
     std::vector<std::uint8_t> before(sizeof dm::shm->video.cells);
-    const auto t0 = std::chrono::steady_clock::now();
+    const auto t0 = bench::Clock::now();
     int code = 0;
     while (kb.key_waiting()) {
         dm::place_cursor(dm::shm->cur_row, dm::shm->cur_col);
@@ -99,23 +64,36 @@ int main() {
         dm::shm->module_info[0] = 0;
         if (dm::keys.special_key) {
             dm::dispatch_special(code);
-        } else {
-            // Every 100th typed character: count the cells it changed.
-            const bool sample = typed++ % 100 == 0;
-            if (sample) std::memcpy(before.data(), dm::shm->video.cells, before.size());
-            dm::enter_character(code);
-            if (sample)
-                for (std::size_t i = 0; i < before.size(); i += 2)
-                    changed_cells += std::memcmp(&before[i], &dm::shm->video.cells[i], 2) != 0;
+            continue;
         }
+        // Every 100th typed character: count the cells it changed.
+        const bool sample = typed++ % 100 == 0;
+        if (sample) std::memcpy(before.data(), dm::shm->video.cells, before.size());
+        dm::enter_character(code);
+        if (!sample) continue;
+        ++sampled;
+        for (std::size_t i = 0; i < before.size(); i += 2)
+            changed_cells += std::memcmp(&before[i], &dm::shm->video.cells[i], 2) != 0;
     }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    std::printf("bench_editing: %d keys (%d typed) in %.3f s: %.0f keys/second\n", kKeys, typed, seconds,
-                kKeys / seconds);
-    std::printf("bench_editing: %.2f screen cells changed per typed character (sampled)\n",
-                changed_cells / static_cast<double>((typed + 99) / 100));
-    dm::console = nullptr;
-    console.reset();
-    platform::release_shared_memory(mem);
+    const double ms = bench::ms_between(t0, bench::Clock::now());
+    return {keys.size() / (ms / 1000), sampled ? changed_cells / static_cast<double>(sampled) : 0};
+}
+
+}  // namespace
+
+int main() {
+    constexpr int kKeys = 100000;
+    constexpr int kRounds = 5;
+    const std::vector<platform::PcKey> keys = key_mix(kKeys);
+    std::vector<double> speed, cells;
+    for (int i = 0; i < kRounds; ++i) {
+        const Round r = run_round(keys);
+        speed.push_back(r.keys_per_second);
+        cells.push_back(r.cells_per_char);
+    }
+    bench::print_row("editing keys through the key reader (100,000 keys, headless)", "keys/s",
+                     {{"DM", bench::fixed(bench::median(speed), 0)}});
+    bench::print_row("screen cells changed per typed character", "cells",
+                     {{"DM", bench::fixed(bench::median(cells), 2)}});
     return 0;
 }

@@ -5,6 +5,7 @@
 // start of a program linked with the SDK and what DM adds around it.
 #include "bench/headless_region.h"
 #include "editor/activate/module_start.h"
+#include "editor/core/key_input.h"
 
 namespace {
 
@@ -38,6 +39,19 @@ int main() {
         module_ms.push_back(bench::ms_between(t2, t3));
     }
     if (failed) bench::note("bench_module_start: the null module did not give its result");
+    // The key labels at start-up: CLEAR reads DALMO.LAB and fills the table.
+    const auto system = bench::build_dir() / "system";
+    std::vector<double> labels_ms;
+    if (ed.link_program(system / "!CLEAR", "!CLEAR") &&
+        std::filesystem::copy_file(system / "DALMO.LAB", ed.dir() / "DALMO.LAB")) {
+        for (int i = 0; i < kRuns; ++i) {
+            auto t0 = bench::Clock::now();
+            if (dm::load_key_labels() != 1) break;
+            labels_ms.push_back(bench::ms_between(t0, bench::Clock::now()));
+        }
+    }
+    bench::print_row("key labels through CLEAR at start-up (median of 200)", "ms",
+                     {{"DM load_key_labels", labels_ms.empty() ? "failed" : bench::fixed(bench::median(labels_ms), 3)}});
     bench::print_row("module round trip (median of 200)", "ms",
                      {{"DM start_module", failed ? "failed" : bench::fixed(bench::median(dm_ms), 3)},
                       {"posix_spawn null module", failed ? "failed" : bench::fixed(bench::median(module_ms), 3)},

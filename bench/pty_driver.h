@@ -211,8 +211,9 @@ private:
     bool ok_ = false;
 };
 
-// The DM first frame: the header has been drawn and the output has rested
-// for 50 ms (the key labels are read by a module, after which DM repaints).
+// DM's first frame: the header has been drawn and the output has rested for
+// 50 ms. Start-up reads the key labels through a module, so the frame may
+// come in more than one burst.
 inline std::optional<Clock::time_point> dm_first_frame(Pty& p, int timeout_ms = 10000) {
     if (!p.wait_for("RUZIDI EDITOR", 0, timeout_ms)) return std::nullopt;
     return p.settle(50);

@@ -83,7 +83,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "DM: no shared memory for the modules: %s\n", std::strerror(errno));
         return 2;
     }
-    dm::shm = new (mem.base) dalmo::Region();
+    // The memory file is zero-filled already: no need to touch every page.
+    dm::shm = new (mem.base) dalmo::Region;
     std::memcpy(dm::shm->magic, dalmo::kRegionMagic, sizeof dalmo::kRegionMagic);
     dm::shm->layout_version = dalmo::kLayoutVersion;
     dm::shm->size = static_cast<std::uint32_t>(mem.size);

@@ -16,7 +16,7 @@ public:
     void handle_resize() override {}
     void set_required_size(int, int) override {}
     void release_for_child(bool) override {}
-    void reclaim_after_child() override {}
+    void reclaim_after_child(bool) override {}
     void shutdown() override {}
     bool is_terminal() const override { return false; }
     int bell_count() const override { return bells_; }

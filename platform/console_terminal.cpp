@@ -223,7 +223,7 @@ public:
     void handle_resize() override;
     void set_required_size(int cols, int rows) override;
     void release_for_child(bool cooked) override;
-    void reclaim_after_child() override;
+    void reclaim_after_child(bool child_drew) override;
     void shutdown() override;
     bool is_terminal() const override { return true; }
     int bell_count() const override { return bells_; }
@@ -555,6 +555,13 @@ void TerminalConsole::set_required_size(int cols, int rows) {
 
 void TerminalConsole::release_for_child(bool cooked) {
     if (!active_ || released_) return;
+    if (!flushed_once_) {
+        // Nothing has been shown yet (the key labels at start-up): the
+        // terminal is still as the editor found it.
+        if (cooked && modes_.valid) apply_mode(0, modes_.original);
+        released_ = true;
+        return;
+    }
     flush();
     set_term(screen_);
     kitty(false);
@@ -571,11 +578,15 @@ void TerminalConsole::release_for_child(bool cooked) {
     released_ = true;
 }
 
-void TerminalConsole::reclaim_after_child() {
+void TerminalConsole::reclaim_after_child(bool child_drew) {
     if (!active_ || !released_) return;
     released_ = false;
     set_term(screen_);
     if (modes_.valid) apply_mode(0, modes_.raw);
+    if (!child_drew) {
+        if (flushed_once_) flush();
+        return;
+    }
     // The child may have left the alternate screen (a full-screen program's
     // exit does) or its colours set; ncurses believes neither happened.
     if (!nested_) emit_capability("smcup");

@@ -27,12 +27,13 @@ int main() {
         std::printf("| %d | %s | %u |\n", i, names[i], r.table[i]);
     std::printf("\nRegion size: %zu bytes. Table at offset %zu. Video: rows at %zu, cursor row %zu, "
                 "cursor col %zu, cursor shape %zu/%zu, cells at %zu. Key label texts at %zu "
-                "(256 x %d bytes).\n",
+                "(256 x %d bytes). terminal_touched at %zu.\n",
                 sizeof r, offsetof(dalmo::Region, table), offsetof(dalmo::Region, video),
                 offsetof(dalmo::Region, video) + offsetof(platform::VideoState, cursor_row),
                 offsetof(dalmo::Region, video) + offsetof(platform::VideoState, cursor_col),
                 offsetof(dalmo::Region, video) + offsetof(platform::VideoState, cursor_first),
                 offsetof(dalmo::Region, video) + offsetof(platform::VideoState, cursor_last),
                 offsetof(dalmo::Region, video) + offsetof(platform::VideoState, cells),
-                offsetof(dalmo::Region, key_label_text), dalmo::kLabelBytes);
+                offsetof(dalmo::Region, key_label_text), dalmo::kLabelBytes,
+                offsetof(dalmo::Region, terminal_touched));
 }

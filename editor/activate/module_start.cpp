@@ -94,9 +94,11 @@ int start_module(const char* prefix) {
     if (host.empty()) {
         rr.dos_error = 2;
     } else {
+        shm->terminal_touched = 0;
         if (console) console->release_for_child(false);
         rr = platform::run_program(host, {path, address});
-        if (console) console->reclaim_after_child();
+        // A module that died may have drawn without saying so.
+        if (console) console->reclaim_after_child(shm->terminal_touched != 0 || rr.signal != 0);
     }
     if (demac.demac_hide) shm->demac_mode = hidden_mode;
     const bool mended = restore_invariants(ed1, ed2, ed3);

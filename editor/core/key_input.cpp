@@ -12,6 +12,7 @@
 #include "editor/core/startup.h"
 #include "editor/demac/demac_hooks.h"
 #include "editor/edit/char_entry.h"
+#include "editor/edit/edit_display.h"
 #include "editor/edit/prompts.h"
 #include "platform/clock.h"
 
@@ -58,6 +59,8 @@ std::uint8_t translate_scan_code(std::uint8_t scan) {
 }
 
 namespace {
+
+constexpr int kHeaderPauseMs = 120;
 
 platform::Keyboard& kb() { return platform::Keyboard::instance(); }
 
@@ -163,8 +166,18 @@ platform::PcKey direct_key() {
 
 int keyboard_key() {
     std::int64_t t0 = platform::now_seconds();
+    // The column fields of the header follow the cursor once the typist
+    // pauses, so a typed character costs its echo and nothing more.
+    bool header_fresh = false;
     for (;;) {
-        if (!keys.banner_now && await_key(ms_to_next_second())) break;
+        int wait = ms_to_next_second();
+        if (!header_fresh) wait = std::min(wait, kHeaderPauseMs);
+        if (!keys.banner_now && await_key(wait)) break;
+        if (!header_fresh) {
+            header_fresh = true;
+            show_header_position();
+            if (!keys.banner_now) continue;
+        }
         // The idle check, once a second while nothing is typed.
         hide_cursor();
         draw_header();

@@ -159,7 +159,6 @@ int enter_character(int code) {
         edit.number_entry = 0;
         result = type_character(ch);
     }
-    show_header_position();
     return result;
 }
 

@@ -119,7 +119,6 @@ void next_data_directory() {
 int dispatch_special(int code) {
     edit.number_entry = 0;
     if (!dispatch_anywhere(code) && !is_protected_line()) dispatch_unprotected(code);
-    show_header_position();
     return 0;
 }
 

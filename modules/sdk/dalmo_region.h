@@ -69,7 +69,7 @@ struct Region {
     // Message output and other 16-bit state (43-45, 47, 48, 50, 52, 56, 57).
     std::int16_t msg_shadow, msg_top, space_break_flag;
     std::int16_t block_line1, block_line2, word50, speed_factor, screen_off, alarm_given;
-    std::int16_t reserved16;
+    std::int16_t terminal_touched;      // set by a module that wrote to the terminal
 
     // Texts (slots 11, 12, 13, 15, 49, 54, 53, 42, 25, 26, 41, 51, 58, 29).
     char edisk[64], sysdrive[64], eout[64], demac_path[64], tempdisk[64], esysd[64];

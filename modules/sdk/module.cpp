@@ -81,29 +81,4 @@ void Module::set_cursor(int row, int col) const {
     r_->video.cursor_col = static_cast<std::uint16_t>(col);
 }
 
-void Module::flush() {
-    if (!console_) {
-        console_ = isatty(1) ? platform::make_terminal_console(r_->video)
-                             : platform::make_headless_console(r_->video);
-    }
-    console_->flush();
-}
-
-platform::PcKey Module::read_key() {
-    auto& kb = platform::Keyboard::instance();
-    if (!keyboard_open_) {
-        if (isatty(0)) kb.open_terminal(0, std::getenv("TERM"));
-        else kb.open_headless();
-        keyboard_open_ = true;
-    }
-    flush();
-    for (;;) {
-        platform::InputEvent ev = kb.wait(-1);
-        if (ev == platform::InputEvent::Key) return kb.read();
-        if (ev == platform::InputEvent::Hangup || ev == platform::InputEvent::Interrupt)
-            return platform::PcKey{27, 0};
-        if (ev == platform::InputEvent::Resize && console_) console_->handle_resize();
-    }
-}
-
 }  // namespace dalmo_sdk

@@ -13,6 +13,7 @@
 #include "editor/core/startup.h"
 #include "editor/edit/char_entry.h"
 #include "editor/edit/dispatcher.h"
+#include "editor/edit/edit_display.h"
 #include "editor/edit/edit_state.h"
 #include "platform/console.h"
 #include "platform/dosfs.h"
@@ -90,6 +91,8 @@ void HeadlessEditor::run_keys() {
         else dm::enter_character(code);
         dm::startup.prev_key = static_cast<std::int16_t>(code);
     }
+    // The pause after the keys: the header's column fields catch up.
+    dm::show_header_position();
 }
 
 std::string HeadlessEditor::line(std::uint16_t n) const {
