@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include "editor/core/screen.h"
 #include "editor/core/startup.h"
 #include "editor/core/state.h"
+#include "platform/codepage.h"
 #include "platform/dosfs.h"
 #include "platform/keyboard.h"
 #include "platform/shared_region.h"
@@ -89,6 +91,10 @@ int main(int argc, char** argv) {
     dm::shm->layout_version = dalmo::kLayoutVersion;
     dm::shm->size = static_cast<std::uint32_t>(mem.size);
     dm::shm->editor_pid = static_cast<std::uint32_t>(getpid());
+    // The window's default shape, so that messages before the parameters
+    // are read (a missing or oversized DALMO.APU) have their message line.
+    dm::shm->er3 = 23;
+    dm::shm->ec3 = 72;
     dm::shm->video.rows = 25;
     dm::copy_text(dm::shm->esysd, esysd.c_str());
     dm::copy_text(dm::shm->header_title, "RUZIDI EDITOR   ");
@@ -97,9 +103,12 @@ int main(int argc, char** argv) {
     setenv(platform::kShmEnv, std::to_string(mem.fd).c_str(), 1);
 
     platform::install_signal_handlers();
-    auto console = platform::make_terminal_console(dm::shm->video);
-    dm::console = console.get();
-    platform::Keyboard::instance().open_terminal(0, std::getenv("TERM"));
+    static std::unique_ptr<platform::Console> console;
+    dm::open_screen = [] {
+        console = platform::make_terminal_console(dm::shm->video);
+        dm::console = console.get();
+        platform::Keyboard::instance().open_terminal(0, std::getenv("TERM"));
+    };
 
     int status = 0;
     bool failed_start = false;
@@ -109,13 +118,15 @@ int main(int argc, char** argv) {
     } catch (const dm::ProgramExit& e) {
         status = e.status;
     }
-    console->shutdown();
+    if (console) console->shutdown();
     dm::console = nullptr;
+    dm::open_screen = nullptr;
     if (failed_start) {
         // The start-up messages were shown on the screen; leave them on the
         // terminal too.
-        std::string text = dm::printed_log();
-        dm::dos_print("\n");
+        std::string text = platform::cp437_to_utf8(dm::printed_log()) + "\n";
+        if (::write(1, text.data(), text.size()) < 0) {
+        }
     }
     if (!dm::startup.farewell.empty()) std::fprintf(stderr, "%s\n", dm::startup.farewell.c_str());
     return status;

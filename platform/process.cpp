@@ -43,7 +43,8 @@ int precheck(const std::string& path) {
 
 }  // namespace
 
-RunResult run_program(const std::string& host_path, const std::vector<std::string>& argv) {
+RunResult run_program(const std::string& host_path, const std::vector<std::string>& argv,
+                      void (*meanwhile)()) {
     RunResult r;
     if (const int e = precheck(host_path)) {
         r.dos_error = e;
@@ -81,6 +82,7 @@ RunResult run_program(const std::string& host_path, const std::vector<std::strin
         return r;
     }
 
+    if (meanwhile) meanwhile();
     int status = 0;
     pid_t w;
     do {

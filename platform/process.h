@@ -17,6 +17,9 @@ struct RunResult {
 
 // host_path is run with argv (argv[0] included) and waited for. Signals
 // that the editor handles are reset to their defaults in the child.
-RunResult run_program(const std::string& host_path, const std::vector<std::string>& argv);
+// meanwhile, when given, runs in the editor while the program runs; it must
+// not touch what the program works on (the shared region, the terminal).
+RunResult run_program(const std::string& host_path, const std::vector<std::string>& argv,
+                      void (*meanwhile)() = nullptr);
 
 }  // namespace platform

@@ -76,7 +76,7 @@ void start_failure_report(int dos_error) {
     direct_key();
 }
 
-int start_module(const char* prefix) {
+int start_module(const char* prefix, void (*meanwhile)()) {
     if (shm->demac_mode > 0) suspend_demac();
     g_module_name[32] = 0;
     std::string path = module_program_path(prefix, g_module_name);
@@ -93,10 +93,11 @@ int start_module(const char* prefix) {
     std::string host = resolve_program(path);
     if (host.empty()) {
         rr.dos_error = 2;
+        if (meanwhile) meanwhile();
     } else {
         shm->terminal_touched = 0;
         if (console) console->release_for_child(false);
-        rr = platform::run_program(host, {path, address});
+        rr = platform::run_program(host, {path, address}, meanwhile);
         // A module that died may have drawn without saying so.
         if (console) console->reclaim_after_child(shm->terminal_touched != 0 || rr.signal != 0);
     }

@@ -10,7 +10,7 @@ void set_module_name(const char* name);
 const char* module_name();
 // Starts the module named by set_module_name; returns its result word, or -1
 // when the program could not start (reported) or ended abnormally.
-int start_module(const char* prefix);
+int start_module(const char* prefix, void (*meanwhile)() = nullptr);
 void start_failure_report(int dos_error);
 // Builds the DOS program path for a module; empty when it does not fit.
 std::string module_program_path(const char* prefix, const char* name);

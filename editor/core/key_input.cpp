@@ -77,6 +77,7 @@ void sound_rejected() {
 // Waits at most timeout_ms for a key and handles what else surfaces at the
 // key reader. True when a key is ready.
 bool await_key(int timeout_ms) {
+    ensure_screen();
     if (console) console->flush();
     for (;;) {
         platform::InputEvent ev = kb().wait(timeout_ms);
@@ -232,7 +233,8 @@ void key_label(int code, char* buffer, int cap) {
 int load_key_labels() {
     copy_text(shm->module_info, "?KEY LABELS");
     set_module_name("CLEAR");
-    start_module("!");
+    // The terminal is set up while CLEAR reads the labels.
+    start_module("!", ensure_screen);
     if (shm->module_info[0] == '?') {
         dos_print("\nDALMO.LAB missing!");
         direct_key();

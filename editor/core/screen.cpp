@@ -310,6 +310,7 @@ void show_message(const char* text) {
 }
 
 void dos_print(const char* text) {
+    ensure_screen();
     g_log += text;
     if (!console || !shm) {
         std::string out = platform::cp437_to_utf8(text);

@@ -6,6 +6,11 @@ namespace dm {
 
 dalmo::Region* shm = nullptr;
 platform::Console* console = nullptr;
+void (*open_screen)() = nullptr;
+
+void ensure_screen() {
+    if (!console && open_screen) open_screen();
+}
 std::uint8_t* field = nullptr;
 std::uint16_t* shadow_index = nullptr;
 

@@ -14,6 +14,11 @@ namespace dm {
 extern dalmo::Region* shm;
 // The renderer that shows shm->video on the terminal (or headless).
 extern platform::Console* console;
+// Opens the terminal screen when it is first needed. DM opens it while the
+// first module (CLEAR, for the key labels) runs, or at the first output or
+// key wait before that; tests leave it null and set console themselves.
+extern void (*open_screen)();
+void ensure_screen();
 
 // The edit field and the shadow index: pointers into the region's arena,
 // set by alloc_field. Null before the first field exists.
