@@ -695,14 +695,14 @@ int cmd_cd(Interp&, std::string_view rest) {
     if (arg.empty() || drive_only(arg)) {
         const char d = arg.empty() ? dfs().current_drive() : up(arg[0]);
         if (!dfs().drive_mapped(d)) {
-            sayln("Invalid drive specification");
+            sayln("Invalid drive");
             return 1;
         }
         sayln(std::string{d, ':'} + dfs().current_dir(d));
         return 0;
     }
     if (arg.size() >= 2 && arg[1] == ':' && !dfs().drive_mapped(arg[0])) {
-        sayln("Invalid drive specification");
+        sayln("Invalid drive");
         return 1;
     }
     if (!dfs().change_dir(arg)) {
@@ -1206,7 +1206,7 @@ int dispatch(Interp& in, std::string_view text) {
     if (text.empty()) return in.errorlevel;
     if (is_drive_switch(text)) {
         if (!dfs().set_current_drive(text[0])) {
-            sayln("Invalid drive specification");
+            sayln("Invalid drive");
             return 1;
         }
         return 0;
