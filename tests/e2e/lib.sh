@@ -12,6 +12,8 @@ export TERM=${TERM:-xterm-256color}
 [ "$TERM" = dumb ] && export TERM=xterm-256color
 
 cleanup() {
+    # DM itself first: a hang-up would make it save into the copy being removed.
+    pkill -KILL -f "^$SYS/" 2>/dev/null
     tmux -L "$SOCK" kill-server 2>/dev/null
     rm -rf "$WORK"
 }
