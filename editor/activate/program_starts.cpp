@@ -78,12 +78,15 @@ int cmd_child() {
     } else if (a.word_count == 2) {
         argv.push_back(a.words[1]);
     } else {
+        // The line again, split from the word after CHILD on; a "/" there
+        // is an argument like any other.
         read_line(a.line, current_line());
+        char* first[1];
+        if (split_words(a.line + 1, first, 1) < 1) return 1;
+        char* rest = first[0] + std::strlen(first[0]);
+        if (rest < a.line + shm->ed1) ++rest;
         char* w[25];
-        char* rest = a.line + 1;
-        char* first[2];
-        if (split_words(rest, first, 2) < 2) return 1;
-        int n = split_words(first[1], w, 24);
+        int n = split_words(rest, w, 24);
         w[n] = nullptr;
         for (int i = 0; i < n; ++i) argv.emplace_back(w[i]);
     }

@@ -183,6 +183,27 @@ TEST_F(Builtins, SetupKeepsTheTutstackAndClearsTheField) {
     EXPECT_EQ(ed.line(1).substr(0, 11), "*still here");
 }
 
+TEST_F(Builtins, ChildPassesTheWordsAsWritten) {
+    const std::string script = ed.sysdir() + "/args.sh";
+    std::ofstream(script) << "#!/bin/sh\necho \"$#:$*\" > \"$(dirname \"$0\")/args.out\"\n";
+    fs::permissions(script, fs::perms::owner_all);
+    const std::string prog = std::string(dm::shm->esysd) + "args.sh";
+    auto args = [&] {
+        std::ifstream in(ed.sysdir() + "/args.out");
+        std::string l;
+        std::getline(in, l);
+        fs::remove(ed.sysdir() + "/args.out");
+        return l;
+    };
+    EXPECT_EQ(run("CHILD " + prog), 1);
+    EXPECT_EQ(args(), "0:");
+    EXPECT_EQ(run("CHILD " + prog + " one / two"), 1);  // "/" is an argument here
+    EXPECT_EQ(args(), "3:one / two");
+    ed.key(' ');
+    EXPECT_EQ(run("CHILD C:\\NO\\SUCH\\PROGRAM"), 1);
+    EXPECT_TRUE(screen_has("Operation not available!"));
+}
+
 TEST_F(Builtins, WaitEndsAtAKeyThatStaysUnread) {
     ed.key('x');
     EXPECT_EQ(run("WAIT 30"), 2);
