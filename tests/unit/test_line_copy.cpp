@@ -20,13 +20,10 @@
 
 namespace {
 
+using dmtest::pad;
+
 namespace sc = platform::scan;
 
-std::string pad(const std::string& text) {
-    std::string s = text;
-    s.resize(dm::shm->ed1, ' ');
-    return s;
-}
 
 struct RefCase {
     const char* text;

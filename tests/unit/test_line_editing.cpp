@@ -21,22 +21,15 @@
 
 namespace {
 
+using dmtest::pad;
+using dmtest::shadow;
+
 namespace sc = platform::scan;
 
 const dmtest::Shape kWide{101, 100, 20, 23, 72};
 const dmtest::Shape kNarrow{41, 50, 10, 23, 72};
 
-// A line as it stands in the field: control column first, padded with blanks.
-std::string pad(const std::string& text) {
-    std::string s = text;
-    s.resize(dm::shm->ed1, ' ');
-    return s;
-}
 
-std::string shadow(std::uint16_t n) {
-    if (!dm::shadow_index[n]) return "";
-    return std::string(reinterpret_cast<const char*>(dm::shadow_of(n)), dm::shm->ed1);
-}
 
 void set_shadow(std::uint16_t n, const std::string& text) {
     ASSERT_EQ(dm::shadow_index[n], 0);

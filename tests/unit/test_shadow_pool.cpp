@@ -11,18 +11,12 @@
 
 namespace {
 
+using dmtest::pad;
+using dmtest::shadow;
+
 namespace sc = platform::scan;
 
-std::string pad(const std::string& text) {
-    std::string s = text;
-    s.resize(dm::shm->ed1, ' ');
-    return s;
-}
 
-std::string shadow(std::uint16_t n) {
-    if (!dm::shadow_index[n]) return "";
-    return std::string(reinterpret_cast<const char*>(dm::shadow_of(n)), dm::shm->ed1);
-}
 
 std::uint16_t slot_of(std::uint16_t n) { return dm::shadow_index[n] ? dm::shadow_index[n] - dm::shm->ed2 : 0; }
 

@@ -153,4 +153,15 @@ void HeadlessEditor::place(std::uint16_t first_line, std::uint16_t cur_row, std:
     dm::redraw();
 }
 
+std::string pad(const std::string& text) {
+    std::string s = text;
+    s.resize(dm::shm->ed1, ' ');
+    return s;
+}
+
+std::string shadow(std::uint16_t n) {
+    if (!dm::shadow_index[n]) return "";
+    return std::string(reinterpret_cast<const char*>(dm::shadow_of(n)), dm::shm->ed1);
+}
+
 }  // namespace dmtest

@@ -54,4 +54,10 @@ private:
     std::string sysdir_;
 };
 
+// A line as it stands in the field: control column first, padded with
+// blanks to ed1.
+std::string pad(const std::string& text);
+// The shadow line of edit line n, or "" when it has none.
+std::string shadow(std::uint16_t n);
+
 }  // namespace dmtest
