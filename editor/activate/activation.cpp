@@ -124,7 +124,8 @@ int activate() {
     bool rule14 = std::strchr(w, '?') != nullptr;
     if (rule14) {
         set_module("Q", "C");
-        std::snprintf(shm->module_info, sizeof shm->module_info, ">%s", settings.qpath);
+        copy_text(shm->module_info, ">");
+        append_text(shm->module_info, settings.qpath);  // a long qpath is cut
     } else if (starts(w, "MASK")) {
         mask_module_start("MASK");
         return 1;

@@ -127,7 +127,9 @@ int help_module_start(const char* topic) {
     copy_text(t, topic);
     if (activation.saved_command_word[0] && topic[0] != '?')
         copy_text(t, activation.saved_command_word[0] == '>' ? "DOS" : activation.saved_command_word);
-    std::snprintf(shm->module_info, sizeof shm->module_info, "%s>%s", t, settings.qpath);
+    copy_text(shm->module_info, t);
+    append_text(shm->module_info, ">");
+    append_text(shm->module_info, settings.qpath);  // a long qpath is cut
     set_module_name("Q");
     return start_module("C");
 }

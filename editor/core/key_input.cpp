@@ -230,11 +230,10 @@ void key_label(int code, char* buffer, int cap) {
     if (buffer[0] == ' ') buffer[0] = static_cast<char>(code);
 }
 
-int load_key_labels() {
+int load_key_labels(void (*meanwhile)()) {
     copy_text(shm->module_info, "?KEY LABELS");
     set_module_name("CLEAR");
-    // The terminal is set up while CLEAR reads the labels.
-    start_module("!", ensure_screen);
+    start_module("!", meanwhile);
     if (shm->module_info[0] == '?') {
         dos_print("\nDALMO.LAB missing!");
         direct_key();

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "editor/core/key_codes.h"
+#include "editor/core/state.h"
 #include "platform/keyboard.h"
 
 namespace dm {
@@ -31,7 +32,9 @@ void take_peeked_key();
 bool key_waiting();
 
 void key_label(int code, char* buffer, int cap = 32);
-int load_key_labels();
+// meanwhile runs in the editor while CLEAR reads the labels (start-up uses
+// the time to open the screen).
+int load_key_labels(void (*meanwhile)() = ensure_screen);
 void enter_key_code();
 int wait_with_clock(int ms, void (*tick)(), bool breakable);
 void time_string(char* buffer);

@@ -16,8 +16,8 @@ std::string edit_file_bytes(const FieldImage& img, std::string& error) {
         error = "lines of " + std::to_string(img.ed1) + " bytes are too short for an edit file header";
         return {};
     }
-    std::string out(l, '\0');
-    std::memcpy(out.data(), header, hl);
+    std::string out(header, static_cast<std::size_t>(hl));
+    out.resize(l, '\0');
     out.append(reinterpret_cast<const char*>(img.field), l * img.ed2);
     bool any = false;
     for (std::uint32_t j = 1; j <= img.ed2; ++j) {
