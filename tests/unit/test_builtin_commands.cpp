@@ -204,6 +204,33 @@ TEST_F(Builtins, ChildPassesTheWordsAsWritten) {
     EXPECT_TRUE(screen_has("Operation not available!"));
 }
 
+// Odd arguments: a message or a refusal, never a broken window or field.
+TEST_F(Builtins, OddArgumentsKeepTheInvariants) {
+    struct Case { const char* line; int keys; } cases[] = {
+        {"GOTO 99999999999999", 1}, {"GOTO -5", 1},        {"GOTO 0", 1},
+        {"GOTO 1 2 3 4 5 6 7", 0},  {"GOTO 1 1 0", 0},     {"GOTO 1 1 -3 9", 0},
+        {"WAIT abc", 0},            {"WAIT -5", 0},        {"SHADOW x y", 0},
+        {"SHADOW -1 5", 0},         {"INIT abc def", 0},   {"INIT 99999 99999", 0},
+        {"LOAD", 1},                {"PATH ::::", 1},      {"QPATH x", 0},
+        {"TIME extra words", 0},    {"SCRATCH 1 2 3", 0},
+    };
+    ed.set_line(1, "*keep me");
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        for (int k = 0; k < c.keys; ++k) ed.key(' ');
+        run(c.line, 10);
+        auto& r = *dm::shm;
+        EXPECT_EQ(r.ed1, W);
+        EXPECT_LE(r.first_line + r.er3 - 1, r.ed2);
+        EXPECT_GE(r.cur_row, 1);
+        EXPECT_LE(r.cur_row, r.er3);
+        EXPECT_LE(r.cur_col, r.ec3);
+        EXPECT_LE(r.first_col + r.cur_col - 1, r.last_col);
+        EXPECT_FALSE(dm::restore_invariants(r.ed1, r.ed2, r.ed3));
+        EXPECT_EQ(ed.line(1).substr(0, 8), "*keep me");
+    }
+}
+
 TEST_F(Builtins, WaitEndsAtAKeyThatStaysUnread) {
     ed.key('x');
     EXPECT_EQ(run("WAIT 30"), 2);
