@@ -23,6 +23,11 @@ keys C-c
 wait_for "Exit from DALMO 62K (Y/N)?" || fail "Ctrl-C did not ask"
 keys n
 wait_gone "Exit from DALMO 62K" || fail "'n' after Ctrl-C did not go back"
+# SIGINT from outside asks too.
+kill -INT "$(pgrep -f "^$SYS/DM" | head -1)"
+wait_for "Exit from DALMO 62K (Y/N)?" || fail "SIGINT did not ask"
+keys n
+wait_gone "Exit from DALMO 62K" || fail "'n' after SIGINT did not go back"
 keys C-c
 wait_for "Exit from DALMO 62K (Y/N)?" || fail "Ctrl-C did not ask a second time"
 keys y

@@ -1,0 +1,76 @@
+// The key reader: PC keys to key codes, the version banner and the alarm.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "editor/core/key_input.h"
+#include "editor/core/params.h"
+#include "editor/core/screen.h"
+#include "editor/core/state.h"
+#include "support/headless_editor.h"
+
+namespace {
+
+namespace sc = platform::scan;
+
+TEST(KeyInput, KeysBecomeKeyCodes) {
+    struct Case { platform::PcKey key; int code; bool special; } cases[] = {
+        {{27, 0}, dm::CODE_EXEC, true},       {{8, 0}, dm::CODE_BACKSP, true},
+        {{9, 0}, dm::CODE_TAB, true},         {{13, 0}, dm::CODE_RETURN, true},
+        {{12, 0}, 12, false},                 {{'a', 0}, 'a', false},
+        {{132, 0}, 132, false},               {{127, 0}, 127, false},
+        {{0, sc::F1}, dm::CODE_HELP, true},   {{0, sc::F2}, dm::CODE_PREFIX, true},
+        {{0, sc::F3}, dm::CODE_F3, true},     {{0, sc::F4}, dm::CODE_DISK, true},
+        {{0, sc::F5}, dm::CODE_SHADOW, true}, {{0, sc::F6}, dm::CODE_F6, true},
+        {{0, sc::F7}, dm::CODE_REF, true},    {{0, sc::F8}, dm::CODE_EXIT, true},
+        {{0, sc::F9}, dm::CODE_INSERT, true}, {{0, sc::Ins}, dm::CODE_INSERT, true},
+        {{0, sc::F10}, dm::CODE_DELETE, true}, {{0, sc::Del}, dm::CODE_DELETE, true},
+        {{0, sc::Home}, dm::CODE_HOME, true}, {{0, sc::End}, dm::CODE_END, true},
+        {{0, sc::PgUp}, dm::CODE_PREV, true}, {{0, sc::PgDn}, dm::CODE_NEXT, true},
+        {{0, sc::Up}, dm::CODE_UP, true},     {{0, sc::Down}, dm::CODE_DOWN, true},
+        {{0, sc::Left}, dm::CODE_LEFT, true}, {{0, sc::Right}, dm::CODE_RIGHT, true},
+        {{0, sc::ShiftTab}, dm::CODE_BACKTAB, true}, {{0, sc::CtrlEnd}, dm::CODE_ERASE, true},
+        {{0, sc::AltF2}, dm::CODE_WORDS, true}, {{0, sc::AltF3}, dm::CODE_COPYLINE, true},
+        {{0, sc::AltF4}, dm::CODE_BLOCK, true}, {{0, sc::AltF5}, dm::CODE_FIND, true},
+        {{0, sc::AltF6}, dm::CODE_KEYACTIV, true}, {{0, sc::AltF7}, dm::CODE_KEYCODE, true},
+        {{0, sc::AltF9}, dm::CODE_INSLINE, true}, {{0, sc::AltF10}, dm::CODE_DELLINE, true},
+        {{0, sc::AltF1}, dm::CODE_NONE, true}, {{0, sc::Keypad5}, dm::CODE_NONE, true},
+        {{0, sc::AltF8}, dm::CODE_NONE, true}, {{0, sc::CtrlLeft}, dm::CODE_NONE, true},
+    };
+    dmtest::HeadlessEditor ed;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.key.ch) << "/" << int(c.key.scan));
+        platform::Keyboard::instance().inject(c.key);
+        EXPECT_EQ(dm::read_key(), c.code);
+        EXPECT_EQ(dm::keys.special_key != 0, c.special);
+    }
+}
+
+TEST(KeyInput, TheBannerSwallowsTheKeyThatEndsIt) {
+    dmtest::HeadlessEditor ed;
+    dm::keys.banner_now = 1;
+    ed.key('x');
+    ed.key('y');
+    EXPECT_EQ(dm::read_key(), 'y');
+    EXPECT_EQ(dm::keys.banner_now, 0);
+    EXPECT_EQ(ed.row(2).substr(0, 6), "     1");  // the field is back
+}
+
+TEST(KeyInput, AnAlarmInThePastIsShownOnce) {
+    dmtest::HeadlessEditor ed;
+    dm::copy_text(dm::shm->apu_text, "alarm=00:00:00\n");
+    ed.key('a');  // keys other than '#' do not end it
+    ed.key('#');
+    dm::draw_header();
+    EXPECT_EQ(dm::shm->alarm_given, 1);
+    EXPECT_EQ(ed.bells(), 1);
+    dm::draw_header();  // no second alarm: nothing waits for a key
+    EXPECT_EQ(dm::shm->alarm_given, 1);
+
+    dm::shm->alarm_given = 0;
+    dm::copy_text(dm::shm->apu_text, "alarm=99:00\n");  // never due
+    dm::draw_header();
+    EXPECT_EQ(dm::shm->alarm_given, 0);
+}
+
+}  // namespace
