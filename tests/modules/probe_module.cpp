@@ -1,6 +1,6 @@
 // A module for the tests: does what its module info string asks.
 //   RESULT n     sets the result word to n
-//   CRASH        ends by a signal
+//   CRASH        ends by a signal (SIGABRT)
 //   WILD         writes values outside every invariant into the window
 //   LINE n text  writes text into field line n from column 1
 //   SLOTS        writes a report of the table into the module info string
@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
     if (info.rfind("RESULT ", 0) == 0) {
         m.set_result(static_cast<std::int16_t>(std::atoi(info.c_str() + 7)));
     } else if (info == "CRASH") {
-        std::raise(SIGSEGV);
+        std::abort();  // ends by SIGABRT
     } else if (info == "WILD") {
         m.var16(dalmo::SLOT_FIRST_LINE) = 60000;
         m.var16(dalmo::SLOT_CUR_ROW) = 500;
