@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include <fstream>
+#include <random>
 #include <vector>
 
 #include "editor/activate/edit_file.h"
@@ -167,6 +168,46 @@ TEST_F(EditFileLoad, ShadowSectionVariants) {
     int with = 0;
     for (int n = 1; n <= 30; ++n) with += dm::shadow_index[n] != 0;
     EXPECT_EQ(with, 6);
+}
+
+// Mutated files (bytes flipped, cut, grown): each load ends in 1 or -1 with
+// a field that keeps its invariants; a failed load keeps the old field.
+TEST_F(EditFileLoad, MutatedFilesNeverBreakTheField) {
+    const std::string good = sample();
+    std::mt19937 rng(20261222);
+    for (int round = 0; round < 400; ++round) {
+        std::string bytes = good;
+        const int edits = 1 + static_cast<int>(rng() % 6);
+        for (int e = 0; e < edits; ++e) {
+            switch (rng() % 4) {
+                case 0: bytes[rng() % bytes.size()] = static_cast<char>(rng()); break;
+                case 1: bytes.resize(rng() % (bytes.size() + 1)); break;
+                case 2: bytes.append(rng() % 200, static_cast<char>(rng())); break;
+                case 3: {  // a header word changed
+                    const char* words[] = {"DALMO62ED 41 30 V1 S6", "DALMO62ED 41 30", "DALMO62ED 253 200 x S9",
+                                           "DALMO62ED 2 30 V1 S0", "DALMO62ED 41 65535 V1 S6", "DALMO62ED 41 30 V1 S999"};
+                    std::string h = words[rng() % 6];
+                    if (bytes.size() < h.size() + 1) bytes.resize(h.size() + 1);
+                    std::memcpy(bytes.data(), h.data(), h.size());
+                    bytes[h.size()] = 0;
+                    break;
+                }
+            }
+            if (bytes.empty()) bytes = "x";
+        }
+        write("M.EDT", bytes);
+        for (int k = 0; k < 4; ++k) ed.key(' ');  // answers for any messages
+        std::string before = field_bytes();
+        const std::uint16_t ed1 = dm::shm->ed1;
+        const int r = dm::load_edit_file(dos("M").c_str());
+        ASSERT_TRUE(r == 1 || r == -1);
+        if (r == -1) {
+            ASSERT_EQ(dm::shm->ed1, ed1);
+            ASSERT_EQ(field_bytes(), before) << "round " << round;
+        }
+        ASSERT_FALSE(dm::restore_invariants(dm::shm->ed1, dm::shm->ed2, dm::shm->ed3)) << "round " << round;
+        while (platform::Keyboard::instance().key_waiting()) platform::Keyboard::instance().read();
+    }
 }
 
 TEST_F(EditFileLoad, MissingFileIsReported) {
