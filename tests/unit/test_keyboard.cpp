@@ -3,6 +3,8 @@
 #include <curses.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+
+#include <random>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -406,3 +408,32 @@ TEST(Keyboard, HeadlessQueue) {
 }
 
 }  // namespace
+
+// Random bytes, in random slices and with time passing, never upset the
+// decoder: it keeps producing keys and holds no partial sequence forever.
+TEST(KeyDecoderRandom, RandomBytesAreSafe) {
+    std::mt19937 rng(4711);
+    for (const char* term : {"xterm-256color", "linux", "nonexistent"}) {
+        platform::KeyDecoder d(term);
+        std::uint64_t now = 1000;
+        for (int round = 0; round < 3000; ++round) {
+            unsigned char buf[16];
+            const std::size_t n = 1 + rng() % sizeof buf;
+            for (std::size_t i = 0; i < n; ++i) {
+                // Mostly the bytes sequences are made of.
+                static const unsigned char alphabet[] = {0x1b, '[', 'O', '1', ';', '3', '~', 'A', 'u', 0xC3, 0xA4, 3, 'x'};
+                buf[i] = rng() % 3 ? alphabet[rng() % sizeof alphabet] : static_cast<unsigned char>(rng());
+            }
+            d.feed(buf, n, now);
+            now += rng() % 40;
+            d.resolve_timeouts(now);
+            platform::PcKey k;
+            while (d.next(k)) {
+            }
+            d.take_interrupt();
+            d.take_rejected();
+        }
+        d.resolve_timeouts(now + 1000);
+        EXPECT_EQ(d.pending_deadline(), 0u) << term;
+    }
+}
