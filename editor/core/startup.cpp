@@ -75,16 +75,16 @@ int init_editor(const char* path, bool first) {
     if (read_params(path) < 0) return -1;
     std::int16_t ibm = param_number("IBM", shm->display_type);
     shm->display_type = ibm == 0 ? 1 : ibm;
-    // At start-up the screen is opened and the processor timed while CLEAR
-    // reads the key labels; the figure is the same, the wait is shorter.
-    static int timed = 0;
+    // The screen is opened (at start-up) and the processor timed while CLEAR
+    // reads the key labels: the figure is the same, the wait is shorter.
+    static int timed;
     timed = 0;
-    const int labels = load_key_labels(first ? +[] {
-        ensure_screen();
-        timed = timed_speed_factor();
-    } : ensure_screen);
-    if (labels < 0) return -1;
-    shm->speed_factor = static_cast<std::int16_t>(timed ? timed : timed_speed_factor());
+    if (load_key_labels([] {
+            ensure_screen();
+            timed = timed_speed_factor();
+        }) < 0)
+        return -1;
+    shm->speed_factor = static_cast<std::int16_t>(timed);
     shm->msg_shadow = ' ';
     // A refused parameter file leaves the field the editor has (SETUP).
     const std::uint16_t old_dims[7] = {shm->ed1, shm->ed2, shm->ed3, shm->er3, shm->ec3,
