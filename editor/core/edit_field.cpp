@@ -127,7 +127,9 @@ bool restore_invariants(std::uint16_t prev_ed1, std::uint16_t prev_ed2, std::uin
     fix(r.ec3, 1, platform::kScreenCols - 8);
     fix(r.first_line, 1, r.ed2 - r.er3 + 1);
     fix(r.cur_row, 1, r.er3);
-    fix(r.first_col, 1, r.last_col);
+    // The window never starts further right than needed to show the last
+    // column: a row would otherwise keep cells no redraw clears.
+    fix(r.first_col, 1, std::max<long>(1, static_cast<long>(r.last_col) - r.ec3 + 1));
     fix(r.cur_col, 0, r.ec3);
     if (r.cur_col == 0 && r.first_col != 1) { r.cur_col = 1; mended = true; }
     if (r.first_col + r.cur_col - 1 > r.last_col) {

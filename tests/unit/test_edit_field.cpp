@@ -69,7 +69,7 @@ TEST(EditField, ModuleValuesAreBroughtBack) {
     r.first_line = 40;   // window past the last line
     r.cur_row = 99;
     r.first_col = 2;
-    r.cur_col = 0;       // control column while scrolled
+    r.cur_col = 0;       // the control column while scrolled
     r.ed1 = 9999;        // a field that is not there
     dm::shadow_index[3] = 7;      // points into the edit lines
     dm::shadow_index[4] = 51;     // a free slot
@@ -77,7 +77,8 @@ TEST(EditField, ModuleValuesAreBroughtBack) {
     EXPECT_EQ(r.ed1, 41);
     EXPECT_EQ(r.first_line + r.er3 - 1, r.ed2);
     EXPECT_LE(r.cur_row, r.er3);
-    EXPECT_EQ(r.cur_col, 1);
+    EXPECT_EQ(r.first_col, 1);  // a line narrower than the window starts at 1
+    EXPECT_EQ(r.cur_col, 0);    // so the control column is allowed again
     EXPECT_EQ(dm::shadow_index[3], 0);
     EXPECT_EQ(dm::shadow_index[4], 0);
     EXPECT_FALSE(dm::restore_invariants(41, 50, 10));
