@@ -14,6 +14,7 @@
 #include "editor/core/key_input.h"
 #include "editor/core/params.h"
 #include "editor/core/screen.h"
+#include "editor/core/startup.h"
 #include "editor/demac/demac_hooks.h"
 #include "platform/codepage.h"
 #include "platform/command_interpreter.h"
@@ -49,8 +50,9 @@ void run_child(const std::vector<std::string>& argv) {
 }
 
 // While the terminal is still the command's: "Press any key!" under its
-// output, and one key, before the editor's screen comes back.
-void hold_output() {
+// output, and one key, before the editor's screen comes back. True when
+// the key was Ctrl-C.
+bool hold_output() {
     const char prompt[] = "Press any key!";
     if (::write(1, prompt, sizeof prompt - 1) < 0) {
     }
@@ -63,8 +65,22 @@ void hold_output() {
         raw.c_cc[VTIME] = 0;
         tcsetattr(0, TCSANOW, &raw);
     }
-    direct_key();
+    // Read straight from the keyboard: the editor's screen is not back yet,
+    // so a Ctrl-C here is answered once it is.
+    auto& kb = platform::Keyboard::instance();
+    bool interrupted = false;
+    for (bool done = false; !done;) {
+        switch (kb.wait(-1)) {
+            case platform::InputEvent::Key: kb.read(); done = true; break;
+            case platform::InputEvent::Interrupt: interrupted = done = true; break;
+            case platform::InputEvent::Hangup:
+                if (have) tcsetattr(0, TCSANOW, &saved);
+                hang_up();
+            default: break;
+        }
+    }
     if (have) tcsetattr(0, TCSANOW, &saved);
+    return interrupted;
 }
 
 }  // namespace
@@ -117,8 +133,9 @@ int cmd_dos() {
     if (console) console->release_for_child(true);
     platform::run_dos_command(command);
     if (shm->demac_mode > 0) resume_demac();
-    if (!shm->run_mode && shm->demac_mode == 0) hold_output();
+    const bool interrupted = !shm->run_mode && shm->demac_mode == 0 && hold_output();
     if (console) console->reclaim_after_child();
+    if (interrupted) exit_confirm();
     return 1;
 }
 

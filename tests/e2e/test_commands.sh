@@ -23,6 +23,14 @@ wait_for "Press any key!" || fail "no 'Press any key!' after the DOS line"
 keys Space
 wait_for "Welcome to DM" || fail "the screen did not come back after the DOS line"
 
+# Ctrl-C at the DOS line's "Press any key!" asks on the editor's screen.
+command ">echo again"
+wait_for "Press any key!" || fail "no 'Press any key!' after the second DOS line"
+keys C-c
+wait_for "Exit from DALMO 62K (Y/N)?" || fail "Ctrl-C after a DOS line did not ask"
+keys n
+wait_for "Welcome to DM" || fail "'n' did not bring the field back"
+
 command "SAVE E2E"
 for ((i = 0; i < 50; i++)); do [ -s "$SYS/D/E2E.EDT" ] && break; sleep 0.1; done
 [ -s "$SYS/D/E2E.EDT" ] || fail "SAVE E2E wrote no D/E2E.EDT"
