@@ -74,6 +74,22 @@ RunResult run_program(const std::string& host_path, const std::vector<std::strin
     posix_spawnattr_setsigmask(&attr, &none);
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
+    // While the program runs, a Ctrl-C on a cooked terminal is its business,
+    // as with system(): the editor ignores SIGINT and SIGQUIT meanwhile.
+    struct sigaction ignore{}, old_int{}, old_quit{};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGINT, &ignore, &old_int);
+    sigaction(SIGQUIT, &ignore, &old_quit);
+    struct Restore {
+        struct sigaction* i;
+        struct sigaction* q;
+        ~Restore() {
+            sigaction(SIGINT, i, nullptr);
+            sigaction(SIGQUIT, q, nullptr);
+        }
+    } restore{&old_int, &old_quit};
+
     pid_t pid = -1;
     const int err = posix_spawn(&pid, host_path.c_str(), nullptr, &attr, args.data(), environ);
     posix_spawnattr_destroy(&attr);

@@ -23,6 +23,15 @@ wait_for "Press any key!" || fail "no 'Press any key!' after the DOS line"
 keys Space
 wait_for "Welcome to DM" || fail "the screen did not come back after the DOS line"
 
+# Ctrl-C while a DOS line runs stops the command, not DM.
+command ">sleep 30"
+sleep 0.3
+keys C-c
+wait_for "Press any key!" || fail "Ctrl-C did not stop the command"
+screen_text | grep -q "Exit from DALMO" && fail "Ctrl-C in a command asked to leave DM"
+keys Space
+wait_for "Welcome to DM" || fail "the field did not come back after the stopped command"
+
 # Ctrl-C at the DOS line's "Press any key!" asks on the editor's screen.
 command ">echo again"
 wait_for "Press any key!" || fail "no 'Press any key!' after the second DOS line"
