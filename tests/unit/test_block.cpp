@@ -13,6 +13,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "support/pty_pair.h"
 #include "editor/core/edit_field.h"
 #include "editor/core/key_codes.h"
 #include "editor/core/screen.h"
@@ -40,14 +41,8 @@ public:
         if (typed.empty()) {
             dup2(null, 0);
         } else {
-            master_ = posix_openpt(O_RDWR | O_NOCTTY);
-            grantpt(master_);
-            unlockpt(master_);
-            const int slave = open(ptsname(master_), O_RDWR | O_NOCTTY);
-            termios t{};
-            tcgetattr(slave, &t);
-            cfmakeraw(&t);
-            tcsetattr(slave, TCSANOW, &t);
+            int slave = -1;
+            if (!dmtest::open_pty(master_, slave, true)) ADD_FAILURE() << "no pseudo-terminal";
             dup2(slave, 0);
             close(slave);
             if (write(master_, typed.data(), typed.size()) < 0) ADD_FAILURE() << "pty write";

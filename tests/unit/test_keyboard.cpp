@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "support/pty_pair.h"
 #include "platform/keyboard.h"
 
 namespace platform {
@@ -374,12 +375,8 @@ TEST_F(PipeKeyboard, SignalsSurfaceAtTheKeyReader) {
 }
 
 TEST(Keyboard, VanishedTerminalIsAHangup) {
-    const int master = posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(master, 0);
-    ASSERT_EQ(grantpt(master), 0);
-    ASSERT_EQ(unlockpt(master), 0);
-    const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
-    ASSERT_GE(slave, 0);
+    int master, slave;
+    ASSERT_TRUE(dmtest::open_pty(master, slave, false));
     auto& kb = platform::Keyboard::instance();
     kb.open_terminal(slave, "xterm-256color");
     close(master);

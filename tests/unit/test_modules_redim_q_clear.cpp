@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "support/pty_pair.h"
 #include "editor/activate/edit_file.h"
 #include "editor/activate/activation.h"
 #include "editor/activate/module_start.h"
@@ -318,7 +319,9 @@ TEST_F(ClearCommands, CopiesLinesWithTheirShadows) {
         std::set<std::uint16_t> owners;
         int taken = 0;
         for (std::uint16_t j = 1; j <= 30; ++j) {
-            if (dm::shadow_index[j]) EXPECT_TRUE(owners.insert(dm::shadow_index[j]).second);
+            if (dm::shadow_index[j]) {
+                EXPECT_TRUE(owners.insert(dm::shadow_index[j]).second);
+            }
         }
         for (int s = 1; s <= dm::shm->shadow_max; ++s) taken += dm::line_ptr(30 + s)[0] != 0;
         EXPECT_EQ(taken, static_cast<int>(owners.size()));
@@ -473,16 +476,8 @@ TEST_F(Help, KeysPageThroughTheText) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
-        const int master = posix_openpt(O_RDWR | O_NOCTTY);
-        ASSERT_GE(master, 0);
-        ASSERT_EQ(grantpt(master), 0);
-        ASSERT_EQ(unlockpt(master), 0);
-        const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
-        ASSERT_GE(slave, 0);
-        termios t{};
-        tcgetattr(slave, &t);
-        cfmakeraw(&t);
-        tcsetattr(slave, TCSANOW, &t);
+        int master, slave;
+        ASSERT_TRUE(dmtest::open_pty(master, slave, true));
         ASSERT_EQ(write(master, c.keys, std::strlen(c.keys)), static_cast<ssize_t>(std::strlen(c.keys)));
         ASSERT_EQ(ask("F2", "*", slave), 1);
         close(slave);
