@@ -133,6 +133,7 @@ TEST_F(Builtins, InitMakesANewFieldOrNothing) {
     EXPECT_EQ(run("INIT 30 -5"), -1);
     EXPECT_EQ(run("INIT 30 80 -1"), -1);
     EXPECT_EQ(run("INIT 700 100 0"), 1);   // 70,700 bytes: nothing changes
+    EXPECT_EQ(run("INIT 40000 1 0"), 1);   // 80,000 bytes: a size is not cut to 16 bits
     EXPECT_EQ(dm::shm->ed1, W);
     EXPECT_EQ(ed.line(1).substr(0, 5), "*keep");
     dm::edit.typing_shadow = 3;
