@@ -107,7 +107,7 @@ int cmd_goto() {
     int l2 = 0;
     if (a().word_count >= 3) {
         l2 = line_ref(word(2), l1, true);
-        if (!l2) return -1;
+        if (l2 < l1) return -1;  // 0: not resolved; line_ref gives nothing below l1
     }
     if (l1 > last_top()) {
         shm->first_line = last_top();

@@ -84,6 +84,31 @@ TEST_F(Builtins, GotoPlacesTheWindow) {
     EXPECT_EQ(dm::shm->cur_col, 1);
 }
 
+// The cursor line of GOTO is never above the first line, and it lands in
+// the window even when it lies a whole window below the first line.
+TEST_F(Builtins, GotoKeepsTheCursorInTheWindow) {
+    ed.set_line(16, "z");
+    struct Case { const char* line; int keys; int result; int first; int current; } cases[] = {
+        {"GOTO 20 z5", 1, -1, 1, 5},     // "z5" has no offset: no 'z' from line 20 on
+        {"GOTO 20 CUR", 1, -1, 1, 5},    // the cursor (line 5) lies above line 20
+        {"GOTO 10 z+6", 0, 1, 10, 22},
+        {"GOTO 10 32", 0, 1, 10, 32},    // er3 - 1 below: the last row
+        {"GOTO 10 33", 0, 1, 11, 33},    // er3 below: the window follows
+        {"GOTO 10 60", 0, 1, 38, 60},
+        {"GOTO 50 60", 0, 1, 38, 60},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        for (int k = 0; k < c.keys; ++k) ed.key(' ');
+        EXPECT_EQ(run(c.line), c.result);
+        EXPECT_EQ(dm::shm->first_line, c.first);
+        EXPECT_EQ(dm::current_line(), c.current);
+        EXPECT_GE(dm::shm->cur_row, 1);
+        EXPECT_LE(dm::shm->cur_row, dm::shm->er3);
+        EXPECT_FALSE(platform::Keyboard::instance().key_waiting()) << "one key per message";
+    }
+}
+
 TEST_F(Builtins, TimeReplacesTheText) {
     ed.set_line(4, "_old text that is long enough to be replaced");
     dm::shm->cur_row = 4;
