@@ -88,8 +88,12 @@ void compose_data_path(char* dest, std::size_t cap, const char* name) {
 }
 
 void default_extension(char* path, std::size_t cap, const char* ext) {
+    // Only the last name counts: on Unix a directory with a dot (~/.local,
+    // /tmp/x.y/) is common, and a "..\" step is no extension either.
+    const char* name = path;
     for (const char* p = path; *p; ++p)
-        if (*p == '.' && p[1] != '\\') return;
+        if (*p == '\\' || *p == '/' || *p == ':') name = p + 1;
+    if (std::strchr(name, '.')) return;
     append_text(path, cap, ext);
 }
 

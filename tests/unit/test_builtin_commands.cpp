@@ -189,6 +189,24 @@ TEST_F(Builtins, SaveAndLoadThroughClear) {
     EXPECT_EQ(dm::activation.line_jump, 1);
 }
 
+// A data directory with a dot in its path (~/.local, /tmp/x.y): SAVE and
+// LOAD still add ".EDT" to a plain name.
+TEST_F(Builtins, SaveAndLoadInADirectoryWithADot) {
+    fs::create_symlink(DALMO_SYSTEM_DIR "/!CLEAR", ed.sysdir() + "/!CLEAR");
+    fs::create_directories(ed.sysdir() + "/my.data");
+    dm::copy_text(dm::shm->edisk, dm::shm->esysd);
+    dm::append_text(dm::shm->edisk, "MY.DATA\\");
+    ed.set_line(3, "*the notes");
+    EXPECT_EQ(run("SAVE NOTES", 1), 1);
+    EXPECT_TRUE(fs::exists(ed.sysdir() + "/my.data/NOTES.EDT"));
+    EXPECT_FALSE(fs::exists(ed.sysdir() + "/my.data/NOTES"));
+    EXPECT_EQ(run("SCRATCH", 1), 1);
+    fs::rename(ed.sysdir() + "/my.data/NOTES.EDT", ed.sysdir() + "/my.data/PLAN.EDT");
+    EXPECT_EQ(run("LOAD PLAN", 1), 1);
+    EXPECT_EQ(ed.line(3).substr(0, 10), "*the notes");
+    EXPECT_STREQ(dm::shm->edit_file_name, (std::string(dm::shm->edisk) + "PLAN.EDT").c_str());
+}
+
 TEST_F(Builtins, SetupKeepsTheTutstackAndClearsTheField) {
     fs::create_symlink(DALMO_SYSTEM_DIR "/!CLEAR", ed.sysdir() + "/!CLEAR");
     fs::copy_file(DALMO_SYSTEM_DIR "/DALMO.LAB", ed.sysdir() + "/DALMO.LAB");

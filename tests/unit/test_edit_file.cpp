@@ -18,26 +18,30 @@ namespace {
 
 TEST(EditFilePaths, CompositionAndDefaultExtension) {
     dmtest::HeadlessEditor ed;
-    dm::copy_text(dm::shm->edisk, "C:\\DATA\\");
     dm::copy_text(dm::shm->esysd, "C:\\SYS\\");
-    struct Case { const char* name; const char* path; } cases[] = {
-        {"REPORT", "C:\\DATA\\REPORT.EDT"},
-        {"REPORT.TXT", "C:\\DATA\\REPORT.TXT"},
-        {"D:X", "D:X.EDT"},
-        {".\\X.EDT", "C:\\SYS\\X.EDT"},
-        {"C:.\\A", "C:.\\A.EDT"},
+    // Only a dot in the last name of the path is an extension: directories
+    // with dots are common on Unix, and "..\\" is a step, not a name.
+    struct Case { const char* edisk; const char* name; const char* path; } cases[] = {
+        {"C:\\DATA\\", "REPORT", "C:\\DATA\\REPORT.EDT"},
+        {"C:\\DATA\\", "REPORT.TXT", "C:\\DATA\\REPORT.TXT"},
+        {"C:\\DATA\\", "D:X", "D:X.EDT"},
+        {"C:\\DATA\\", ".\\X.EDT", "C:\\SYS\\X.EDT"},
+        {"C:\\DATA\\", "C:.\\A", "C:.\\A.EDT"},
+        {"C:\\MY.DIR\\", "X", "C:\\MY.DIR\\X.EDT"},
+        {"C:\\HOME\\ANN\\.LOCAL\\D\\", "NOTES", "C:\\HOME\\ANN\\.LOCAL\\D\\NOTES.EDT"},
+        {"C:\\TMP\\X.Y\\", "PLAN.V2", "C:\\TMP\\X.Y\\PLAN.V2"},
+        {"C:\\DATA\\", "D:\\A\\..\\PLAN", "D:\\A\\..\\PLAN.EDT"},
+        {"C:\\DATA\\", "D:..\\PLAN", "D:..\\PLAN.EDT"},
+        {"C:\\DATA\\", "D:X.Y/PLAN", "D:X.Y/PLAN.EDT"},
+        {"C:\\DATA\\", "D:\\.PROFILE", "D:\\.PROFILE"},  // a name with its own dot
     };
     for (auto& c : cases) {
+        dm::copy_text(dm::shm->edisk, c.edisk);
         char p[128];
         dm::compose_data_path(p, sizeof p, c.name);
         dm::default_extension(p, sizeof p, ".EDT");
-        EXPECT_STREQ(p, c.path) << c.name;
+        EXPECT_STREQ(p, c.path) << c.edisk << " + " << c.name;
     }
-    dm::copy_text(dm::shm->edisk, "C:\\MY.DIR\\");
-    char p[128];
-    dm::compose_data_path(p, sizeof p, "X");
-    dm::default_extension(p, sizeof p, ".EDT");
-    EXPECT_STREQ(p, "C:\\MY.DIR\\X");  // the directory's dot counts
 }
 
 TEST(EditFilePaths, WordSplitting) {
