@@ -1,5 +1,6 @@
 #include "platform/command_interpreter.h"
 
+#include "platform/bounded_int.h"
 #include "platform/codepage.h"
 #include "platform/dosfs.h"
 #include "platform/process.h"
@@ -993,10 +994,8 @@ int cmd_if(Interp& in, std::string_view rest) {
     }
     bool cond = false;
     if (ieq(w, "ERRORLEVEL")) {
-        const std::string n(take_word(s));
-        char* end = nullptr;
-        const long v = std::strtol(n.c_str(), &end, 10);
-        if (n.empty() || *end) {
+        std::int64_t v = 0;
+        if (!read_count(take_word(s), 65535, v)) {
             sayln("Syntax error");
             return 1;
         }

@@ -12,9 +12,11 @@
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "modules/sdk/edit_file_writer.h"
+#include "platform/bounded_int.h"
 #include "platform/codepage.h"
 
 int main(int argc, char** argv) {
@@ -37,8 +39,19 @@ int main(int argc, char** argv) {
         std::string s = platform::utf8_to_cp437(raw);
         if (s.rfind("%%", 0) == 0) continue;
         if (s.rfind("%DIMS", 0) == 0) {
-            if (std::sscanf(s.c_str() + 5, "%u %u %u", &ed1, &ed2, &ed3) != 3 || ed1 < 24 || ed1 > 253 ||
-                (ed2 + ed3) * ed1 > 65535) {
+            std::string_view rest = std::string_view(s).substr(5);
+            std::int64_t dims[3];
+            bool read = true;
+            for (std::int64_t& d : dims) {
+                const platform::BoundedInt n = platform::read_int(rest, 0, 65536);
+                read = read && n.exact;
+                d = n.value;
+                rest.remove_prefix(n.length);
+            }
+            ed1 = static_cast<unsigned>(dims[0]);
+            ed2 = static_cast<unsigned>(dims[1]);
+            ed3 = static_cast<unsigned>(dims[2]);
+            if (!read || ed1 < 24 || ed1 > 253 || (ed2 + ed3) * ed1 > 65535) {
                 std::cerr << argv[1] << ":" << lineno << ": bad %DIMS\n";
                 return 1;
             }

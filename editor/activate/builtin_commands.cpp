@@ -1,6 +1,7 @@
 #include "editor/activate/builtin_commands.h"
 
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +19,7 @@
 #include "editor/edit/edit_state.h"
 #include "editor/edit/line_refs.h"
 #include "editor/edit/shadow_pool.h"
+#include "platform/bounded_int.h"
 #include "platform/clock.h"
 #include "platform/command_interpreter.h"
 #include "platform/dosfs.h"
@@ -31,7 +33,11 @@ namespace {
 
 ActivationState& a() { return activation; }
 const char* word(int i) { return i < a().word_count ? a().words[i] : ""; }
+// A word as the system's 16-bit integer.
 long number(int i) { return parse_number(word(i)); }
+// A word as a size, held just past every limit a size can have, so that a
+// long run of digits is refused by the limits instead of wrapping into them.
+long size_number(int i) { return static_cast<long>(platform::bounded_int(word(i), -1, 65536)); }
 
 // The top of the window for a line: the line itself, or the last full
 // window when the line lies in it.
@@ -101,7 +107,7 @@ int cmd_goto() {
     int l2 = 0;
     if (a().word_count >= 3) {
         l2 = line_ref(word(2), l1, true);
-        if (!l2) return -1;
+        if (l2 < l1) return -1;  // 0: not resolved; line_ref gives nothing below l1
     }
     if (l1 > last_top()) {
         shm->first_line = last_top();
@@ -170,7 +176,7 @@ int cmd_wait() {
         incomplete_operation();
         return -1;
     }
-    const long seconds = number(1);
+    const long seconds = static_cast<long>(platform::bounded_int(word(1), INT32_MIN, INT32_MAX));
     const std::int64_t t0 = platform::now_seconds();
     while (platform::now_seconds() - t0 < seconds) {
         hide_cursor();
@@ -253,8 +259,8 @@ int cmd_init() {
         incomplete_operation();
         return -1;
     }
-    long n = number(1), l = number(2) + 1;
-    long s = a().word_count >= 4 ? number(3) : shm->ed3;
+    const long n = size_number(1), l = size_number(2) + 1;
+    const long s = a().word_count >= 4 ? size_number(3) : shm->ed3;
     if (n < shm->er3 || l > 253 || l < 2 || s < 0) return -1;
     if ((n + s) * l >= 65536) return 1;
     shm->ed2 = shm->last_line = static_cast<std::uint16_t>(n);

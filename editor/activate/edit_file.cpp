@@ -1,7 +1,7 @@
 #include "editor/activate/edit_file.h"
 
+#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -10,6 +10,7 @@
 #include "editor/core/key_input.h"
 #include "editor/core/screen.h"
 #include "editor/edit/shadow_pool.h"
+#include "platform/bounded_int.h"
 #include "platform/clock.h"
 #include "platform/dosfs.h"
 
@@ -87,8 +88,12 @@ void compose_data_path(char* dest, std::size_t cap, const char* name) {
 }
 
 void default_extension(char* path, std::size_t cap, const char* ext) {
+    // Only the last name counts: on Unix a directory with a dot (~/.local,
+    // /tmp/x.y/) is common, and a "..\" step is no extension either.
+    const char* name = path;
     for (const char* p = path; *p; ++p)
-        if (*p == '.' && p[1] != '\\') return;
+        if (*p == '\\' || *p == '/' || *p == ':') name = p + 1;
+    if (std::strchr(name, '.')) return;
     append_text(path, cap, ext);
 }
 
@@ -111,15 +116,18 @@ int load_edit_file(const char* name) {
         return -1;
     }
     char header[128] = {};
-    std::memcpy(header, data.data(), std::min<std::size_t>(data.size(), 128));
+    if (!data.empty()) std::memcpy(header, data.data(), std::min<std::size_t>(data.size(), 128));
     header[127] = 0;
     char* w[5];
     int nw = split_words(header, w, 5);
+    // The sizes are held just past their limits, so a header of any digits
+    // is refused by the limits below and (ed2 + ed3) x ed1 cannot wrap.
+    auto size = [](const char* text) { return static_cast<long>(platform::bounded_int(text, -1, 65536)); };
     long ed1 = 0, ed2 = 0, ed3 = shm->ed3;
     if (nw >= 3 && std::strcmp(w[0], "DALMO62ED") == 0) {
-        ed1 = std::atol(w[1]);
-        ed2 = std::atol(w[2]);
-        if (nw == 5 && w[4][0] == 'S') ed3 = std::atol(w[4] + 1);
+        ed1 = size(w[1]);
+        ed2 = size(w[2]);
+        if (nw == 5 && w[4][0] == 'S') ed3 = size(w[4] + 1);
     }
     if (!dimensions_valid(ed1, ed2, ed3, shm->er3)) {
         report("\nFile %s is not an edit file of this editor!", path, '1');

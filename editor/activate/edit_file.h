@@ -9,8 +9,8 @@ namespace dm {
 // A typed file name becomes a path: with a colon unchanged; beginning with
 // a dot under esysd (its final backslash removed); otherwise under edisk.
 void compose_data_path(char* dest, std::size_t cap, const char* name);
-// Appends ext unless the path has a dot that is not the start of a ".\"
-// step.
+// Appends ext unless the last name of the path (after its last '\', '/'
+// or ':') has a dot of its own.
 void default_extension(char* path, std::size_t cap, const char* ext);
 
 int load_edit_file(const char* name);

@@ -249,7 +249,7 @@ void enter_key_code() {
         char answer[8] = "";
         prompt_field("Enter key code: ", answer, 5);
         if (answer[0] == 0) keys.entered_code = line_ptr(current_line())[current_column()];
-        else keys.entered_code = static_cast<std::int16_t>(std::atoi(answer));
+        else keys.entered_code = static_cast<std::int16_t>(parse_number(answer));
         draw_notice('1');
         shm->msg_shadow = ' ';
         place_cursor(shm->cur_row, shm->cur_col);

@@ -1,11 +1,13 @@
 #include "editor/core/params.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
 #include "editor/core/key_input.h"
 #include "editor/core/screen.h"
 #include "editor/core/state.h"
+#include "platform/bounded_int.h"
 #include "platform/dosfs.h"
 
 namespace dm {
@@ -13,16 +15,9 @@ namespace dm {
 Settings settings;
 
 long parse_number(const char* text) {
-    const char* p = text;
-    while (*p == ' ') ++p;
-    bool neg = false;
-    if (*p == '-' || *p == '+') neg = *p++ == '-';
-    long v = 0;
-    while (*p >= '0' && *p <= '9') {
-        v = v * 10 + (*p++ - '0');
-        if (v > 1000000) v = 1000000;  // far past any 16-bit value; never overflows
-    }
-    return neg ? -v : v;
+    // The system's integers are 16 bits wide; a longer run of digits stays
+    // at the end of that range rather than wrapping round into it.
+    return static_cast<long>(platform::bounded_int(text, INT16_MIN, INT16_MAX));
 }
 
 void sys_path(char* destination, std::size_t cap, const char* name) {
@@ -113,7 +108,7 @@ int get_param(const char* name, char* value, std::size_t cap) {
 }
 
 std::int16_t param_number(const char* name, std::int16_t def) {
-    char v[64];
+    char v[kApuCapacity];  // the whole value: a cut one could read as another number
     if (!get_param(name, v, sizeof v)) return def;
     return static_cast<std::int16_t>(parse_number(v));
 }

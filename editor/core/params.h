@@ -30,7 +30,8 @@ int read_params(const char* path);
 int get_param(const char* name, char* value, std::size_t cap);
 // A parameter as a 16-bit number, or def when absent.
 std::int16_t param_number(const char* name, std::int16_t def);
-// Decimal conversion as the system does it: spaces, sign, digits.
+// Decimal conversion as the system does it: spaces, sign, digits; the
+// value held within the 16-bit range (platform/bounded_int.h).
 long parse_number(const char* text);
 void sys_path(char* destination, std::size_t cap, const char* name);
 

@@ -36,31 +36,35 @@ void report_line_not_found(const char* text) {
 
 std::uint16_t line_ref(const char* text, int lower_bound, bool report) {
     const long last = shm->last_line;
+    const long low = std::max(1, lower_bound);
     if (is_line_number(text)) {
         const long n = parse_number(text);
-        if (n >= lower_bound && n <= last) return static_cast<std::uint16_t>(n);
+        if (n >= low && n <= last) return static_cast<std::uint16_t>(n);
         report_line_not_found(text);
         return 0;
     }
     char key[4] = {};
     for (int i = 0; i < 3 && text[i]; ++i)
         key[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[i])));
+    const bool end = std::strcmp(key, "END") == 0;
+    const bool cur = std::strcmp(key, "CUR") == 0;
+    const std::size_t word = end || cur ? 3 : 1;
+    // An offset needs at least two characters after the word or label
+    // ("A+" and "z5" have none); the label search and the result use the
+    // same offset, so a label line found plus the offset is never below low.
+    const bool has_offset = std::strlen(text) >= word + 2;
+    const long offset = has_offset ? parse_number(text + word) : 0;
     long base = 0;
-    std::size_t word = 3;
     bool found = true;
-    if (std::strcmp(key, "END") == 0) {
+    if (end) {
         base = last_text_line();
-    } else if (std::strcmp(key, "CUR") == 0) {
+        if (base == 0 && !has_offset) return 0;  // a field without text: no line, no message
+    } else if (cur) {
         base = current_line();
     } else {
-        // A label: search from where the label line plus the offset is not
-        // below the lower bound.
-        word = 1;
         const std::uint8_t label = static_cast<std::uint8_t>(text[0]);
-        const long offset = text[1] ? parse_number(text + 1) : 0;
-        long from = std::max<long>(1, lower_bound - offset);
         found = false;
-        for (long j = from; j <= last; ++j) {
+        for (long j = std::max(1L, low - offset); j <= last; ++j) {
             if (line_ptr(static_cast<std::uint16_t>(j))[0] == label) {
                 base = j;
                 found = true;
@@ -68,11 +72,10 @@ std::uint16_t line_ref(const char* text, int lower_bound, bool report) {
             }
         }
     }
-    if (found) {
-        if (std::strlen(text) < word + 2) return static_cast<std::uint16_t>(base);
-        const long result = base + parse_number(text + word);
-        if (result >= lower_bound && result <= last) return static_cast<std::uint16_t>(result);
-    }
+    // Whatever its form, a reference resolves within [low, last_line] or
+    // not at all: callers such as GOTO take the order of their lines from it.
+    const long result = base + offset;
+    if (found && result >= low && result <= last) return static_cast<std::uint16_t>(result);
     if (report) report_line_not_found(text);
     return 0;
 }

@@ -9,9 +9,11 @@ namespace dm {
 
 // Digits only, not beginning with '0'; an empty text counts as one.
 bool is_line_number(const char* text);
-// The referenced line, from lower_bound to last_line, or 0 when it does not
-// resolve. A label is searched from lower_bound minus its offset on. A
-// number out of range is always reported; the rest only with report set.
+// The referenced line, from lower_bound (at least 1) to last_line, or 0
+// when it does not resolve; never a line outside those bounds. A label is
+// searched from lower_bound minus its offset on. A number out of range is
+// always reported; the rest only with report set. END on a field without
+// text gives 0 without a message.
 std::uint16_t line_ref(const char* text, int lower_bound, bool report);
 // The last edit line whose text columns are not all blank; 0 when none.
 std::uint16_t last_text_line();

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "modules/block/block_record.h"
 #include "modules/block/field_lines.h"
 #include "modules/sdk/module.h"
+#include "platform/bounded_int.h"
 
 namespace {
 
@@ -70,15 +72,14 @@ std::optional<std::pair<int, int>> ask_target(dalmo_sdk::Module& m, bool words) 
     }
     // Numbers are capped: the typed digits may name no line at all.
     std::vector<int> numbers;
-    bool in_number = false;
-    for (const char c : answer) {
-        if (c >= '0' && c <= '9') {
-            if (!in_number) numbers.push_back(0);
-            in_number = true;
-            numbers.back() = std::min(numbers.back() * 10 + (c - '0'), 99999);
-        } else {
-            in_number = false;
+    for (std::size_t i = 0; i < answer.size();) {
+        const platform::BoundedInt n = platform::read_int(std::string_view(answer).substr(i), 0, 99999);
+        if (n.length == 0) {
+            ++i;
+            continue;
         }
+        numbers.push_back(static_cast<int>(n.value));
+        i += n.length;
     }
     if (numbers.empty()) return std::nullopt;
     return std::make_pair(numbers[0], numbers.size() > 1 ? numbers[1] : 1);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "modules/sdk/module.h"
+#include "platform/bounded_int.h"
 
 namespace module_line {
 
@@ -70,12 +71,9 @@ inline std::string command_word(const std::vector<std::string>& words) {
 // empty word) is no count. Large values stop at a ceiling far above every
 // limit, so they cannot overflow.
 inline bool parse_count(const std::string& s, long& value) {
-    if (s.empty()) return false;
-    value = 0;
-    for (char c : s) {
-        if (c < '0' || c > '9') return false;
-        if (value < 10000000) value = value * 10 + (c - '0');
-    }
+    std::int64_t v = 0;
+    if (!platform::read_count(s, 10000000, v)) return false;
+    value = static_cast<long>(v);
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include "modules/clear/activated_line.h"
 #include "modules/clear/line_ranges.h"
 #include "modules/sdk/edit_file_writer.h"
+#include "platform/bounded_int.h"
 #include "platform/dosfs.h"
 
 namespace clear_jobs {
@@ -23,13 +24,8 @@ int parse_labels(const std::string& text, std::string labels[256]) {
         if (line.empty() || line[0] == '#') continue;
         std::size_t eq = line.find('=');
         if (eq == std::string::npos || eq == 0 || eq > 3) continue;
-        int code = 0;
-        bool digits = true;
-        for (std::size_t i = 0; i < eq; ++i) {
-            if (line[i] < '0' || line[i] > '9') digits = false;
-            else code = code * 10 + (line[i] - '0');
-        }
-        if (!digits || code > 255) continue;
+        std::int64_t code = 0;
+        if (!platform::read_count(std::string_view(line).substr(0, eq), 256, code) || code > 255) continue;
         labels[code] = line.substr(eq + 1, dalmo::kLabelBytes - 1);
         ++taken;
     }

@@ -84,6 +84,31 @@ TEST_F(Builtins, GotoPlacesTheWindow) {
     EXPECT_EQ(dm::shm->cur_col, 1);
 }
 
+// The cursor line of GOTO is never above the first line, and it lands in
+// the window even when it lies a whole window below the first line.
+TEST_F(Builtins, GotoKeepsTheCursorInTheWindow) {
+    ed.set_line(16, "z");
+    struct Case { const char* line; int keys; int result; int first; int current; } cases[] = {
+        {"GOTO 20 z5", 1, -1, 1, 5},     // "z5" has no offset: no 'z' from line 20 on
+        {"GOTO 20 CUR", 1, -1, 1, 5},    // the cursor (line 5) lies above line 20
+        {"GOTO 10 z+6", 0, 1, 10, 22},
+        {"GOTO 10 32", 0, 1, 10, 32},    // er3 - 1 below: the last row
+        {"GOTO 10 33", 0, 1, 11, 33},    // er3 below: the window follows
+        {"GOTO 10 60", 0, 1, 38, 60},
+        {"GOTO 50 60", 0, 1, 38, 60},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        for (int k = 0; k < c.keys; ++k) ed.key(' ');
+        EXPECT_EQ(run(c.line), c.result);
+        EXPECT_EQ(dm::shm->first_line, c.first);
+        EXPECT_EQ(dm::current_line(), c.current);
+        EXPECT_GE(dm::shm->cur_row, 1);
+        EXPECT_LE(dm::shm->cur_row, dm::shm->er3);
+        EXPECT_FALSE(platform::Keyboard::instance().key_waiting()) << "one key per message";
+    }
+}
+
 TEST_F(Builtins, TimeReplacesTheText) {
     ed.set_line(4, "_old text that is long enough to be replaced");
     dm::shm->cur_row = 4;
@@ -133,6 +158,7 @@ TEST_F(Builtins, InitMakesANewFieldOrNothing) {
     EXPECT_EQ(run("INIT 30 -5"), -1);
     EXPECT_EQ(run("INIT 30 80 -1"), -1);
     EXPECT_EQ(run("INIT 700 100 0"), 1);   // 70,700 bytes: nothing changes
+    EXPECT_EQ(run("INIT 40000 1 0"), 1);   // 80,000 bytes: a size is not cut to 16 bits
     EXPECT_EQ(dm::shm->ed1, W);
     EXPECT_EQ(ed.line(1).substr(0, 5), "*keep");
     dm::edit.typing_shadow = 3;
@@ -161,6 +187,24 @@ TEST_F(Builtins, SaveAndLoadThroughClear) {
     EXPECT_EQ(dm::current_line(), 55);
     EXPECT_EQ(dm::shm->cur_col, 4);
     EXPECT_EQ(dm::activation.line_jump, 1);
+}
+
+// A data directory with a dot in its path (~/.local, /tmp/x.y): SAVE and
+// LOAD still add ".EDT" to a plain name.
+TEST_F(Builtins, SaveAndLoadInADirectoryWithADot) {
+    fs::create_symlink(DALMO_SYSTEM_DIR "/!CLEAR", ed.sysdir() + "/!CLEAR");
+    fs::create_directories(ed.sysdir() + "/my.data");
+    dm::copy_text(dm::shm->edisk, dm::shm->esysd);
+    dm::append_text(dm::shm->edisk, "MY.DATA\\");
+    ed.set_line(3, "*the notes");
+    EXPECT_EQ(run("SAVE NOTES", 1), 1);
+    EXPECT_TRUE(fs::exists(ed.sysdir() + "/my.data/NOTES.EDT"));
+    EXPECT_FALSE(fs::exists(ed.sysdir() + "/my.data/NOTES"));
+    EXPECT_EQ(run("SCRATCH", 1), 1);
+    fs::rename(ed.sysdir() + "/my.data/NOTES.EDT", ed.sysdir() + "/my.data/PLAN.EDT");
+    EXPECT_EQ(run("LOAD PLAN", 1), 1);
+    EXPECT_EQ(ed.line(3).substr(0, 10), "*the notes");
+    EXPECT_STREQ(dm::shm->edit_file_name, (std::string(dm::shm->edisk) + "PLAN.EDT").c_str());
 }
 
 TEST_F(Builtins, SetupKeepsTheTutstackAndClearsTheField) {

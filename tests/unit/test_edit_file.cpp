@@ -18,26 +18,30 @@ namespace {
 
 TEST(EditFilePaths, CompositionAndDefaultExtension) {
     dmtest::HeadlessEditor ed;
-    dm::copy_text(dm::shm->edisk, "C:\\DATA\\");
     dm::copy_text(dm::shm->esysd, "C:\\SYS\\");
-    struct Case { const char* name; const char* path; } cases[] = {
-        {"REPORT", "C:\\DATA\\REPORT.EDT"},
-        {"REPORT.TXT", "C:\\DATA\\REPORT.TXT"},
-        {"D:X", "D:X.EDT"},
-        {".\\X.EDT", "C:\\SYS\\X.EDT"},
-        {"C:.\\A", "C:.\\A.EDT"},
+    // Only a dot in the last name of the path is an extension: directories
+    // with dots are common on Unix, and "..\\" is a step, not a name.
+    struct Case { const char* edisk; const char* name; const char* path; } cases[] = {
+        {"C:\\DATA\\", "REPORT", "C:\\DATA\\REPORT.EDT"},
+        {"C:\\DATA\\", "REPORT.TXT", "C:\\DATA\\REPORT.TXT"},
+        {"C:\\DATA\\", "D:X", "D:X.EDT"},
+        {"C:\\DATA\\", ".\\X.EDT", "C:\\SYS\\X.EDT"},
+        {"C:\\DATA\\", "C:.\\A", "C:.\\A.EDT"},
+        {"C:\\MY.DIR\\", "X", "C:\\MY.DIR\\X.EDT"},
+        {"C:\\HOME\\ANN\\.LOCAL\\D\\", "NOTES", "C:\\HOME\\ANN\\.LOCAL\\D\\NOTES.EDT"},
+        {"C:\\TMP\\X.Y\\", "PLAN.V2", "C:\\TMP\\X.Y\\PLAN.V2"},
+        {"C:\\DATA\\", "D:\\A\\..\\PLAN", "D:\\A\\..\\PLAN.EDT"},
+        {"C:\\DATA\\", "D:..\\PLAN", "D:..\\PLAN.EDT"},
+        {"C:\\DATA\\", "D:X.Y/PLAN", "D:X.Y/PLAN.EDT"},
+        {"C:\\DATA\\", "D:\\.PROFILE", "D:\\.PROFILE"},  // a name with its own dot
     };
     for (auto& c : cases) {
+        dm::copy_text(dm::shm->edisk, c.edisk);
         char p[128];
         dm::compose_data_path(p, sizeof p, c.name);
         dm::default_extension(p, sizeof p, ".EDT");
-        EXPECT_STREQ(p, c.path) << c.name;
+        EXPECT_STREQ(p, c.path) << c.edisk << " + " << c.name;
     }
-    dm::copy_text(dm::shm->edisk, "C:\\MY.DIR\\");
-    char p[128];
-    dm::compose_data_path(p, sizeof p, "X");
-    dm::default_extension(p, sizeof p, ".EDT");
-    EXPECT_STREQ(p, "C:\\MY.DIR\\X");  // the directory's dot counts
 }
 
 TEST(EditFilePaths, WordSplitting) {
@@ -104,6 +108,14 @@ TEST_F(EditFileLoad, DamagedFilesNeverCostTheField) {
         std::memcpy(s.data(), h.data(), h.size());
         return s;
     };
+    // Header numbers far past any limit: (ed2 + ed3) x ed1 wraps in 64 bits
+    // to a small size and ed1 x ed2 to 327,749, so the body would be copied
+    // far past the field.
+    std::string crafted(327768, '*');
+    const std::string crafted_header = "DALMO62ED 3 6148914691236626455 V1 S4611686018427387904";
+    std::memset(crafted.data(), 0, 128);
+    std::memcpy(crafted.data(), crafted_header.data(), crafted_header.size());
+    const std::size_t lines_end = 41 * 31;  // header and 30 lines
     struct Case { const char* what; std::string bytes; int keys; } cases[] = {
         {"wrong first word", with_header("DALMO61ED 41 30 V1 S6"), 1},
         {"lower-case first word", with_header("dalmo62ed 41 30 V1 S6"), 1},
@@ -112,7 +124,14 @@ TEST_F(EditFileLoad, DamagedFilesNeverCostTheField) {
         {"field too large", with_header("DALMO62ED 253 300 V1 S6"), 1},
         {"fewer lines than the window", with_header("DALMO62ED 41 10 V1 S6"), 1},
         {"truncated body", good.substr(0, 41 * 20), 1},
+        {"last line short by 1 byte", good.substr(0, lines_end - 1), 1},
+        {"last line short by 17 bytes", good.substr(0, lines_end - 17), 1},
+        {"last line short by ed1 bytes", good.substr(0, lines_end - 41), 1},
         {"empty file", "", 1},
+        {"sizes that wrap", crafted, 1},
+        {"lines that wrap to 30 in 16 bits", with_header("DALMO62ED 41 65566 V1 S6"), 1},
+        {"a line length of 20 digits", with_header("DALMO62ED 99999999999999999999 30 V1 S6"), 1},
+        {"negative shadow count", with_header("DALMO62ED 41 30 V1 S-6"), 1},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -179,7 +198,7 @@ TEST_F(EditFileLoad, MutatedFilesNeverBreakTheField) {
         std::string bytes = good;
         const int edits = 1 + static_cast<int>(rng() % 6);
         for (int e = 0; e < edits; ++e) {
-            switch (rng() % 4) {
+            switch (rng() % 5) {
                 case 0: bytes[rng() % bytes.size()] = static_cast<char>(rng()); break;
                 case 1: bytes.resize(rng() % (bytes.size() + 1)); break;
                 case 2: bytes.append(rng() % 200, static_cast<char>(rng())); break;
@@ -190,6 +209,18 @@ TEST_F(EditFileLoad, MutatedFilesNeverBreakTheField) {
                     if (bytes.size() < h.size() + 1) bytes.resize(h.size() + 1);
                     std::memcpy(bytes.data(), h.data(), h.size());
                     bytes[h.size()] = 0;
+                    break;
+                }
+                case 4: {  // header numbers of any length and sign
+                    auto number = [&] {
+                        std::string n = rng() % 4 == 0 ? "-" : "";
+                        for (int d = 1 + static_cast<int>(rng() % 22); d > 0; --d) n += static_cast<char>('0' + rng() % 10);
+                        return n;
+                    };
+                    std::string h = "DALMO62ED " + number() + " " + number() + " V1 S" + number();
+                    h.resize(128, '\0');
+                    if (bytes.size() < h.size()) bytes.resize(h.size());
+                    std::memcpy(bytes.data(), h.data(), h.size());
                     break;
                 }
             }

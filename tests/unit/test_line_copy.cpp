@@ -58,7 +58,9 @@ TEST(LineRefs, Table) {
         {"end-1", 1, true, 39, false},
         {"End+2", 1, true, 42, false},
         {"END+", 1, true, 40, false},  // too short for an offset
-        {"CUR", 50, true, 20, false},  // without an offset no comparison with the bound
+        {"CUR", 50, true, 0, true},    // never a line below the bound
+        {"CUR", 20, true, 20, false},
+        {"END", 41, true, 0, true},
         {"cur+1", 1, true, 21, false},
         {"CUR12", 1, true, 32, false},
         {"CUR-30", 1, false, 0, false},
@@ -67,6 +69,11 @@ TEST(LineRefs, Table) {
         {"A+3", 1, true, 8, false},
         {"A+", 1, true, 5, false},
         {"A-2", 10, true, 10, false},  // the search starts at line 12
+        {"A-2", 4, true, 10, false},   // ... and from bound 4 at line 6
+        {"A+3", 7, true, 8, false},    // the search starts at line 4
+        {"A5", 10, true, 12, false},   // too short for an offset: the search starts at the bound
+        {"A5", 13, false, 0, false},
+        {"A-99999999999999999999", 1, false, 0, false},
         {"A", 6, true, 12, false},
         {"A", 13, false, 0, false},
         {"a", 1, true, 9, false},      // labels keep their case

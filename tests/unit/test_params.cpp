@@ -43,7 +43,9 @@ TEST(Params, LookupAfterCommentRemoval) {
         ASSERT_EQ(dm::read_params("P.APU"), 1);
         char v[64] = "";
         EXPECT_EQ(dm::get_param(c.name, v, sizeof v), c.found);
-        if (c.found) EXPECT_STREQ(v, c.value);
+        if (c.found) {
+            EXPECT_STREQ(v, c.value);
+        }
     }
 }
 
@@ -51,7 +53,15 @@ TEST(Params, NumbersAndTheSizeLimit) {
     EXPECT_EQ(dm::parse_number("  -12x"), -12);
     EXPECT_EQ(dm::parse_number("many"), 0);
     EXPECT_EQ(dm::parse_number("+7"), 7);
+    // A 16-bit value: longer runs of digits stay at the end of the range.
+    EXPECT_EQ(dm::parse_number("99999999999999999999999"), 32767);
+    EXPECT_EQ(dm::parse_number("-40000"), -32768);
     dmtest::HeadlessEditor ed;
+    // ed1=65617 would wrap to 81 in 16 bits and be taken; it stays too large.
+    write_file(ed.sysdir() + "/P.APU", "ed1=65617\ned2=" + std::string(80, '0') + "30\n");
+    ASSERT_EQ(dm::read_params("P.APU"), 1);
+    EXPECT_EQ(dm::param_number("ed1", 101), 32767);
+    EXPECT_EQ(dm::param_number("ed2", 100), 30);  // the whole value is read
     std::string exact = "z=" + std::string(1021, 'a');  // 1023 characters
     write_file(ed.sysdir() + "/P.APU", exact);
     EXPECT_EQ(dm::read_params("P.APU"), 1);
