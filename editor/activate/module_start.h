@@ -12,6 +12,16 @@ const char* module_name();
 // when the program could not start (reported) or ended abnormally.
 int start_module(const char* prefix, void (*meanwhile)() = nullptr);
 void start_failure_report(int dos_error);
+
+// How the last start_module ended, for a caller that must know whether its
+// request was carried out (the save request).
+struct ModuleEnd {
+    bool clean = true;      // started, not killed, exit status 0
+    bool reported = false;  // DM has already told the user why not
+    int exit_status = 0;
+};
+const ModuleEnd& last_module_end();
+
 // Builds the DOS program path for a module; empty when it does not fit.
 std::string module_program_path(const char* prefix, const char* name);
 // The host file that runs for a DOS program path: the name as written or,
