@@ -1,6 +1,8 @@
 #include "editor/activate/module_start.h"
 
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <strings.h>
 #include <unistd.h>
@@ -42,7 +44,28 @@ void report_module_fault(const char* what) {
     shm->msg_shadow = ' ';
 }
 
+// The canonical host form of a directory, or empty when it does not exist.
+std::string real_directory(const std::string& host) {
+    char buf[PATH_MAX];
+    if (!realpath(host.c_str(), buf)) return {};
+    return buf;
+}
+
 }  // namespace
+
+bool in_system_directory(const std::string& host) {
+    auto sys = platform::DosFs::instance().host_path(shm->esysd);
+    if (!sys) return false;
+    std::string root = real_directory(*sys);
+    std::size_t slash = host.find_last_of('/');
+    if (root.empty() || slash == std::string::npos) return false;
+    // The directory that holds the program, with every link and ".." on the
+    // way resolved; the program itself may be a link installed there.
+    std::string dir = real_directory(slash == 0 ? "/" : host.substr(0, slash));
+    if (dir.empty()) return false;
+    if (root.back() != '/') root += '/';
+    return (dir + '/').compare(0, root.size(), root) == 0;
+}
 
 const ModuleEnd& last_module_end() { return g_last_end; }
 
@@ -94,6 +117,8 @@ int start_module(const char* prefix, void (*meanwhile)()) {
 
     platform::RunResult rr;
     std::string host = resolve_program(path);
+    // A typed name never reaches a host program outside the system directory.
+    if (!host.empty() && !in_system_directory(host)) host.clear();
     const std::uint32_t editor_pid = shm->editor_pid;
     if (host.empty()) {
         rr.dos_error = 2;

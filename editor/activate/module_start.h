@@ -21,6 +21,10 @@ struct ModuleEnd {
     int exit_status = 0;
 };
 const ModuleEnd& last_module_end();
+// True when the host program lies in the system directory or below it: the
+// directory that holds it, resolved through every link and "..", is the
+// system directory's or one of its subdirectories.
+bool in_system_directory(const std::string& host);
 
 // Builds the DOS program path for a module; empty when it does not fit.
 std::string module_program_path(const char* prefix, const char* name);
