@@ -165,8 +165,9 @@ bool restore_invariants(std::uint16_t prev_ed1, std::uint16_t prev_ed2, std::uin
     std::uint16_t max_slots = std::min(r.ed3, r.ed2);
     fix(r.shadow_max, 0, max_slots);
     {
-        // An index entry must name a taken slot of the shadow area, and no
-        // slot may belong to two lines.
+        // An index entry must name a taken slot of the shadow area, no slot
+        // may belong to two lines, and a taken slot belongs to a line (one
+        // that lost its owner would never be given out again).
         static std::uint8_t owner_seen[65536 / 8 + 1];
         std::memset(owner_seen, 0, sizeof owner_seen);
         for (std::uint32_t j = 1; j <= r.ed2; ++j) {
@@ -176,6 +177,10 @@ bool restore_invariants(std::uint16_t prev_ed1, std::uint16_t prev_ed2, std::uin
             if (ok && (owner_seen[e >> 3] & (1 << (e & 7)))) ok = false;
             if (!ok) { shadow_index[j] = 0; mended = true; continue; }
             owner_seen[e >> 3] |= static_cast<std::uint8_t>(1 << (e & 7));
+        }
+        for (std::uint32_t e = r.ed2 + 1u; e <= r.ed2 + r.shadow_max; ++e) {
+            std::uint8_t* slot = line_ptr(static_cast<std::uint16_t>(e));
+            if (slot[0] != 0 && !(owner_seen[e >> 3] & (1 << (e & 7)))) { slot[0] = 0; mended = true; }
         }
         shadow_index[0] = 0;
     }

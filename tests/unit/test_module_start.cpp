@@ -96,6 +96,8 @@ void expect_within_invariants(const std::string& why) {
         ASSERT_FALSE(seen[e]) << j;
         seen[e] = true;
     }
+    for (int e = r.ed2 + 1; e <= r.ed2 + r.shadow_max; ++e)
+        ASSERT_EQ(dm::line_ptr(static_cast<std::uint16_t>(e))[0] != 0, seen[e]) << "slot " << e;
     ASSERT_GE(r.msg_top, 1);
     ASSERT_LE(r.msg_top, r.er3 + 2);
     ASSERT_EQ(r.video.rows, r.er3 + 2);
@@ -282,6 +284,13 @@ TEST_F(ModuleStart, TwoLinesNamingOneShadowSlot) {
     probe("SHARE 3 2");  // the line above comes first and keeps the slot
     EXPECT_EQ(dm::shadow_index[2], 31);
     EXPECT_EQ(dm::shadow_index[3], 0);
+    EXPECT_TRUE(ed.screen_shows("out of order; corrected!"));
+    drain_keys();
+    dm::clear_screen(' ');
+    ed.key(' ');
+    probe("SHARE 1 2");  // line 2 lets go of its slot, which stays taken
+    EXPECT_EQ(dm::shadow_index[2], 0);
+    EXPECT_EQ(dm::line_ptr(31)[0], 0);  // free for the next shadow line
     EXPECT_TRUE(ed.screen_shows("out of order; corrected!"));
 }
 
