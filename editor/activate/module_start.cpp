@@ -133,9 +133,9 @@ int start_module(const char* prefix, void (*meanwhile)()) {
     if (demac.demac_hide) shm->demac_mode = hidden_mode;
     const bool region_mended = restore_region_header(editor_pid);
     const bool mended = restore_invariants(ed1, ed2, ed3);
+    g_last_end = ModuleEnd{rr.dos_error == 0 && rr.signal == 0 && rr.exit_status == 0, false};
     if (shm->demac_mode > 0) resume_demac();
     if (settings.child_wait > 0) wait_child_seconds(settings.child_wait);
-    g_last_end = ModuleEnd{rr.dos_error == 0 && rr.signal == 0 && rr.exit_status == 0, false, rr.exit_status};
     if (rr.dos_error) {
         if (shm->run_mode) {
             shm->run_mode = 0;
@@ -156,7 +156,9 @@ int start_module(const char* prefix, void (*meanwhile)()) {
         screen.sbuf[0] = 0;
         const std::size_t cap = sizeof screen.sbuf;
         if (region_mended)
-            std::snprintf(screen.sbuf, cap, "\nModule %.32s damaged the shared region's header or key labels; restored!", g_module_name);
+            std::snprintf(screen.sbuf, cap,
+                          "\nModule %.32s damaged the shared region's header or key labels; restored!",
+                          g_module_name);
         if (mended) {
             const std::size_t used = std::strlen(screen.sbuf);
             std::snprintf(screen.sbuf + used, cap - used,

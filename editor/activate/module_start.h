@@ -18,7 +18,6 @@ void start_failure_report(int dos_error);
 struct ModuleEnd {
     bool clean = true;      // started, not killed, exit status 0
     bool reported = false;  // DM has already told the user why not
-    int exit_status = 0;
 };
 const ModuleEnd& last_module_end();
 // True when the host program lies in the system directory or below it: the
