@@ -183,6 +183,10 @@ int save_request(const char* name, int first, int second) {
     std::snprintf(shm->module_info, sizeof shm->module_info, "SAVE %s %d %d", path, first, second);
     set_module_name("CLEAR");
     start_module("!");
+    // A writer that could not start, was killed or gave up before it could
+    // say why has not saved the field: the user must hear of it.
+    const ModuleEnd& end = last_module_end();
+    if (!end.clean && !end.reported) report("\nEdit field cannot be loaded/saved! (%s not written)", path, '1');
     return 1;
 }
 

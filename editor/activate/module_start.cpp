@@ -1,6 +1,8 @@
 #include "editor/activate/module_start.h"
 
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <strings.h>
 #include <unistd.h>
@@ -19,6 +21,7 @@ namespace dm {
 namespace {
 
 char g_module_name[33] = "";
+ModuleEnd g_last_end;
 
 void wait_child_seconds(int seconds) {
     for (int i = 0; i < seconds; ++i) {
@@ -41,7 +44,30 @@ void report_module_fault(const char* what) {
     shm->msg_shadow = ' ';
 }
 
+// The canonical host form of a directory, or empty when it does not exist.
+std::string real_directory(const std::string& host) {
+    char buf[PATH_MAX];
+    if (!realpath(host.c_str(), buf)) return {};
+    return buf;
+}
+
 }  // namespace
+
+bool in_system_directory(const std::string& host) {
+    auto sys = platform::DosFs::instance().host_path(shm->esysd);
+    if (!sys) return false;
+    std::string root = real_directory(*sys);
+    std::size_t slash = host.find_last_of('/');
+    if (root.empty() || slash == std::string::npos) return false;
+    // The directory that holds the program, with every link and ".." on the
+    // way resolved; the program itself may be a link installed there.
+    std::string dir = real_directory(slash == 0 ? "/" : host.substr(0, slash));
+    if (dir.empty()) return false;
+    if (root.back() != '/') root += '/';
+    return (dir + '/').compare(0, root.size(), root) == 0;
+}
+
+const ModuleEnd& last_module_end() { return g_last_end; }
 
 void set_module_name(const char* name) { copy_text(g_module_name, name); }
 const char* module_name() { return g_module_name; }
@@ -91,6 +117,9 @@ int start_module(const char* prefix, void (*meanwhile)()) {
 
     platform::RunResult rr;
     std::string host = resolve_program(path);
+    // A typed name never reaches a host program outside the system directory.
+    if (!host.empty() && !in_system_directory(host)) host.clear();
+    const std::uint32_t editor_pid = shm->editor_pid;
     if (host.empty()) {
         rr.dos_error = 2;
         if (meanwhile) meanwhile();
@@ -102,23 +131,39 @@ int start_module(const char* prefix, void (*meanwhile)()) {
         if (console) console->reclaim_after_child(shm->terminal_touched != 0 || rr.signal != 0);
     }
     if (demac.demac_hide) shm->demac_mode = hidden_mode;
+    const bool region_mended = restore_region_header(editor_pid);
     const bool mended = restore_invariants(ed1, ed2, ed3);
+    g_last_end = ModuleEnd{rr.dos_error == 0 && rr.signal == 0 && rr.exit_status == 0, false};
     if (shm->demac_mode > 0) resume_demac();
     if (settings.child_wait > 0) wait_child_seconds(settings.child_wait);
     if (rr.dos_error) {
-        if (shm->run_mode) shm->run_mode = 0;
-        else start_failure_report(rr.dos_error);
+        if (shm->run_mode) {
+            shm->run_mode = 0;
+        } else {
+            start_failure_report(rr.dos_error);
+            g_last_end.reported = true;
+        }
         return -1;
     }
     if (rr.signal) {
         std::snprintf(screen.sbuf, sizeof screen.sbuf, "\nModule %.32s ended abnormally (signal %d)!",
                       g_module_name, rr.signal);
         report_module_fault(screen.sbuf);
+        g_last_end.reported = true;
         return -1;
     }
-    if (mended) {
-        std::snprintf(screen.sbuf, sizeof screen.sbuf,
-                      "\nModule %.32s left the window or the field out of order; corrected!", g_module_name);
+    if (region_mended || mended) {
+        screen.sbuf[0] = 0;
+        const std::size_t cap = sizeof screen.sbuf;
+        if (region_mended)
+            std::snprintf(screen.sbuf, cap,
+                          "\nModule %.32s damaged the shared region's header or key labels; restored!",
+                          g_module_name);
+        if (mended) {
+            const std::size_t used = std::strlen(screen.sbuf);
+            std::snprintf(screen.sbuf + used, cap - used,
+                          "\nModule %.32s left the window or the field out of order; corrected!", g_module_name);
+        }
         report_module_fault(screen.sbuf);
     }
     return shm->result_word;

@@ -12,6 +12,19 @@ const char* module_name();
 // when the program could not start (reported) or ended abnormally.
 int start_module(const char* prefix, void (*meanwhile)() = nullptr);
 void start_failure_report(int dos_error);
+
+// How the last start_module ended, for a caller that must know whether its
+// request was carried out (the save request).
+struct ModuleEnd {
+    bool clean = true;      // started, not killed, exit status 0
+    bool reported = false;  // DM has already told the user why not
+};
+const ModuleEnd& last_module_end();
+// True when the host program lies in the system directory or below it: the
+// directory that holds it, resolved through every link and "..", is the
+// system directory's or one of its subdirectories.
+bool in_system_directory(const std::string& host);
+
 // Builds the DOS program path for a module; empty when it does not fit.
 std::string module_program_path(const char* prefix, const char* name);
 // The host file that runs for a DOS program path: the name as written or,

@@ -90,6 +90,30 @@ void write_line(const char* text, std::uint16_t n, std::uint16_t k) {
     std::memcpy(line_ptr(n) + k, text, len);
 }
 
+bool restore_region_header(std::uint32_t editor_pid) {
+    dalmo::Region& r = *shm;
+    bool mended = false;
+    auto put = [&](std::uint32_t& v, std::uint32_t want) {
+        if (v != want) { v = want; mended = true; }
+    };
+    if (std::memcmp(r.magic, dalmo::kRegionMagic, sizeof r.magic) != 0) {
+        std::memcpy(r.magic, dalmo::kRegionMagic, sizeof r.magic);
+        mended = true;
+    }
+    put(r.layout_version, dalmo::kLayoutVersion);
+    put(r.size, static_cast<std::uint32_t>(sizeof(dalmo::Region)));
+    put(r.table_offset, dalmo::offset_of(r, r.table));
+    put(r.editor_pid, editor_pid);
+    for (int c = 0; c < 256; ++c) {
+        if (r.key_labels[c] >= sizeof(dalmo::Region)) {
+            r.key_labels[c] = dalmo::offset_of(r, r.key_label_text[c]);
+            mended = true;
+        }
+        r.key_label_text[c][dalmo::kLabelBytes - 1] = 0;
+    }
+    return mended;
+}
+
 bool restore_invariants(std::uint16_t prev_ed1, std::uint16_t prev_ed2, std::uint16_t prev_ed3) {
     bool mended = false;
     auto fix = [&](std::uint16_t& v, long lo, long hi) {
@@ -130,17 +154,20 @@ bool restore_invariants(std::uint16_t prev_ed1, std::uint16_t prev_ed2, std::uin
     // The window never starts further right than needed to show the last
     // column: a row would otherwise keep cells no redraw clears.
     fix(r.first_col, 1, std::max<long>(1, static_cast<long>(r.last_col) - r.ec3 + 1));
-    fix(r.cur_col, 0, r.ec3);
+    // Typing in the last window column, or in the last column of the field,
+    // leaves the cursor one place past it; that place is legal.
+    fix(r.cur_col, 0, r.ec3 + 1);
     if (r.cur_col == 0 && r.first_col != 1) { r.cur_col = 1; mended = true; }
-    if (r.first_col + r.cur_col - 1 > r.last_col) {
-        r.cur_col = static_cast<std::uint16_t>(r.last_col - r.first_col + 1);
+    if (r.first_col + r.cur_col - 1 > r.last_col + 1) {
+        r.cur_col = static_cast<std::uint16_t>(r.last_col - r.first_col + 2);
         mended = true;
     }
     std::uint16_t max_slots = std::min(r.ed3, r.ed2);
     fix(r.shadow_max, 0, max_slots);
     {
-        // An index entry must name a taken slot of the shadow area, and no
-        // slot may belong to two lines.
+        // An index entry must name a taken slot of the shadow area, no slot
+        // may belong to two lines, and a taken slot belongs to a line (one
+        // that lost its owner would never be given out again).
         static std::uint8_t owner_seen[65536 / 8 + 1];
         std::memset(owner_seen, 0, sizeof owner_seen);
         for (std::uint32_t j = 1; j <= r.ed2; ++j) {
@@ -150,6 +177,10 @@ bool restore_invariants(std::uint16_t prev_ed1, std::uint16_t prev_ed2, std::uin
             if (ok && (owner_seen[e >> 3] & (1 << (e & 7)))) ok = false;
             if (!ok) { shadow_index[j] = 0; mended = true; continue; }
             owner_seen[e >> 3] |= static_cast<std::uint8_t>(1 << (e & 7));
+        }
+        for (std::uint32_t e = r.ed2 + 1u; e <= r.ed2 + r.shadow_max; ++e) {
+            std::uint8_t* slot = line_ptr(static_cast<std::uint16_t>(e));
+            if (slot[0] != 0 && !(owner_seen[e >> 3] & (1 << (e & 7)))) { slot[0] = 0; mended = true; }
         }
         shadow_index[0] = 0;
     }

@@ -220,10 +220,12 @@ void key_label(int code, char* buffer, int cap) {
     buffer[0] = 0;
     if (code < 0 || code > 255) return;
     std::uint32_t off = shm->key_labels[code];
-    // A module filled the table: the text must lie inside the region.
-    if (off == 0 || off >= shm->size) return;
+    // A module filled the table: the text must lie inside the region, whose
+    // size is the editor's own (a module may have written the header word).
+    constexpr std::size_t size = sizeof(dalmo::Region);
+    if (off == 0 || off >= size) return;
     const char* text = reinterpret_cast<const char*>(shm) + off;
-    std::size_t room = shm->size - off;
+    std::size_t room = size - off;
     std::size_t len = strnlen(text, std::min<std::size_t>(room, static_cast<std::size_t>(cap - 1)));
     std::memcpy(buffer, text, len);
     buffer[len] = 0;

@@ -26,13 +26,16 @@ bool Module::attach(int argc, char** argv) {
     }
     r_ = static_cast<dalmo::Region*>(mem.base);
     long off = std::strtol(argv[1], nullptr, 10);
-    if (std::memcmp(r_->magic, dalmo::kRegionMagic, sizeof dalmo::kRegionMagic) != 0 ||
+    // The SDK reaches the fields by the layout: a smaller memory file is not DM's.
+    if (mem.size < sizeof(dalmo::Region) ||
+        std::memcmp(r_->magic, dalmo::kRegionMagic, sizeof dalmo::kRegionMagic) != 0 ||
         r_->layout_version != dalmo::kLayoutVersion || r_->size > mem.size || off <= 0 ||
         static_cast<std::size_t>(off) + sizeof(std::uint32_t) * dalmo::kTableSlots > mem.size) {
         std::fprintf(stderr, "%s: the shared region is not DM's\n", argv[0]);
         return false;
     }
     table_ = reinterpret_cast<std::uint32_t*>(reinterpret_cast<char*>(r_) + off);
+    size_ = mem.size;
     char cwd[PATH_MAX];
     if (!getcwd(cwd, sizeof cwd)) std::strcpy(cwd, "/");
     platform::DosFs::instance().configure(std::getenv("DALMO_DRIVES"), cwd);

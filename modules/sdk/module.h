@@ -27,7 +27,7 @@ public:
     T* slot(int n) const {
         if (n < 0 || n >= dalmo::kTableSlots) return nullptr;
         std::uint32_t off = table_[n];
-        if (off == 0 || off >= r_->size) return nullptr;
+        if (off == 0 || off >= size_) return nullptr;
         return reinterpret_cast<T*>(reinterpret_cast<char*>(r_) + off);
     }
     std::uint16_t& var16(int n) const { return *slot<std::uint16_t>(n); }
@@ -58,6 +58,7 @@ public:
 private:
     dalmo::Region* r_ = nullptr;
     std::uint32_t* table_ = nullptr;
+    std::size_t size_ = 0;  // bytes mapped: the region's own size word is not trusted
     std::unique_ptr<platform::Console> console_;
     bool keyboard_open_ = false;
 };

@@ -6,14 +6,99 @@
 //   SLOTS        writes a report of the table into the module info string
 //   TABLE        reads every slot into the report and writes a mark into
 //                every writable target (see the test for the values)
+//   SET n v ...  writes the 16-bit value v into the target of slot n, for
+//                each pair
+//   SHARE a b    gives line b the shadow slot of line a as well
+//   HEADER       breaks the region's header words and every key label offset
+//   HOSTILE s    writes values chosen by a generator seeded with s into the
+//                header, the key label offsets, the dimensions, the window,
+//                the shadow index, the carving and the texts
+//   SAVE ...     ends with exit status 1 without writing, as a save module
+//                that could not attach does
 // Every start writes its argv[0] into the 64-byte area of slot 33.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <random>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "modules/sdk/module.h"
+
+namespace {
+
+// Values a module should never leave behind, and now and then a fair one.
+void hostile(dalmo_sdk::Module& m, unsigned seed) {
+    using namespace dalmo;
+    std::mt19937 gen(seed);
+    auto chance = [&](int n) { return gen() % n == 0; };
+    auto any16 = [&] { return static_cast<std::uint16_t>(gen()); };
+    Region& r = m.region();
+    auto pick = [&](std::uint16_t& v, std::initializer_list<std::uint32_t> bad) {
+        if (!chance(2)) return;
+        const std::uint32_t i = gen() % (bad.size() + 2);
+        if (i < bad.size()) v = static_cast<std::uint16_t>(bad.begin()[i]);
+        else if (i == bad.size()) v = any16();
+        else v = static_cast<std::uint16_t>(v + (chance(2) ? 1 : -1));
+    };
+    const std::uint16_t ed1 = r.ed1, ed2 = r.ed2;
+    pick(r.ed1, {0, 1, 254, 0x8000, 0xFFFF});
+    pick(r.ed2, {0, 0x8000, 0xFFFF, 2000});
+    pick(r.ed3, {0, 0x8000, 0xFFFF, 2000});
+    pick(r.last_line, {0, 0xFFFF});
+    pick(r.last_col, {0, 0xFFFF});
+    pick(r.er3, {0, 1, 99, 0xFFFF, ed2});
+    pick(r.ec3, {0, 1, 73, 0xFFFF, ed1});
+    pick(r.first_line, {0, ed2, 0xFFFF});
+    pick(r.cur_row, {0, 0xFFFF, 24});
+    pick(r.first_col, {0, ed1, 0xFFFF});
+    pick(r.cur_col, {0, 73, 74, ed1, 0xFFFF});
+    pick(r.shadow_max, {0, 0xFFFF, 7});
+    std::uint16_t top = static_cast<std::uint16_t>(r.msg_top);
+    pick(top, {0, 26, 0xFFFF});
+    r.msg_top = static_cast<std::int16_t>(top);
+    if (chance(3)) r.magic[gen() % 8] = static_cast<char>(gen());
+    if (chance(3)) r.layout_version = gen();
+    if (chance(3)) r.size = chance(2) ? 0 : gen();
+    if (chance(3)) r.table_offset = gen();
+    if (chance(3)) r.editor_pid = gen();
+    if (chance(2)) {
+        for (int k = gen() % 40; k >= 0; --k) r.key_labels[gen() % 256] = chance(2) ? gen() : 0xFFFFFFFFu;
+    }
+    if (chance(2)) std::memset(r.key_label_text[gen() % 256], 'k', kLabelBytes);
+    if (chance(3)) r.field_offset = gen();
+    if (chance(3)) r.shadow_index_offset = gen();
+    std::uint16_t* index = m.shadow_index();
+    if (chance(2)) {
+        std::vector<std::uint16_t> taken;
+        for (std::uint16_t j = 1; j <= ed2; ++j)
+            if (index[j]) taken.push_back(index[j]);
+        for (int k = gen() % 8; k >= 0; --k) {
+            const std::uint16_t j = static_cast<std::uint16_t>(1 + gen() % ed2);
+            const std::uint32_t i = gen() % 4;
+            if (i == 0) index[j] = any16();
+            else if (i == 1 && !taken.empty()) index[j] = taken[gen() % taken.size()];  // a slot twice
+            else index[j] = static_cast<std::uint16_t>(ed2 + 1 + gen() % 8);
+        }
+    }
+    if (chance(3)) r.video.rows = any16();
+    if (chance(3)) r.video.cursor_row = any16();
+    if (chance(3)) r.video.cursor_col = any16();
+    auto fill = [&](char* t, std::size_t n) {
+        if (chance(4)) std::memset(t, 'x', n);
+    };
+    fill(r.module_info, sizeof r.module_info);
+    fill(r.tutstack, sizeof r.tutstack);
+    fill(r.edit_file_name, sizeof r.edit_file_name);
+    fill(r.apu_text, sizeof r.apu_text);
+    fill(r.crt_exit, sizeof r.crt_exit);
+    fill(r.blanks, sizeof r.blanks);
+    if (chance(4)) m.set_result(static_cast<std::int16_t>(gen()));
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     dalmo_sdk::Module m;
@@ -22,7 +107,26 @@ int main(int argc, char** argv) {
     // Which program ran, for the tests of the mapping rules (slot 33 is an
     // area DM does not use itself).
     std::snprintf(m.slot<char>(dalmo::SLOT_AREA64), 64, "%s", argv[0]);
-    if (info.rfind("RESULT ", 0) == 0) {
+    if (info.rfind("SAVE ", 0) == 0) {
+        return 1;
+    } else if (info.rfind("SET ", 0) == 0) {
+        std::istringstream in(info.substr(4));
+        int n, v;
+        while (in >> n >> v) m.var16(n) = static_cast<std::uint16_t>(v);
+    } else if (info.rfind("SHARE ", 0) == 0) {
+        int a = 0, b = 0;
+        std::sscanf(info.c_str() + 6, "%d %d", &a, &b);
+        m.shadow_index()[b] = m.shadow_index()[a];
+    } else if (info == "HEADER") {
+        dalmo::Region& r = m.region();
+        std::memset(r.magic, 0, sizeof r.magic);
+        r.layout_version = 7;
+        r.size = 0xFFFFFFF0u;
+        r.table_offset = 3;
+        for (std::uint32_t& off : r.key_labels) off = 0xFFFFFF00u;
+    } else if (info.rfind("HOSTILE ", 0) == 0) {
+        hostile(m, static_cast<unsigned>(std::strtoul(info.c_str() + 8, nullptr, 10)));
+    } else if (info.rfind("RESULT ", 0) == 0) {
         m.set_result(static_cast<std::int16_t>(std::atoi(info.c_str() + 7)));
     } else if (info == "CRASH") {
         std::abort();  // ends by SIGABRT

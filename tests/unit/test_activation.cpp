@@ -7,6 +7,7 @@
 
 #include "editor/activate/activation.h"
 #include "editor/core/edit_field.h"
+#include "editor/core/key_input.h"
 #include "editor/core/params.h"
 #include "editor/core/screen.h"
 #include "editor/core/state.h"
@@ -78,6 +79,45 @@ TEST_F(Activation, AProgramPathOfItsOwn) {
     std::string dospath = sys("OWN\\PROG");
     activate(dospath);
     EXPECT_EQ(ran(), dospath + ".EXE");
+}
+
+// A module program lies in the system directory or below it: no "..", drive,
+// '/' or link to another directory reaches a program elsewhere.
+TEST_F(Activation, ModuleProgramsStayInTheSystemDirectory) {
+    const std::string temp = dm::shm->esysd;  // the test's own directory
+    dm::copy_text(dm::shm->esysd, (temp + "SYS\\").c_str());
+    program("OUT/PROG.EXE");
+    program("SYS/SUB/PROG.EXE");
+    program("SYS/PROG2.EXE");
+    program("SYS/!FOO.EXE");
+    program("SYS/TAB/TAB.EXE");
+    fs::create_symlink(ed.sysdir() + "/OUT", ed.sysdir() + "/SYS/LINK");
+    struct Case { std::string line; std::string runs; } cases[] = {
+        {"..\\OUT\\PROG", ""},
+        {"SUB/../../OUT/PROG", ""},
+        {temp + "OUT\\PROG", ""},
+        {"LINK\\PROG", ""},
+        {"..\\..\\..\\..\\..\\..\\bin\\true", ""},
+        {"SUB\\PROG", "SUB\\PROG.EXE"},
+        {"SUB\\..\\PROG2", "SUB\\..\\PROG2.EXE"},
+        {"FOO", "!FOO.EXE"},
+        {"TAB1", ".\\TAB\\TAB.EXE"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        dm::clear_screen(' ');
+        ed.key(' ');
+        const int result = activate(c.line);
+        if (c.runs.empty()) {
+            EXPECT_EQ(result, -1);
+            EXPECT_TRUE(ed.screen_shows("Operation not available!"));
+            EXPECT_EQ(ran(), "");
+        } else {
+            EXPECT_EQ(result, 1);
+            EXPECT_EQ(ran(), sys(c.runs));
+            dm::direct_key();
+        }
+    }
 }
 
 TEST_F(Activation, CommandPartAndWords) {

@@ -6,12 +6,16 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "editor/activate/edit_file.h"
 #include "editor/activate/module_start.h"
 #include "editor/core/edit_field.h"
 #include "editor/core/key_input.h"
+#include "editor/core/screen.h"
 #include "editor/core/state.h"
+#include "editor/edit/shadow_pool.h"
+#include "platform/keyboard.h"
 #include "support/headless_editor.h"
 
 namespace fs = std::filesystem;
@@ -25,12 +29,83 @@ protected:
         fs::create_symlink(DALMO_BINARY_DIR "/test_modules/probe_module", ed.sysdir() + "/!PROBE");
         fs::create_symlink(DALMO_SYSTEM_DIR "/!CLEAR", ed.sysdir() + "/!CLEAR");
     }
-    int probe(const char* request) {
-        dm::copy_text(dm::shm->module_info, request);
+    int probe(const std::string& request) {
+        dm::copy_text(dm::shm->module_info, request.c_str());
         dm::set_module_name("PROBE");
         return dm::start_module("!");
     }
+    void label(int code, const char* text) {
+        auto& r = *dm::shm;
+        dm::copy_text(r.key_label_text[code], text);
+        r.key_labels[code] = dalmo::offset_of(r, r.key_label_text[code]);
+    }
+    static void drain_keys() {
+        auto& kb = platform::Keyboard::instance();
+        while (kb.key_waiting()) kb.read();
+    }
+    // The field as the loader would read it back: the edit lines.
+    static std::string field_bytes() {
+        return std::string(reinterpret_cast<const char*>(dm::field), std::size_t(dm::shm->ed1) * dm::shm->ed2);
+    }
+    // A save request through CLEAR writes a file that loads back the same.
+    void expect_save_works(const std::string& why) {
+        const std::string name = std::string(dm::shm->tempdisk) + "ROUND.EDT";
+        fs::remove(ed.sysdir() + "/ROUND.EDT");
+        const std::string before = field_bytes();
+        dm::autosave(name.c_str());
+        ASSERT_TRUE(fs::exists(ed.sysdir() + "/ROUND.EDT")) << why;
+        ASSERT_EQ(dm::load_edit_file(name.c_str()), 1) << why;
+        ASSERT_EQ(field_bytes(), before) << why;
+    }
 };
+
+// What the editor relies on after any module, whatever the module wrote.
+void expect_within_invariants(const std::string& why) {
+    const auto& r = *dm::shm;
+    SCOPED_TRACE(why);
+    ASSERT_EQ(std::memcmp(r.magic, dalmo::kRegionMagic, sizeof r.magic), 0);
+    ASSERT_EQ(r.layout_version, dalmo::kLayoutVersion);
+    ASSERT_EQ(r.size, sizeof(dalmo::Region));
+    ASSERT_EQ(r.table_offset, dalmo::offset_of(r, r.table));
+    for (int c = 0; c < 256; ++c) ASSERT_LT(r.key_labels[c], sizeof(dalmo::Region)) << c;
+    ASSERT_TRUE(dm::dimensions_valid(r.ed1, r.ed2, r.ed3, r.er3));
+    ASSERT_EQ(r.last_line, r.ed2);
+    ASSERT_EQ(r.last_col, r.ed1 - 1);
+    ASSERT_EQ(dm::field, r.arena);
+    ASSERT_EQ(r.field_offset, dalmo::offset_of(r, r.arena));
+    ASSERT_GE(r.er3, 1);
+    ASSERT_GE(r.ec3, 1);
+    ASSERT_LE(r.ec3, 72);
+    ASSERT_GE(r.first_line, 1);
+    ASSERT_LE(r.first_line + r.er3 - 1, r.ed2);  // the window within the field
+    ASSERT_GE(r.cur_row, 1);
+    ASSERT_LE(r.cur_row, r.er3);                 // the cursor within the window
+    ASSERT_GE(r.first_col, 1);
+    ASSERT_LE(r.cur_col, r.ec3 + 1);
+    ASSERT_LE(r.first_col + r.cur_col - 1, r.last_col + 1);
+    if (r.cur_col == 0) {
+        ASSERT_EQ(r.first_col, 1);
+    }
+    ASSERT_LE(r.shadow_max, std::min(r.ed2, r.ed3));
+    std::vector<bool> seen(r.ed2 + r.ed3 + 1u);
+    for (int j = 1; j <= r.ed2; ++j) {
+        const std::uint16_t e = dm::shadow_index[j];
+        if (!e) continue;
+        ASSERT_GT(e, r.ed2) << j;
+        ASSERT_LE(e, r.ed2 + r.shadow_max) << j;
+        ASSERT_FALSE(seen[e]) << j;
+        seen[e] = true;
+    }
+    for (int e = r.ed2 + 1; e <= r.ed2 + r.shadow_max; ++e)
+        ASSERT_EQ(dm::line_ptr(static_cast<std::uint16_t>(e))[0] != 0, seen[e]) << "slot " << e;
+    ASSERT_GE(r.msg_top, 1);
+    ASSERT_LE(r.msg_top, r.er3 + 2);
+    ASSERT_EQ(r.video.rows, r.er3 + 2);
+    for (const char* t : {r.module_info + sizeof r.module_info, r.tutstack + sizeof r.tutstack,
+                          r.edit_file_name + sizeof r.edit_file_name, r.apu_text + sizeof r.apu_text,
+                          r.crt_exit + sizeof r.crt_exit, r.blanks + sizeof r.blanks})
+        ASSERT_EQ(t[-1], 0);
+}
 
 TEST_F(ModuleStart, ResultWordAndTable) {
     EXPECT_EQ(probe("nothing"), 1);  // untouched result word
@@ -107,6 +182,150 @@ TEST_F(ModuleStart, FailuresAreReportedAndTheEditorLivesOn) {
     EXPECT_LE(r.cur_row, r.er3);
     EXPECT_LE(r.cur_col, r.ec3);
     EXPECT_EQ(dm::shadow_index[1], 0);
+}
+
+// A module that breaks the header words and every key label offset: DM
+// puts them back and says so, the next module attaches, SAVE saves and the
+// block keys show their labels.
+TEST_F(ModuleStart, ABrokenRegionHeaderIsRestored) {
+    label(dm::CODE_BLOCK, "alt-F4");
+    label(dm::CODE_DELETE, "Del");
+    ed.key(' ');
+    probe("HEADER");
+    EXPECT_TRUE(ed.screen_shows("damaged the shared region's header or key labels; restored!"));
+    expect_within_invariants("after HEADER");
+    EXPECT_EQ(probe("RESULT 5"), 5);  // it attached
+    expect_save_works("after HEADER");
+    dm::redraw();
+    ed.ext(107);  // Alt-F4: the block prompt names its keys
+    ed.run_keys();
+    EXPECT_TRUE(ed.screen_shows("Mark corner 1 by alt-F4. Del=Cancel"));
+    ed.ext(83);   // Del cancels
+    ed.run_keys();
+}
+
+// A save request whose module did not do its work is never silent, and a
+// failure DM has reported already is not reported twice.
+TEST_F(ModuleStart, AFailedSaveIsReported) {
+    const std::string link = ed.sysdir() + "/!CLEAR";
+    struct Case { const char* how; bool run_mode; const char* shown; const char* not_shown; } cases[] = {
+        {"exit 1", false, "(C:", "Operation not available!"},
+        {"missing", true, "(C:", "Operation not available!"},
+        {"missing", false, "Operation not available!", "not written"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.how) + (c.run_mode ? " in run mode" : ""));
+        fs::remove(link);
+        if (std::string(c.how) == "exit 1")
+            fs::create_symlink(DALMO_BINARY_DIR "/test_modules/probe_module", link);
+        dm::clear_screen(' ');
+        dm::shm->run_mode = c.run_mode;
+        for (int k = 0; k < 3; ++k) ed.key(' ');
+        EXPECT_EQ(dm::autosave("LOST.EDT"), 1);
+        EXPECT_TRUE(ed.screen_shows(c.shown));
+        EXPECT_FALSE(ed.screen_shows(c.not_shown));
+        if (std::string(c.shown) == "(C:") {
+            EXPECT_TRUE(ed.screen_shows("LOST.EDT not written)"));
+        }
+        EXPECT_FALSE(fs::exists(ed.sysdir() + "/LOST.EDT"));
+        drain_keys();
+    }
+}
+
+// A cursor one past the last column of the window or of the field is where
+// typing leaves it; only a cursor further out is a break.
+TEST_F(ModuleStart, OnlyRealCursorBreaksAreReported) {
+    auto& r = *dm::shm;
+    r.ec3 = 20;  // a window narrower than the 40 text columns
+    dm::redraw();
+    ed.place(1, 3, 1, 20);
+    ed.text("x");  // typing in the last window column
+    ed.run_keys();
+    ASSERT_EQ(r.cur_col, 21);
+    EXPECT_EQ(probe("nothing"), 1);
+    EXPECT_FALSE(ed.screen_shows("out of order"));
+    EXPECT_EQ(r.cur_col, 21);
+
+    struct Case { int ec3, first_col, cur_col; bool reported; int want_cur_col; } cases[] = {
+        {20, 1, 21, false, 21},   // one past the window
+        {20, 21, 21, false, 21},  // one past the window and the last column (40)
+        {20, 1, 22, true, 21},    // two past the window
+        {20, 21, 0, true, 1},     // the control column of a scrolled window
+        {72, 1, 41, false, 41},   // one past the last column of a narrow field
+        {72, 1, 42, true, 41},    // two past it
+        {72, 1, 0, false, 0},     // the control column
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.ec3 << ": " << c.first_col << "+" << c.cur_col);
+        dm::clear_screen(' ');
+        ed.key(' ');
+        probe("SET 10 " + std::to_string(c.ec3) + " 8 " + std::to_string(c.first_col) + " 7 " +
+              std::to_string(c.cur_col));
+        EXPECT_EQ(ed.screen_shows("out of order"), c.reported);
+        EXPECT_EQ(r.first_col, c.first_col);
+        EXPECT_EQ(r.cur_col, c.want_cur_col);
+        drain_keys();
+    }
+}
+
+TEST_F(ModuleStart, TwoLinesNamingOneShadowSlot) {
+    dm::shadow_index[3] = 31;
+    std::memset(dm::line_ptr(31), ' ', 41);
+    const std::uint16_t slots = dm::shm->shadow_max;
+    ed.key(' ');
+    probe("SHARE 3 5");  // line 5 names line 3's slot as well
+    EXPECT_EQ(dm::shadow_index[3], 31);
+    EXPECT_EQ(dm::shadow_index[5], 0);
+    EXPECT_TRUE(ed.screen_shows("out of order; corrected!"));
+    EXPECT_EQ(dm::shm->shadow_max, slots);
+    drain_keys();
+    dm::clear_screen(' ');
+    ed.key(' ');
+    probe("SHARE 3 2");  // the line above comes first and keeps the slot
+    EXPECT_EQ(dm::shadow_index[2], 31);
+    EXPECT_EQ(dm::shadow_index[3], 0);
+    EXPECT_TRUE(ed.screen_shows("out of order; corrected!"));
+    drain_keys();
+    dm::clear_screen(' ');
+    ed.key(' ');
+    probe("SHARE 1 2");  // line 2 lets go of its slot, which stays taken
+    EXPECT_EQ(dm::shadow_index[2], 0);
+    EXPECT_EQ(dm::line_ptr(31)[0], 0);  // free for the next shadow line
+    EXPECT_TRUE(ed.screen_shows("out of order; corrected!"));
+}
+
+// Hostile region contents after a module, drawn by a seeded generator: the
+// editor lives on within its invariants, the next module attaches, SAVE
+// saves, and the screen and the keys go on working.
+TEST_F(ModuleStart, HostileRegionContentsAfterAModule) {
+    ed.set_line(4, "*text on line four");
+    for (int code = 0; code < 256; ++code) label(code, code == dm::CODE_BLOCK ? "alt-F4" : " ");
+    for (unsigned seed = 1; seed <= 120; ++seed) {
+        const std::string why = "seed " + std::to_string(seed);
+        for (int k = 0; k < 6; ++k) ed.key(' ');  // answers for any reports
+        for (std::uint16_t line : {3, 4, 6})
+            if (!dm::shadow_index[line]) dm::attach_shadow_line(line);
+        probe("HOSTILE " + std::to_string(seed));
+        drain_keys();
+        expect_within_invariants(why);
+        char buf[32];
+        for (int code = 0; code < 256; ++code) dm::key_label(code, buf, sizeof buf);
+        dm::shm->area64[0] = 0;
+        ASSERT_EQ(probe("RESULT 5"), 5) << why;
+        ASSERT_NE(dm::shm->area64[0], 0) << why;
+        expect_save_works(why);
+        drain_keys();
+        dm::redraw();
+        ed.text("ab");
+        ed.key(13);
+        ed.ext(80);   // Down
+        ed.ext(107);  // Alt-F4, then Del
+        ed.ext(83);
+        ed.run_keys();
+        drain_keys();
+        expect_within_invariants(why + ", after typing");
+        ASSERT_EQ(ed.diff_with_redraw(), "") << why;
+    }
 }
 
 TEST_F(ModuleStart, KeyLabelsThroughClear) {
