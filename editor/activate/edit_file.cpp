@@ -170,12 +170,11 @@ int load_edit_file(const char* name) {
 
 int save_request(const char* name, int first, int second) {
     char path[kPathCap];
-    if (!edit_path(path, name)) return 1;
+    if (!edit_path(path, name)) return -1;
     keys.save_time = platform::now_seconds();
     std::snprintf(shm->module_info, sizeof shm->module_info, "SAVE %s %d %d", path, first, second);
     set_module_name("CLEAR");
-    start_module("!");
-    return 1;
+    return start_module("!") < 0 ? -1 : 1;
 }
 
 int autosave(const char* name) {
