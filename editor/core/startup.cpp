@@ -175,30 +175,29 @@ bool leave_unsaved() {
 
 }  // namespace
 
+void leave_editor(int status) {
+    if (save_on_leaving()) {
+        startup.farewell = "DM: the edit field was saved to " + autosave_path() + "; LOAD " + autosave_path() +
+                           " brings it back";
+    } else if (leave_unsaved()) {
+        startup.farewell = "DM: the edit field was not saved";
+    } else {
+        return;
+    }
+    clear_screen('7');
+    set_cursor_shape(6, 7);
+    startup.run_flag = 0;
+    throw ProgramExit{status};
+}
+
 int exit_confirm() {
     keys.in_exit_confirm = true;
     shm->msg_shadow = '5';
     place_cursor(shm->er3 + 1, 1);
     show_message("Exit from DALMO 62K (Y/N)?");
     int code = read_key();
-    bool leave = !keys.special_key && (code == 'Y' || code == 'y');
-    if (leave) {
-        if (save_on_leaving()) {
-            startup.farewell = "DM: the edit field was saved to " + autosave_path() + "; LOAD " +
-                               autosave_path() + " brings it back";
-        } else {
-            leave = leave_unsaved();
-            startup.farewell = "DM: the edit field was not saved";
-        }
-    }
+    if (!keys.special_key && (code == 'Y' || code == 'y')) leave_editor(0);
     keys.in_exit_confirm = false;
-    if (leave) {
-        clear_screen('7');
-        set_cursor_shape(6, 7);
-        startup.run_flag = 0;
-        throw ProgramExit{0};
-    }
-    startup.farewell.clear();
     redraw();
     return 0;
 }

@@ -11,6 +11,7 @@
 #include "editor/activate/module_start.h"
 #include "editor/core/edit_field.h"
 #include "editor/core/key_input.h"
+#include "editor/core/screen.h"
 #include "editor/core/startup.h"
 #include "editor/core/state.h"
 #include "support/headless_editor.h"
@@ -166,6 +167,26 @@ TEST_F(ModuleStart, AConfirmedExitSavesTheFieldForLoad) {
     dm::copy_text(dm::shm->module_info, "");
     ASSERT_EQ(dm::load_edit_file(saved.c_str()), 1);
     EXPECT_EQ(ed.line(3).substr(0, 23), "*typed and never saved ");
+}
+
+// "Continue operation (Y/N)?" answered N ends DM too, and saves the same way.
+TEST_F(ModuleStart, EndingAtASpaceBreakSavesTheField) {
+    ed.set_line(3, "*typed before the break");
+    dm::shm->space_break_flag = 1;
+    ed.key(' ');
+    ed.key('n');
+    int status = -1;
+    try {
+        dm::show_message("\nsome output");
+    } catch (const dm::ProgramExit& e) {
+        status = e.status;
+    }
+    EXPECT_EQ(status, 1);
+    const std::string saved = std::string(dm::shm->tempdisk) + "DALMO.EDT";
+    EXPECT_NE(dm::startup.farewell.find("saved to " + saved), std::string::npos) << dm::startup.farewell;
+    ed.set_line(3, "*");
+    ASSERT_EQ(dm::load_edit_file(saved.c_str()), 1);
+    EXPECT_EQ(ed.line(3).substr(0, 24), "*typed before the break ");
 }
 
 // A save that fails at the exit is told, and the user chooses: N keeps the
