@@ -59,8 +59,5 @@ void sleep_ms(int ms) {
 void use_test_clock(std::int64_t epoch_seconds) { g_test = {true, epoch_seconds, 0}; }
 void use_real_clock() { g_test = {}; }
 bool test_clock_in_use() { return g_test.on; }
-void advance_test_clock(std::uint64_t ms) {
-    if (g_test.on) g_test.ms += ms;
-}
 
 }  // namespace platform

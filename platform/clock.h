@@ -21,6 +21,5 @@ void sleep_ms(int ms);
 void use_test_clock(std::int64_t epoch_seconds);
 void use_real_clock();
 bool test_clock_in_use();
-void advance_test_clock(std::uint64_t ms);
 
 }  // namespace platform

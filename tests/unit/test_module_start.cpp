@@ -227,6 +227,17 @@ TEST_F(ModuleStart, AFailedSaveAtTheExitAsksBeforeTheFieldIsLost) {
         }
         if (c.clear_missing) fs::create_symlink(DALMO_SYSTEM_DIR "/!CLEAR", ed.sysdir() + "/!CLEAR");
     }
+    // A hang-up has nobody to ask: the line on standard error says it.
+    dm::copy_text(dm::shm->tempdisk, (std::string(dm::shm->esysd) + "NOWHERE\\").c_str());
+    int status = -1;
+    try {
+        dm::read_key();  // the input has ended
+    } catch (const dm::ProgramExit& e) {
+        status = e.status;
+    }
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(dm::startup.farewell, "DM: terminal gone; the edit field could not be saved to " +
+                                        std::string(dm::shm->tempdisk) + "DALMO.EDT");
 }
 
 }  // namespace
