@@ -22,9 +22,17 @@ namespace {
 
 const char kUsage[] =
     "Usage: DM [/S:parameter-file] [demac]\n"
+    "       DM --help | --version\n"
     "The full-screen editor of the system. It reads DALMO.APU from its own\n"
     "directory (or the file named with /S:), loads START.EDT and waits for keys.\n"
-    "Esc on a line runs the command written on it; F1 gives help; F8 leaves.\n"
+    "A demac is a recorded key sequence (a .TUT file) that DM plays as if typed;\n"
+    "one named here starts at once, in place of START.EDT.\n"
+    "Esc on a line runs the command written on it; F1 gives help. F8 (or Ctrl-C)\n"
+    "asks \"Exit from DALMO 62K (Y/N)?\" and leaves on Y, saving the field to\n"
+    "DALMO.EDT in tempdisk (the system directory unless DALMO.APU says\n"
+    "otherwise); LOAD with that path brings it back.\n"
+    "  --help, -h  this text\n"
+    "  --version   the version of DM\n"
     "Environment: DALMO_DRIVES maps drive letters to directories, e.g.\n"
     "  DALMO_DRIVES='C=/home/ann/dalmo;D=/mnt/data' (default: C: is /).\n";
 

@@ -2,19 +2,42 @@
 
 #include <cstdio>
 #include <ctime>
+#include <sys/time.h>
 
 namespace platform {
 
-std::int64_t now_seconds() { return static_cast<std::int64_t>(std::time(nullptr)); }
+namespace {
+
+// The test clock: calendar seconds at its start and milliseconds since.
+struct TestClock {
+    bool on = false;
+    std::int64_t epoch = 0;
+    std::uint64_t ms = 0;
+} g_test;
+
+}  // namespace
+
+std::int64_t now_seconds() {
+    if (g_test.on) return g_test.epoch + static_cast<std::int64_t>(g_test.ms / 1000);
+    return static_cast<std::int64_t>(std::time(nullptr));
+}
 
 std::uint64_t monotonic_ms() {
+    if (g_test.on) return g_test.ms;
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<std::uint64_t>(ts.tv_sec) * 1000u + static_cast<std::uint64_t>(ts.tv_nsec / 1000000);
 }
 
+int ms_to_next_second() {
+    if (g_test.on) return 1000 - static_cast<int>(g_test.ms % 1000) + 2;
+    timeval tv{};
+    gettimeofday(&tv, nullptr);
+    return 1000 - static_cast<int>(tv.tv_usec / 1000) + 2;
+}
+
 void time_string(char* buf) {
-    std::time_t t = std::time(nullptr);
+    std::time_t t = static_cast<std::time_t>(now_seconds());
     std::tm tm{};
     localtime_r(&t, &tm);
     // asctime's form without its line feed: "Mon Dec 21 16:22:56 1992".
@@ -24,9 +47,17 @@ void time_string(char* buf) {
 
 void sleep_ms(int ms) {
     if (ms <= 0) return;
+    if (g_test.on) {
+        g_test.ms += static_cast<std::uint64_t>(ms);
+        return;
+    }
     timespec ts{ms / 1000, (ms % 1000) * 1000000L};
     while (nanosleep(&ts, &ts) != 0) {
     }
 }
+
+void use_test_clock(std::int64_t epoch_seconds) { g_test = {true, epoch_seconds, 0}; }
+void use_real_clock() { g_test = {}; }
+bool test_clock_in_use() { return g_test.on; }
 
 }  // namespace platform

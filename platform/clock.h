@@ -6,9 +6,20 @@ namespace platform {
 
 std::int64_t now_seconds();              // calendar seconds (time())
 std::uint64_t monotonic_ms();            // only differences count
+// Milliseconds until the calendar second changes (1..1000), plus a little,
+// so that a wait of this length wakes in the next second.
+int ms_to_next_second();
 // The 24 characters "Mon Dec 21 16:22:56 1992" of local time, terminated;
 // buf must hold 26 bytes.
 void time_string(char* buf);
 void sleep_ms(int ms);
+
+// A clock the unit tests move. While it is in use, the functions above read
+// it, sleep_ms advances it instead of sleeping, and the headless keyboard
+// lets it run to the next key that is due, so an idle minute costs nothing.
+// Only code linked into a program can switch it on: DM never does.
+void use_test_clock(std::int64_t epoch_seconds);
+void use_real_clock();
+bool test_clock_in_use();
 
 }  // namespace platform

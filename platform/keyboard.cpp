@@ -59,6 +59,8 @@ struct Keyboard::State {
     std::unique_ptr<KeyDecoder> decoder;
     std::deque<PcKey> pushed;  // in front of everything, last pushed first
     std::deque<Item> queue;    // decoded and injected keys, in order
+    // Headless: keys typed later, each with the clock time it is due at.
+    std::deque<std::pair<std::uint64_t, PcKey>> scheduled;
     bool input_ended = false;  // end of input or a read error: the terminal is gone
     bool hangup = false;       // SIGHUP or SIGTERM seen
     int rejected = 0;
@@ -92,6 +94,10 @@ struct Keyboard::State {
     }
 
     void pump() {
+        while (!scheduled.empty() && scheduled.front().first <= monotonic_ms()) {
+            queue.push_back({scheduled.front().second, false});
+            scheduled.pop_front();
+        }
         if (!decoder) return;
         read_available();
         // At the end of input nothing more can complete a pending sequence.
@@ -122,7 +128,7 @@ struct Keyboard::State {
             return true;
         }
         if (take_flag(g_hangup)) hangup = true;
-        if (hangup || input_ended || fd < 0) {
+        if (hangup || input_ended || (fd < 0 && scheduled.empty())) {
             ev = InputEvent::Hangup;
             return true;
         }
@@ -169,7 +175,16 @@ bool Keyboard::headless() const { return s_->fd < 0; }
 
 void Keyboard::inject(PcKey key) {
     s_->pump();
-    s_->queue.push_back({key, false});
+    if (!s_->scheduled.empty()) s_->scheduled.push_back({s_->scheduled.back().first, key});
+    else s_->queue.push_back({key, false});
+}
+
+void Keyboard::inject_after(int pause_ms, PcKey key) {
+    State& s = *s_;
+    s.pump();
+    std::uint64_t due = monotonic_ms();
+    if (!s.scheduled.empty()) due = std::max(due, s.scheduled.back().first);
+    s.scheduled.push_back({due + static_cast<std::uint64_t>(std::max(pause_ms, 0)), key});
 }
 
 InputEvent Keyboard::wait(int timeout_ms) {
@@ -181,6 +196,14 @@ InputEvent Keyboard::wait(int timeout_ms) {
         if (s.ready_event(ev)) return ev;
         if (timeout_ms >= 0 && monotonic_ms() - start >= static_cast<std::uint64_t>(timeout_ms))
             return InputEvent::Timeout;
+        if (s.fd < 0) {
+            // Headless: time passes until the next key is due (at once on
+            // the test clock).
+            std::uint64_t step = s.scheduled.front().first - monotonic_ms();
+            if (timeout_ms >= 0) step = std::min(step, start + static_cast<std::uint64_t>(timeout_ms) - monotonic_ms());
+            sleep_ms(static_cast<int>(std::min<std::uint64_t>(step, 1u << 30)));
+            continue;
+        }
         pollfd fds[2] = {{s.fd, POLLIN, 0}, {g_pipe[0], POLLIN, 0}};
         const nfds_t count = g_pipe[0] >= 0 ? 2 : 1;
         const int r = poll(fds, count, s.sleep_ms(timeout_ms, start));

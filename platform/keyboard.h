@@ -69,8 +69,13 @@ public:
     void open_headless();
     bool headless() const;
 
-    // Headless: queue a key. In a terminal this is what pasting does.
+    // Headless: queue a key (behind a key typed later, at the same time as
+    // it). In a terminal this is what pasting does.
     void inject(PcKey key);
+    // Headless: a key typed pause_ms after the keys queued before it (after
+    // now when none waits). Until it is due the input has not ended: wait()
+    // lets the clock run to it (platform/clock.h).
+    void inject_after(int pause_ms, PcKey key);
     // Waits at most timeout_ms (-1 = no limit) for a key. Returns Key when
     // one is ready for read(); the other events are reported once each. In
     // headless mode an empty queue is a Hangup (the input has ended).

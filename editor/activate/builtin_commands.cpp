@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sys/time.h>
 
 #include "editor/activate/activation.h"
 #include "editor/activate/edit_file.h"
@@ -184,9 +183,7 @@ int cmd_wait() {
         place_cursor(shm->cur_row, shm->cur_col);
         set_cursor_shape(6, 7);
         if (key_waiting()) break;
-        timeval tv{};
-        gettimeofday(&tv, nullptr);
-        if (wait_with_clock(1000 - static_cast<int>(tv.tv_usec / 1000) + 1, [] {}, true)) break;
+        if (wait_with_clock(platform::ms_to_next_second(), [] {}, true)) break;
     }
     return 2;
 }

@@ -178,16 +178,16 @@ int load_edit_file(const char* name) {
 
 int save_request(const char* name, int first, int second) {
     char path[kPathCap];
-    if (!edit_path(path, name)) return 1;
+    if (!edit_path(path, name)) return -1;
     keys.save_time = platform::now_seconds();
     std::snprintf(shm->module_info, sizeof shm->module_info, "SAVE %s %d %d", path, first, second);
     set_module_name("CLEAR");
-    start_module("!");
+    const int started = start_module("!");
     // A writer that could not start, was killed or gave up before it could
     // say why has not saved the field: the user must hear of it.
     const ModuleEnd& end = last_module_end();
     if (!end.clean && !end.reported) report("\nEdit field cannot be loaded/saved! (%s not written)", path, '1');
-    return 1;
+    return started < 0 || !end.clean ? -1 : 1;
 }
 
 int autosave(const char* name) {

@@ -14,6 +14,8 @@ void compose_data_path(char* dest, std::size_t cap, const char* name);
 void default_extension(char* path, std::size_t cap, const char* ext);
 
 int load_edit_file(const char* name);
+// 1 when the module wrote the file, -1 when the path or the module failed
+// (each reports its own failure).
 int save_request(const char* name, int first, int second);
 int autosave(const char* name);
 

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <sys/time.h>
 
 #include "editor/activate/edit_file.h"
 #include "editor/activate/module_start.h"
@@ -97,12 +96,6 @@ bool await_key(int timeout_ms) {
     }
 }
 
-int ms_to_next_second() {
-    timeval tv{};
-    gettimeofday(&tv, nullptr);
-    return 1000 - static_cast<int>(tv.tv_usec / 1000) + 2;
-}
-
 int translate(platform::PcKey k) {
     keys.special_key = 0;
     switch (k.ch) {
@@ -171,7 +164,7 @@ int keyboard_key() {
     // pauses, so a typed character costs its echo and nothing more.
     bool header_fresh = false;
     for (;;) {
-        int wait = ms_to_next_second();
+        int wait = platform::ms_to_next_second();
         if (!header_fresh) wait = std::min(wait, kHeaderPauseMs);
         if (!keys.banner_now && await_key(wait)) break;
         if (!header_fresh) {
@@ -272,7 +265,7 @@ int wait_with_clock(int ms, void (*tick)(), bool breakable) {
             tick();
         }
         int left = static_cast<int>(ms - (now - m0));
-        int step = std::min(left, ms_to_next_second());
+        int step = std::min(left, platform::ms_to_next_second());
         if (breakable) {
             if (await_key(step)) return 1;
         } else {

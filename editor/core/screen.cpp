@@ -8,6 +8,7 @@
 
 #include "editor/core/edit_field.h"
 #include "editor/core/key_input.h"
+#include "editor/core/startup.h"
 #include "editor/edit/block_paint.h"
 #include "editor/edit/edit_state.h"
 #include "editor/edit/shadow_pool.h"
@@ -305,7 +306,7 @@ void show_message(const char* text) {
     put_text(" ", true);
     put_text("Continue operation (Y/N)? ", false);
     platform::PcKey a = direct_key();
-    if (a.ch == 'N' || a.ch == 'n') throw ProgramExit{1};
+    if (a.ch == 'N' || a.ch == 'n') leave_editor(1);  // returns when the user stays
     put_text("Y", true);
 }
 

@@ -151,19 +151,53 @@ int init_editor(const char* path, bool first) {
     return 1;
 }
 
+namespace {
+
+std::string autosave_path() { return std::string(shm->tempdisk) + "DALMO.EDT"; }
+
+// Whenever DM ends, the field goes to the autosave file, so that what was
+// typed since the last SAVE can be brought back with LOAD. True when the
+// file was written (or there is no field to lose).
+bool save_on_leaving() { return !field || autosave("DALMO.EDT") > 0; }
+
+// The field could not be saved at a confirmed exit: the user decides.
+bool leave_unsaved() {
+    shm->msg_shadow = '1';
+    place_cursor(shm->er3 + 1, 1);
+    std::snprintf(screen.sbuf, sizeof screen.sbuf, "\nThe edit field could not be saved to %s!",
+                  autosave_path().c_str());
+    show_message(screen.sbuf);
+    show_message("\nLeave all the same and lose it (Y/N)?");
+    const platform::PcKey k = direct_key();
+    shm->msg_shadow = ' ';
+    return k.ch == 'Y' || k.ch == 'y';
+}
+
+}  // namespace
+
+void leave_editor(int status) {
+    if (save_on_leaving()) {
+        startup.farewell = "DM: the edit field was saved to " + autosave_path() + "; LOAD " + autosave_path() +
+                           " brings it back";
+    } else if (leave_unsaved()) {
+        startup.farewell = "DM: the edit field was not saved";
+    } else {
+        return;
+    }
+    clear_screen('7');
+    set_cursor_shape(6, 7);
+    startup.run_flag = 0;
+    throw ProgramExit{status};
+}
+
 int exit_confirm() {
     keys.in_exit_confirm = true;
     shm->msg_shadow = '5';
     place_cursor(shm->er3 + 1, 1);
     show_message("Exit from DALMO 62K (Y/N)?");
     int code = read_key();
+    if (!keys.special_key && (code == 'Y' || code == 'y')) leave_editor(0);
     keys.in_exit_confirm = false;
-    if (!keys.special_key && (code == 'Y' || code == 'y')) {
-        clear_screen('7');
-        set_cursor_shape(6, 7);
-        startup.run_flag = 0;
-        throw ProgramExit{0};
-    }
     redraw();
     return 0;
 }
@@ -172,9 +206,9 @@ void hang_up() {
     if (!keys.hanging_up) {
         keys.hanging_up = true;
         if (field) {
-            autosave("DALMO.EDT");
-            startup.farewell = std::string("DM: terminal gone; the edit field was saved to ") +
-                               shm->tempdisk + "DALMO.EDT";
+            startup.farewell = save_on_leaving()
+                                   ? "DM: terminal gone; the edit field was saved to " + autosave_path()
+                                   : "DM: terminal gone; the edit field could not be saved to " + autosave_path();
         }
     }
     throw ProgramExit{1};

@@ -21,6 +21,9 @@ int init_editor(const char* path, bool first);
 void main_loop();
 // 0 when the user does not confirm; ends the program (ProgramExit) when he does.
 int exit_confirm();
+// The user has chosen to end DM: the field goes to the autosave file first,
+// and when that fails the user decides. Returns only when he stays.
+void leave_editor(int status);
 // The terminal is gone (SIGHUP, SIGTERM, end of input): save the field as the
 // autosave would, then end with the terminal restored.
 [[noreturn]] void hang_up();

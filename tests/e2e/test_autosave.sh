@@ -1,21 +1,27 @@
-# With autosave=1 an idle editor saves the field to DALMO.EDT in tempdisk
-# after a minute; the file is the welcome field, byte for byte as written.
+# A confirmed exit saves the field to DALMO.EDT in tempdisk and names the
+# file on the terminal; LOAD .\DALMO in the next DM brings the text back.
+# (The idle timers, autosave after idle minutes and the version banner, run
+# on the test clock of the unit tests: see test_key_input.)
 source "$(dirname "$0")/lib.sh"
 
-sed -i 's/^autosave=0 /autosave=1 /' "$SYS/DALMO.APU"
-grep -q '^autosave=1' "$SYS/DALMO.APU" || fail "could not set autosave"
 start_dm
-for ((i = 0; i < 90; i++)); do
-    [ -s "$SYS/DALMO.EDT" ] && break
-    sleep 1
-done
-[ -s "$SYS/DALMO.EDT" ] || fail "no DALMO.EDT after 90 seconds"
-sleep 0.5
-cmp "$SYS/START.EDT" "$SYS/DALMO.EDT" || fail "the autosave differs from the field loaded"
-# A minute of idling also brings the version banner; a key ends it.
-wait_for "RUZIDI Ver.6.2" 100 || fail "no version banner after a minute"
-keys Space
-wait_for "Welcome to DM" || fail "the banner did not give the screen back"
+keys Down Down Down X Y Z
+wait_for "XYZ" || fail "typing did not show"
+keys F8
+wait_for "Exit from DALMO 62K (Y/N)?" || fail "F8 did not ask"
+keys y
+[ "$(wait_exit)" = 0 ] || fail "a confirmed exit did not end with status 0"
+[ -s "$SYS/DALMO.EDT" ] || fail "no DALMO.EDT after the exit"
+grep -q "XYZ" "$SYS/DALMO.EDT" || fail "the typed text is not in the saved field"
+wait_for "the edit field was saved to" || fail "no line naming the saved file"
+wait_for 'DALMO.EDT brings it back' || fail "the line does not say how to load it"
+
+tmux -L "$SOCK" kill-server 2>/dev/null
+start_dm
+wait_for "Welcome to DM" || fail "no welcome field"
+screen_text | grep -q "XYZ" && fail "the welcome field already shows the text"
+keys 'LOAD .\DALMO' Escape
+wait_for "XYZ" || fail "LOAD .\\DALMO did not bring the text back"
 keys F8 y
 [ "$(wait_exit)" = 0 ] || fail "exit"
 echo PASS

@@ -36,6 +36,9 @@ keys Space
 out=$("$SYS/DM" </dev/null 2>&1 >/dev/null); st=$?
 [ "$st" != 0 ] || fail "DM without a terminal ended with status 0"
 echo "$out" | grep -q "terminal" || fail "DM without a terminal did not say so: $out"
-"$SYS/DM" --help | grep -q "Usage: DM" || fail "--help"
+help=$("$SYS/DM" --help) || fail "--help ended with an error"
+for want in "Usage: DM" "--help" "--version" "A demac is" "F8" "(Y/N)?" "DALMO.EDT"; do
+    grep -qF -- "$want" <<<"$help" || fail "--help does not say $want: $help"
+done
 "$SYS/DM" --version | grep -q "^DM " || fail "--version"
 echo PASS

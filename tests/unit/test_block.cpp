@@ -360,6 +360,45 @@ TEST_F(Block, CopyAtTheFieldsEdges) {
     EXPECT_EQ(text(2), "abcc");
 }
 
+// A corner block one column wide (a single cell too) is a block like any
+// other: marked, painted, copied with its shadow, erased.
+TEST_F(Block, OneColumnWideCornerBlocks) {
+    struct Case {
+        std::uint16_t l1, l2, col;
+    } cases[] = {{2, 4, 3}, {4, 2, 3}, {3, 3, 5}, {2, 3, 40}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.l1 << "-" << c.l2 << " col " << c.col);
+        for (std::uint16_t n = 1; n <= 30; ++n) {
+            ed.set_line(n, n >= 2 && n <= 4 ? "*" + std::string(40, static_cast<char>('a' + n)) : "*");
+            if (dm::shadow_index[n]) dm::line_ptr(dm::shadow_index[n])[0] = 0;
+            dm::shadow_index[n] = 0;
+        }
+        const std::uint16_t top = std::min(c.l1, c.l2), bottom = std::max(c.l1, c.l2);
+        shade(top, c.col, c.col, '3');
+        mark(kAltF4, c.l1, c.col, c.l2, c.col);
+        EXPECT_EQ(dm::edit.block_col1, c.col);
+        EXPECT_EQ(dm::edit.block_col2, c.col);
+        for (std::uint16_t n = top; n <= bottom; ++n)
+            EXPECT_EQ(painted(n, '7'), std::string(c.col - 1u, '.') + "#") << "line " << n;
+        press_at(10, 7, kAltF4);
+        for (std::uint16_t n = top; n <= bottom; ++n)
+            EXPECT_EQ(text(10 + n - top), "*      " + std::string(1, static_cast<char>('a' + n))) << "line " << n;
+        EXPECT_EQ(text(10 + bottom - top + 1), "*");
+        EXPECT_EQ(shadow(10), "       3");
+        EXPECT_EQ(dm::edit.block_state, 3);
+        press(kDel);
+        mark(kAltF4, c.l1, c.col, c.l2, c.col);
+        press(kCtrlEnd);
+        for (std::uint16_t n = top; n <= bottom; ++n) {
+            std::string want = "*" + std::string(40, static_cast<char>('a' + n));
+            want[c.col] = ' ';
+            EXPECT_EQ(text(n), want.substr(0, want.find_last_not_of(' ') + 1)) << "line " << n;
+        }
+        EXPECT_EQ(dm::shadow_index[top], 0) << "the blank shadow line is given back";
+        EXPECT_EQ(dm::edit.block_state, 0);
+    }
+}
+
 TEST_F(Block, WordMovesCarryTheirShadows) {
     struct Case {
         const char* what;
@@ -466,6 +505,41 @@ TEST_F(Block, RefusalsLoseNothing) {
     EXPECT_EQ(field_and_index(), full);
 }
 
+// Every slot taken, the highest (slot 6) held by line 25: a copy from or
+// onto that line carries the shadow, and afterwards every taken slot
+// belongs to exactly one line.
+TEST_F(Block, AFullPoolAndTheHighestSlot) {
+    struct Case {
+        std::uint16_t from, to;
+    } cases[] = {{20, 25}, {25, 21}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from << " -> " << c.to);
+        for (int n = 1; n <= 30; ++n) {
+            ed.set_line(n, "*");
+            dm::shadow_index[n] = 0;
+        }
+        for (std::uint16_t s = 1; s <= dm::shm->shadow_max; ++s) dm::line_ptr(dm::shm->ed2 + s)[0] = 0;
+        for (std::uint16_t n = 20; n <= 25; ++n) {
+            ed.set_line(n, "*" + std::to_string(n) + "abcdef");
+            shade(n, 1, 1, '3');
+        }
+        ASSERT_EQ(dm::shadow_index[25], dm::shm->ed2 + dm::shm->shadow_max);
+        dm::line_ptr(dm::shadow_index[c.from])[2] = '6';  // the copied columns 1..4: "36  "
+        mark(kAltF4, c.from, 1, c.from, 4);
+        press_at(c.to, 1, kAltF4);
+        press(kDel);
+        EXPECT_EQ(text(c.to), "*" + std::to_string(c.from) + "abcdef");
+        EXPECT_EQ(shadow(c.to), " 36") << "the shadow came with the text";
+        int taken = 0, owned = 0;
+        for (std::uint16_t s = 1; s <= dm::shm->shadow_max; ++s) taken += dm::line_ptr(dm::shm->ed2 + s)[0] != 0;
+        for (std::uint16_t n = 1; n <= 30; ++n) owned += dm::shadow_index[n] != 0;
+        EXPECT_EQ(taken, 6);
+        EXPECT_EQ(owned, 6) << "no slot leaked";
+        for (std::uint16_t a = 20; a <= 25; ++a)
+            for (std::uint16_t b = a + 1; b <= 25; ++b) EXPECT_NE(dm::shadow_index[a], dm::shadow_index[b]);
+    }
+}
+
 TEST_F(Block, TheModuleAsksForTheTarget) {
     ed.set_line(2, "*abc");
     mark(kAltF4, 2, 1, 2, 3);
@@ -490,6 +564,34 @@ TEST_F(Block, TheModuleAsksForTheTarget) {
         dm::block_operation(-1, -1);
     }
     EXPECT_EQ(text(3), "*two one");
+}
+
+// A target answered with a line alone (or with nothing after the comma)
+// puts the text at column 1 of that line.
+TEST_F(Block, ATargetLineWithoutAColumnMeansColumnOne) {
+    struct Case {
+        const char* answer;
+        std::uint8_t key;
+        std::uint16_t line;
+        const char* want;
+    } cases[] = {
+        {"12\r", kAltF4, 12, "*abc"},
+        {"13,\r", kAltF4, 13, "*abc"},
+        {"14 \r", kAltF4, 14, "*abc"},
+        {"6\r", kAltF2, 6, "*abc"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        for (std::uint16_t n = 1; n <= 30; ++n) ed.set_line(n, "*");
+        ed.set_line(2, "*abc");
+        mark(c.key, 2, 1, 2, 3);
+        {
+            ModuleIo io(c.answer);
+            dm::block_operation(-1, -1);
+        }
+        EXPECT_EQ(text(c.line), c.want);
+        EXPECT_EQ(dm::edit.block_state, 0);
+    }
 }
 
 TEST_F(Block, AFailingModuleLeavesTheEditorRunning) {

@@ -303,6 +303,36 @@ TEST_F(InterpreterTest, Dir) {
     EXPECT_EQ(st, 1);
 }
 
+// Sizes get a comma before each group of three digits, none in front: a
+// number of 3, 6 or 9 digits begins with its digits. The files are sparse.
+TEST_F(InterpreterTest, DirGroupsTheDigitsOfSizes) {
+    const struct {
+        const char* name;
+        std::uintmax_t size;
+        const char* shown;
+    } cases[] = {
+        {"S0", 0, "0"},               {"S1", 7, "7"},
+        {"S3", 123, "123"},           {"S4", 1234, "1,234"},
+        {"S6", 123456, "123,456"},    {"S7", 1234567, "1,234,567"},
+        {"S9", 123456789, "123,456,789"}, {"S10", 1234567890, "1,234,567,890"},
+    };
+    fs::create_directory(c + "/N");
+    std::uintmax_t total = 0;
+    for (const auto& f : cases) {
+        spit(c + "/N/" + f.name, "");
+        fs::resize_file(c + "/N/" + f.name, f.size);
+        total += f.size;
+    }
+    const std::string out = run("DIR \\N");
+    for (const auto& f : cases) {
+        char want[64];
+        std::snprintf(want, sizeof want, "%14s %s\n", f.shown, f.name);
+        EXPECT_NE(out.find(want), std::string::npos) << want << out;
+    }
+    ASSERT_EQ(total, 1359384066u);
+    EXPECT_NE(out.find("               8 file(s)  1,359,384,066 bytes\n"), std::string::npos) << out;
+}
+
 TEST_F(InterpreterTest, ComspecRunsTheLine) {
     const std::string sh = base + "/comspec";
     spit(sh, "#!/bin/sh\nprintf '[%s]' \"$@\"\nexit 4\n");

@@ -257,6 +257,10 @@ TEST(CursorMovement, ExitKey) {
     EXPECT_EQ(ed.diff_with_redraw(), "") << "declined: the screen is redrawn";
     ed.ext(sc::F8);
     ed.key('y');
+    // The field is saved on the way out: without the module CLEAR the failed
+    // save is reported (a key) and asks whether to leave all the same.
+    ed.key(' ');
+    ed.key('y');
     try {
         ed.run_keys();
         ADD_FAILURE() << "a confirmed exit ends the program";

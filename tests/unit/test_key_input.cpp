@@ -2,14 +2,19 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <string>
 
 #include "editor/core/key_input.h"
 #include "editor/core/params.h"
 #include "editor/core/screen.h"
 #include "editor/core/state.h"
+#include "platform/clock.h"
 #include "support/headless_editor.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 namespace sc = platform::scan;
 
@@ -54,6 +59,60 @@ TEST(KeyInput, TheBannerSwallowsTheKeyThatEndsIt) {
     EXPECT_EQ(dm::read_key(), 'y');
     EXPECT_EQ(dm::keys.banner_now, 0);
     EXPECT_EQ(ed.row(2).substr(0, 6), "     1");  // the field is back
+}
+
+// The idle timers on the test clock: a pause before a key costs no time.
+// Autosave needs more than 3 seconds idle at one key wait and more than
+// 60 x autosave seconds since the last save or load.
+TEST(KeyInput, AutosaveWaitsForIdleTimeAndItsMinutes) {
+    struct Case {
+        int autosave;
+        int since_save;  // seconds since the last save when the wait begins
+        int pause;       // seconds before the key
+        bool saved;
+    } cases[] = {
+        {1, 0, 62, true},   {1, 0, 61, false},  {0, 0, 600, false},
+        {5, 298, 5, true},  {5, 298, 4, false},  // 301 s since the save, idle only 3 s
+        {5, 290, 11, false}, {5, 290, 12, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.autosave << "/" << c.since_save << "/" << c.pause);
+        dmtest::HeadlessEditor ed;
+        fs::create_symlink(DALMO_SYSTEM_DIR "/!CLEAR", ed.sysdir() + "/!CLEAR");
+        dm::settings.autosave = static_cast<std::int16_t>(c.autosave);
+        dm::settings.disp_wait = 100;  // no banner in the way
+        dm::keys.save_time = platform::now_seconds() - c.since_save;
+        ed.set_line(2, "*idle text");
+        const std::int64_t t0 = platform::now_seconds();
+        ed.key_after(c.pause, 'x');
+        EXPECT_EQ(dm::read_key(), 'x');
+        EXPECT_GE(platform::now_seconds() - t0, c.pause) << "the clock ran to the key";
+        EXPECT_EQ(fs::exists(ed.sysdir() + "/DALMO.EDT"), c.saved);
+        if (c.saved) {
+            EXPECT_GE(dm::keys.save_time, t0 + 4);
+        }
+    }
+}
+
+// The version banner comes after more than 60 x disp_wait seconds without a
+// key; the key that ends it is swallowed and the field comes back.
+TEST(KeyInput, TheBannerFollowsAnIdlePause) {
+    struct Case {
+        int disp_wait, pause;
+        bool banner;
+    } cases[] = {{1, 61, false}, {1, 62, true}, {2, 121, false}, {2, 122, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.disp_wait << "/" << c.pause);
+        dmtest::HeadlessEditor ed;
+        dm::settings.disp_wait = static_cast<std::int16_t>(c.disp_wait);
+        const std::size_t printed = std::strlen(dm::printed_log());
+        ed.key_after(c.pause, 'x');
+        ed.key_after(1, 'y');
+        EXPECT_EQ(dm::read_key(), c.banner ? 'y' : 'x');
+        const std::string log = dm::printed_log() + printed;
+        EXPECT_EQ(log.find("RUZIDI Ver.6.2") != std::string::npos, c.banner) << log;
+        EXPECT_EQ(ed.diff_with_redraw(), "");
+    }
 }
 
 TEST(KeyInput, AnAlarmInThePastIsShownOnce) {

@@ -16,6 +16,7 @@
 #include "editor/core/screen.h"
 #include "editor/edit/line_refs.h"
 #include "editor/edit/prompts.h"
+#include "editor/edit/shadow_pool.h"
 #include "support/headless_editor.h"
 
 namespace {
@@ -257,6 +258,50 @@ TEST_F(LineCopy, ShadowsTravelWithTheText) {
     ed_.place(1, 8, 1, 1);
     copy("1");  // neither has a shadow line: none is taken
     EXPECT_EQ(shadow(8), "");
+}
+
+// A source without a shadow line over a target that has one: the source's
+// borrowed shadow line goes back, the target keeps its own only while some
+// of it is coloured, and no blank shadow line stays taken.
+TEST_F(LineCopy, APlainLineOverAColouredOne) {
+    struct Case {
+        std::uint16_t from, to;  // the target's coloured columns
+        const char* target_shadow;
+        int slots_after;         // slots taken, one before the copy
+    } cases[] = {
+        {8, 9, "        33", 1},  // outside the copied columns: kept
+        {1, 3, "", 0},            // all under the copied text: given back
+        {5, 6, "      3", 1},     // one column past the copied text
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from << ".." << c.to);
+        for (std::uint16_t n = 1; n <= 50; ++n) {
+            if (dm::shadow_index[n]) dm::line_ptr(dm::shadow_index[n])[0] = 0;
+            dm::shadow_index[n] = 0;
+        }
+        ed_.set_line(2, "*plain");
+        ed_.set_line(5, "*coloured");
+        ASSERT_EQ(dm::attach_shadow_line(5), 1);
+        for (std::uint16_t k = c.from; k <= c.to; ++k) dm::shadow_of(5)[k] = '3';
+        ed_.place(1, 5, 1, 1);
+        copy("2");
+        EXPECT_EQ(ed_.line(5), pad("*plainred"));
+        EXPECT_EQ(dm::shadow_index[2], 0) << "the source has no shadow line again";
+        std::string sh = shadow(5);
+        sh = sh.substr(0, sh.find_last_not_of(' ') + 1);
+        EXPECT_EQ(sh, c.target_shadow);
+        EXPECT_EQ(dm::shadow_index[5] != 0, c.slots_after == 1);
+        int taken = 0;
+        for (std::uint16_t k = 1; k <= dm::shm->shadow_max; ++k) {
+            const std::uint8_t* slot = dm::line_ptr(dm::shm->ed2 + k);
+            if (slot[0] == 0) continue;
+            ++taken;
+            EXPECT_NE(std::string(reinterpret_cast<const char*>(slot), dm::shm->ed1), std::string(dm::shm->ed1, ' '))
+                << "slot " << k << " is blank";
+        }
+        EXPECT_EQ(taken, c.slots_after);
+        EXPECT_EQ(dm::count_shadow_lines(), c.slots_after);
+    }
 }
 
 TEST_F(LineCopy, RefusedOnAProtectedLine) {

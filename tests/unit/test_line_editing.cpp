@@ -92,6 +92,31 @@ TEST_F(LineEditing, TypingTheLastColumnsLeavesTheCursorOneBeyond) {
     EXPECT_EQ(ed_->line(2), pad("*"));
 }
 
+// On a field wider than the window, the last window column takes the
+// character like any other: same line, that column, the cursor one beyond.
+TEST_F(LineEditing, TypingTheLastWindowColumnOfAWideField) {
+    struct Case {
+        dmtest::Shape shape;
+        std::uint16_t first_col;
+    } cases[] = {
+        {kWide, 1}, {kWide, 10}, {kWide, 29}, {{101, 100, 20, 23, 40}, 1}, {{101, 100, 20, 23, 40}, 50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "ec3 " << c.shape.ec3 << ", first_col " << c.first_col);
+        start(c.shape);
+        const std::uint16_t ec3 = c.shape.ec3;
+        ed_->place(1, 5, c.first_col, ec3);
+        run("Q");
+        const std::size_t col = c.first_col + ec3 - 1u;
+        EXPECT_EQ(ed_->line(5), pad("*" + std::string(col - 1, ' ') + "Q"));
+        EXPECT_EQ(ed_->line(6), pad("*"));
+        EXPECT_EQ(dm::shm->cur_row, 5);
+        EXPECT_EQ(dm::shm->first_col, c.first_col);
+        EXPECT_EQ(dm::shm->cur_col, ec3 + 1);
+        EXPECT_EQ(ed_->row(6)[8 + ec3 - 1], 'Q');
+    }
+}
+
 TEST_F(LineEditing, WordWrapCarriesTheLastWord) {
     start();
     ed_->set_line(1, "*" + std::string(60, 'x') + " hello ");
@@ -200,16 +225,32 @@ TEST_F(LineEditing, NumberEntryWorksOnProtectedAndIgnoredLines) {
     }
 }
 
+// Typing in the control column moves down a line each time; on the bottom
+// row the window scrolls until the last line is shown, which then takes
+// every further character.
 TEST_F(LineEditing, ControlColumnFillsDownwards) {
-    start();
-    ed_->place(1, 22, 1, 0);
-    run("ab?");
-    EXPECT_EQ(ed_->line(22)[0], 'a');
-    EXPECT_EQ(ed_->line(23)[0], 'b');
-    EXPECT_EQ(ed_->line(24)[0], '?');
-    EXPECT_EQ(dm::shm->first_line, 3);
-    EXPECT_EQ(dm::shm->cur_row, 23);
-    EXPECT_EQ(dm::shm->cur_col, 0);
+    struct Case {
+        std::uint16_t first_line, cur_row;
+        const char* keys;
+        std::uint16_t line;      // the line that takes the first key
+        const char* controls;    // from that line on, after the keys
+        std::uint16_t first_after, row_after;
+    } cases[] = {
+        {1, 22, "ab?", 22, "ab?", 3, 23},
+        {76, 23, "abcd", 98, "abd", 78, 23},   // the last line takes c, then d
+        {78, 22, "xyz", 99, "xz", 78, 23},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        start();
+        ed_->place(c.first_line, c.cur_row, 1, 0);
+        run(c.keys);
+        for (std::size_t i = 0; c.controls[i]; ++i)
+            EXPECT_EQ(ed_->line(static_cast<std::uint16_t>(c.line + i))[0], c.controls[i]) << "line " << c.line + i;
+        EXPECT_EQ(dm::shm->first_line, c.first_after);
+        EXPECT_EQ(dm::shm->cur_row, c.row_after);
+        EXPECT_EQ(dm::shm->cur_col, 0);
+    }
 }
 
 TEST_F(LineEditing, TypingIsIgnoredOnProtectedAndBangLines) {
@@ -428,23 +469,30 @@ TEST_F(LineEditing, DeleteLineAtTheBottomRow) {
     EXPECT_EQ(ed_->line(23), pad("*next"));
 }
 
+// A line inserted after line L moves the marks when L <= block_line1; a
+// line deleted at L when L < block_line1; neither moves a mark past the
+// field's edge.
 TEST_F(LineEditing, BlockMarksFollowInsertedAndDeletedLines) {
+    struct Case {
+        std::uint8_t key;
+        std::uint16_t line, l1, l2, want1, want2;
+    } cases[] = {
+        {sc::AltF9, 5, 10, 12, 11, 13},  {sc::AltF9, 10, 10, 12, 11, 13},
+        {sc::AltF9, 11, 10, 12, 10, 12}, {sc::AltF9, 50, 99, 100, 100, 100},
+        {sc::AltF10, 3, 10, 12, 9, 11},  {sc::AltF10, 9, 10, 12, 9, 11},
+        {sc::AltF10, 10, 10, 12, 10, 12},
+    };
     start();
-    dm::edit.block_state = 1;
-    dm::shm->block_line1 = 10;
-    dm::shm->block_line2 = 12;
-    ed_->place(1, 5, 1, 1);
-    press(sc::AltF9);
-    EXPECT_EQ(dm::shm->block_line1, 11);
-    EXPECT_EQ(dm::shm->block_line2, 13);
-    ed_->place(1, 3, 1, 1);
-    press(sc::AltF10);
-    EXPECT_EQ(dm::shm->block_line1, 10);
-    EXPECT_EQ(dm::shm->block_line2, 12);
-    ed_->place(1, 11, 1, 1);  // inside the block: the marks stay
-    press(sc::AltF9);
-    EXPECT_EQ(dm::shm->block_line1, 10);
-    EXPECT_EQ(dm::shm->block_line2, 12);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.key) << " on line " << c.line);
+        dm::edit.block_state = 1;
+        dm::shm->block_line1 = c.l1;
+        dm::shm->block_line2 = c.l2;
+        ed_->place(c.line > 20 ? c.line - 10 : 1, c.line > 20 ? 11 : c.line, 1, 1);
+        press(c.key);
+        EXPECT_EQ(dm::shm->block_line1, c.want1);
+        EXPECT_EQ(dm::shm->block_line2, c.want2);
+    }
 }
 
 TEST_F(LineEditing, JoinNeedsAColumnToSpare) {

@@ -13,6 +13,7 @@
 #include "editor/core/edit_field.h"
 #include "editor/core/key_input.h"
 #include "editor/core/screen.h"
+#include "editor/core/startup.h"
 #include "editor/core/state.h"
 #include "editor/edit/shadow_pool.h"
 #include "platform/keyboard.h"
@@ -56,6 +57,15 @@ protected:
         ASSERT_TRUE(fs::exists(ed.sysdir() + "/ROUND.EDT")) << why;
         ASSERT_EQ(dm::load_edit_file(name.c_str()), 1) << why;
         ASSERT_EQ(field_bytes(), before) << why;
+    }
+    // Runs the queued keys; the exit status when they end DM, else -1.
+    int leave() {
+        try {
+            ed.run_keys();
+        } catch (const dm::ProgramExit& e) {
+            return e.status;
+        }
+        return -1;
     }
 };
 
@@ -221,7 +231,7 @@ TEST_F(ModuleStart, AFailedSaveIsReported) {
         dm::clear_screen(' ');
         dm::shm->run_mode = c.run_mode;
         for (int k = 0; k < 3; ++k) ed.key(' ');
-        EXPECT_EQ(dm::autosave("LOST.EDT"), 1);
+        EXPECT_EQ(dm::autosave("LOST.EDT"), -1);  // and the caller hears of it
         EXPECT_TRUE(ed.screen_shows(c.shown));
         EXPECT_FALSE(ed.screen_shows(c.not_shown));
         if (std::string(c.shown) == "(C:") {
@@ -358,6 +368,94 @@ TEST_F(ModuleStart, SaveRequestWritesWhatTheLoaderReads) {
     EXPECT_EQ(std::string(reinterpret_cast<char*>(dm::field), 30 * 41), before);
     ASSERT_NE(dm::shadow_index[3], 0);
     EXPECT_EQ(dm::line_ptr(dm::shadow_index[3])[2], '4');
+}
+
+
+// A confirmed exit writes the field to DALMO.EDT in tempdisk, and LOAD of
+// that file brings back what was typed; the line on standard error says so.
+TEST_F(ModuleStart, AConfirmedExitSavesTheFieldForLoad) {
+    ed.set_line(3, "*typed and never saved");
+    ed.ext(platform::scan::F8);
+    ed.key('y');
+    EXPECT_EQ(leave(), 0);
+    const std::string saved = std::string(dm::shm->tempdisk) + "DALMO.EDT";
+    EXPECT_EQ(dm::startup.farewell, "DM: the edit field was saved to " + saved + "; LOAD " + saved +
+                                        " brings it back");
+    ed.set_line(3, "*");
+    dm::copy_text(dm::shm->module_info, "");
+    ASSERT_EQ(dm::load_edit_file(saved.c_str()), 1);
+    EXPECT_EQ(ed.line(3).substr(0, 23), "*typed and never saved ");
+}
+
+// "Continue operation (Y/N)?" answered N ends DM too, and saves the same way.
+TEST_F(ModuleStart, EndingAtASpaceBreakSavesTheField) {
+    ed.set_line(3, "*typed before the break");
+    dm::shm->space_break_flag = 1;
+    ed.key(' ');
+    ed.key('n');
+    int status = -1;
+    try {
+        dm::show_message("\nsome output");
+    } catch (const dm::ProgramExit& e) {
+        status = e.status;
+    }
+    EXPECT_EQ(status, 1);
+    const std::string saved = std::string(dm::shm->tempdisk) + "DALMO.EDT";
+    EXPECT_NE(dm::startup.farewell.find("saved to " + saved), std::string::npos) << dm::startup.farewell;
+    ed.set_line(3, "*");
+    ASSERT_EQ(dm::load_edit_file(saved.c_str()), 1);
+    EXPECT_EQ(ed.line(3).substr(0, 24), "*typed before the break ");
+}
+
+// A save that fails at the exit is told, and the user chooses: N keeps the
+// editor running with the field as it was, Y leaves without it.
+TEST_F(ModuleStart, AFailedSaveAtTheExitAsksBeforeTheFieldIsLost) {
+    struct Case {
+        const char* what;
+        bool clear_missing;      // else tempdisk names no directory
+        std::string answers;     // keys after F8 y
+        int status;              // -1: DM goes on
+    } cases[] = {
+        {"no directory, stay", false, "n", -1},
+        {"no directory, leave", false, "y", 0},
+        {"no module, stay", true, " n", -1},   // ' ' answers the start failure
+        {"no module, leave", true, " Y", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dm::startup.farewell.clear();
+        dm::copy_text(dm::shm->tempdisk, (std::string(dm::shm->esysd) + "NOWHERE\\").c_str());
+        if (c.clear_missing) {
+            dm::copy_text(dm::shm->tempdisk, dm::shm->esysd);
+            fs::remove(ed.sysdir() + "/!CLEAR");
+        }
+        ed.set_line(4, "*unsaved work");
+        ed.ext(platform::scan::F8);
+        ed.key('y');
+        ed.text(c.answers);
+        EXPECT_EQ(leave(), c.status);
+        EXPECT_FALSE(fs::exists(ed.sysdir() + "/DALMO.EDT"));
+        if (c.status < 0) {
+            EXPECT_EQ(ed.line(4).substr(0, 14), "*unsaved work ");
+            EXPECT_EQ(ed.diff_with_redraw(), "") << "back in the editor";
+            EXPECT_EQ(dm::startup.farewell, "");
+            EXPECT_FALSE(dm::keys.in_exit_confirm);
+        } else {
+            EXPECT_EQ(dm::startup.farewell, "DM: the edit field was not saved");
+        }
+        if (c.clear_missing) fs::create_symlink(DALMO_SYSTEM_DIR "/!CLEAR", ed.sysdir() + "/!CLEAR");
+    }
+    // A hang-up has nobody to ask: the line on standard error says it.
+    dm::copy_text(dm::shm->tempdisk, (std::string(dm::shm->esysd) + "NOWHERE\\").c_str());
+    int status = -1;
+    try {
+        dm::read_key();  // the input has ended
+    } catch (const dm::ProgramExit& e) {
+        status = e.status;
+    }
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(dm::startup.farewell, "DM: terminal gone; the edit field could not be saved to " +
+                                        std::string(dm::shm->tempdisk) + "DALMO.EDT");
 }
 
 }  // namespace

@@ -4,9 +4,11 @@
 
 #include <cstring>
 
+#include <filesystem>
 #include <fstream>
 
 #include "editor/core/params.h"
+#include "editor/core/startup.h"
 #include "editor/core/state.h"
 #include "support/headless_editor.h"
 
@@ -87,6 +89,27 @@ TEST(Params, MissingFileIsReported) {
     ed.key(' ');
     EXPECT_EQ(dm::read_params("NONE.APU"), -1);
     EXPECT_EQ(dm::shm->apu_text[0], 0);
+}
+
+// The initialisation takes space_break from the file and makes it 1 when
+// the file does not name it, whatever it was before (SETUP).
+TEST(Params, SpaceBreakIsOnUnlessTheFileSaysOtherwise) {
+    struct Case {
+        const char* file;
+        int before, want;
+    } cases[] = {
+        {"ed1=81\n", 0, 1}, {"ed1=81\n", 5, 1}, {"space_break=0\n", 1, 0}, {"space_break=2\n", 0, 2},
+    };
+    dmtest::HeadlessEditor ed;
+    std::filesystem::create_symlink(DALMO_SYSTEM_DIR "/!CLEAR", ed.sysdir() + "/!CLEAR");
+    std::filesystem::copy_file(DALMO_SYSTEM_DIR "/DALMO.LAB", ed.sysdir() + "/DALMO.LAB");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        write_file(ed.sysdir() + "/P.APU", c.file);
+        dm::settings.space_break = static_cast<std::int16_t>(c.before);
+        ASSERT_EQ(dm::init_editor("P.APU", false), 1);
+        EXPECT_EQ(dm::settings.space_break, c.want);
+    }
 }
 
 }  // namespace

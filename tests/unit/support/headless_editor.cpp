@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <new>
 #include <stdexcept>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include "editor/edit/dispatcher.h"
 #include "editor/edit/edit_display.h"
 #include "editor/edit/edit_state.h"
+#include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/dosfs.h"
 
@@ -25,10 +27,18 @@ std::unique_ptr<platform::Console> g_console;
 }
 
 HeadlessEditor::HeadlessEditor(Shape shape) {
-    char tmpl[] = "/tmp/dmtest-XXXXXX";
-    if (!mkdtemp(tmpl)) throw std::runtime_error("mkdtemp");
-    sysdir_ = tmpl;
-    platform::DosFs::instance().configure(nullptr, sysdir_);
+    try {
+        set_up(shape);
+    } catch (...) {
+        release();  // the directory goes with dir_
+        throw;
+    }
+}
+
+void HeadlessEditor::set_up(Shape shape) {
+    // Time stands still unless a test moves it or a key is typed later.
+    platform::use_test_clock(static_cast<std::int64_t>(std::time(nullptr)));
+    platform::DosFs::instance().configure(nullptr, dir_.path());
     if (!platform::create_shared_memory(sizeof(dalmo::Region), mem_)) throw std::runtime_error("shm");
     setenv(platform::kShmEnv, std::to_string(mem_.fd).c_str(), 1);
     dm::shm = new (mem_.base) dalmo::Region();
@@ -36,7 +46,7 @@ HeadlessEditor::HeadlessEditor(Shape shape) {
     std::memcpy(r.magic, dalmo::kRegionMagic, sizeof dalmo::kRegionMagic);
     r.layout_version = dalmo::kLayoutVersion;
     r.size = static_cast<std::uint32_t>(mem_.size);
-    std::string esysd = *platform::DosFs::instance().dos_path(sysdir_ + "/");
+    std::string esysd = *platform::DosFs::instance().dos_path(dir_.path() + "/");
     dm::copy_text(r.esysd, esysd.c_str());
     dm::copy_text(r.edisk, esysd.c_str());
     dm::copy_text(r.tempdisk, esysd.c_str());
@@ -62,20 +72,24 @@ HeadlessEditor::HeadlessEditor(Shape shape) {
     dm::redraw();
 }
 
-HeadlessEditor::~HeadlessEditor() {
+HeadlessEditor::~HeadlessEditor() { release(); }
+
+void HeadlessEditor::release() {
+    platform::use_real_clock();
     dm::console = nullptr;
     g_console.reset();
     dm::shm = nullptr;
     dm::field = nullptr;
     dm::shadow_index = nullptr;
+    const int fd = mem_.fd;  // release_shared_memory forgets it
     platform::release_shared_memory(mem_);
-    if (mem_.fd >= 0) close(mem_.fd);
-    std::string cmd = "rm -rf '" + sysdir_ + "'";
-    if (std::system(cmd.c_str()) != 0) {
-    }
+    if (fd >= 0) close(fd);
 }
 
 void HeadlessEditor::key(std::uint8_t ch) { platform::Keyboard::instance().inject({ch, 0}); }
+void HeadlessEditor::key_after(int seconds, std::uint8_t ch) {
+    platform::Keyboard::instance().inject_after(seconds * 1000, {ch, 0});
+}
 void HeadlessEditor::ext(std::uint8_t scan) { platform::Keyboard::instance().inject({0, scan}); }
 void HeadlessEditor::text(const std::string& s) {
     for (unsigned char c : s) key(c);

@@ -7,6 +7,7 @@
 
 #include "platform/keyboard.h"
 #include "platform/shared_region.h"
+#include "support/temp_dir.h"
 
 namespace dmtest {
 
@@ -25,6 +26,9 @@ public:
     void key(std::uint8_t ch);
     void ext(std::uint8_t scan);          // an extended key (0 + scan code)
     void text(const std::string& cp437);  // ordinary characters
+    // A key typed after a pause of so many seconds on the test clock, which
+    // the fixture sets going (the pause takes no real time).
+    void key_after(int seconds, std::uint8_t ch);
     // Runs the main loop's step for every queued key (read, dispatch).
     void run_keys();
 
@@ -47,11 +51,14 @@ public:
                std::uint16_t cur_col);
 
     // A temporary system directory (as a DOS path in shm->esysd).
-    const std::string& sysdir() const { return sysdir_; }
+    const std::string& sysdir() const { return dir_.path(); }
 
 private:
+    void set_up(Shape shape);
+    void release();
+
+    TempDir dir_;  // first: it goes whatever else fails
     platform::SharedMemory mem_;
-    std::string sysdir_;
 };
 
 // A line as it stands in the field: control column first, padded with
