@@ -79,8 +79,8 @@ bool fit_window_size() {
     r.er3 = static_cast<std::uint16_t>(er3);
     r.ec3 = static_cast<std::uint16_t>(ec3);
     r.video.rows = static_cast<std::uint16_t>(er3 + 2);
-    if (r.msg_top < 1 || r.msg_top > er3 + 2) r.msg_top = 1;
     if (changed) {
+        if (r.msg_top > er3 + 2) r.msg_top = 1;
         // A smaller window would leave cells of the larger one behind.
         blank_all_cells();
         r.video.generation++;
