@@ -23,9 +23,16 @@ public:
     virtual void bell() = 0;
     // After SIGWINCH: re-read the terminal size and repaint.
     virtual void handle_resize() = 0;
-    // The layout needs at least this many columns and rows; a smaller
+    // The smallest window needs this many columns and rows; a smaller
     // terminal shows a notice instead of the screen until it is resized.
     virtual void set_required_size(int cols, int rows) = 0;
+    // The terminal's size in cells as of the last resize.
+    virtual void size(int& cols, int& rows) const {
+        cols = kScreenCols;
+        rows = 25;
+    }
+    // True while the terminal is smaller than the required size.
+    virtual bool too_small() const { return false; }
     // Before a child process gets the terminal: flush, put the terminal in
     // cooked mode (DOS commands) or leave it raw (modules), kitty mode off.
     virtual void release_for_child(bool cooked) = 0;
@@ -43,5 +50,8 @@ public:
 
 std::unique_ptr<Console> make_terminal_console(VideoState& video);
 std::unique_ptr<Console> make_headless_console(VideoState& video);
+// The size of a headless console's pretend terminal (80x25 at first); the
+// editor learns of it at its next resize, as of a real one.
+void set_headless_size(Console& console, int cols, int rows);
 
 }  // namespace platform

@@ -222,6 +222,11 @@ public:
     void bell() override;
     void handle_resize() override;
     void set_required_size(int cols, int rows) override;
+    void size(int& cols, int& rows) const override {
+        cols = COLS;
+        rows = LINES;
+    }
+    bool too_small() const override { return active_ && (COLS < req_cols_ || LINES < req_rows_); }
     void release_for_child(bool cooked) override;
     void reclaim_after_child(bool child_drew) override;
     void shutdown() override;
@@ -230,7 +235,7 @@ public:
 
 private:
     int visible_rows() const;
-    bool too_small() const;
+    void choose_viewport(int rows);
     void show_notice();
     void draw_cells(int rows);
     void place_cursor(int rows);
@@ -260,6 +265,10 @@ private:
     bool full_ = true;
     int shown_rows_ = 0;
     std::uint32_t shown_generation_ = 0;
+    // Terminal row 0 and column 0 show the cells of these offsets: above 0
+    // only while the cells in use are larger than the terminal (it shrank
+    // and the editor has not fitted its window yet), so the cursor shows.
+    int row_off_ = 0, col_off_ = 0;
 
     int req_cols_ = 0, req_rows_ = 0;
     bool notice_ = false;
@@ -348,14 +357,12 @@ int TerminalConsole::visible_rows() const {
     return rows;
 }
 
-bool TerminalConsole::too_small() const { return COLS < req_cols_ || LINES < req_rows_; }
-
 void TerminalConsole::show_notice() {
     if (notice_ && notice_cols_ == COLS && notice_rows_ == LINES) return;
     notice_ = true;
     notice_cols_ = COLS;
     notice_rows_ = LINES;
-    const std::string text = "Terminal too small: DM needs " + std::to_string(req_cols_) + "x" +
+    const std::string text = "Terminal too small: DM needs at least " + std::to_string(req_cols_) + "x" +
                              std::to_string(req_rows_) + ", this one is " + std::to_string(COLS) +
                              "x" + std::to_string(LINES) + ". Please enlarge it.";
     werase(stdscr);
@@ -416,12 +423,26 @@ const CellStyle& TerminalConsole::style_of(std::uint8_t attr) {
     return s;
 }
 
+void TerminalConsole::choose_viewport(int rows) {
+    auto offset = [](int cursor, int used, int shown) {
+        if (used <= shown) return 0;
+        const int off = cursor - shown;
+        return off < 0 ? 0 : off > used - shown ? used - shown : off;
+    };
+    const int ro = offset(v_.cursor_row, rows, LINES);
+    const int co = offset(v_.cursor_col, kScreenCols, COLS);
+    if (ro == row_off_ && co == col_off_) return;
+    row_off_ = ro;
+    col_off_ = co;
+    repaint_all();
+}
+
 void TerminalConsole::draw_cells(int rows) {
-    const int nrows = rows < LINES ? rows : LINES;
-    const int ncols = kScreenCols < COLS ? kScreenCols : COLS;
+    const int nrows = rows - row_off_ < LINES ? rows - row_off_ : LINES;
+    const int ncols = kScreenCols - col_off_ < COLS ? kScreenCols - col_off_ : COLS;
     for (int r = 0; r < nrows; ++r) {
         for (int c = 0; c < ncols; ++c) {
-            const std::size_t i = static_cast<std::size_t>((r * kScreenCols + c) * 2);
+            const std::size_t i = static_cast<std::size_t>(((r + row_off_) * kScreenCols + c + col_off_) * 2);
             const std::uint8_t ch = v_.cells[i];
             const std::uint8_t at = v_.cells[i + 1];
             if (!full_ && shown_[i] == ch && shown_[i + 1] == at) continue;
@@ -440,10 +461,10 @@ void TerminalConsole::draw_cells(int rows) {
 }
 
 void TerminalConsole::place_cursor(int rows) {
-    const int nrows = rows < LINES ? rows : LINES;
-    const int ncols = kScreenCols < COLS ? kScreenCols : COLS;
-    int r = static_cast<int>(v_.cursor_row) - 1;
-    int c = static_cast<int>(v_.cursor_col) - 1;
+    const int nrows = rows - row_off_ < LINES ? rows - row_off_ : LINES;
+    const int ncols = kScreenCols - col_off_ < COLS ? kScreenCols - col_off_ : COLS;
+    int r = static_cast<int>(v_.cursor_row) - 1 - row_off_;
+    int c = static_cast<int>(v_.cursor_col) - 1 - col_off_;
     if (r >= nrows) r = nrows - 1;
     if (c >= ncols) c = ncols - 1;
     if (r < 0) r = 0;
@@ -494,6 +515,7 @@ void TerminalConsole::flush() {
         shown_rows_ = rows;
         repaint_all();
     }
+    choose_viewport(rows);
     draw_cells(rows);
     place_cursor(rows);
     set_cursor_state(shape_of(v_.cursor_first, v_.cursor_last));

@@ -9,6 +9,7 @@
 #include <term.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <string>
@@ -582,6 +583,16 @@ bool starts_with(const char* s, const char* prefix) {
 
 }  // namespace
 
+int escape_delay_from(const char* value) {
+    if (value == nullptr || *value == '\0') return -1;
+    long v = 0;
+    for (const char* p = value; *p; ++p) {
+        if (*p < '0' || *p > '9') return -1;
+        if (v < kMaxEscDelayMs) v = v * 10 + (*p - '0');
+    }
+    return static_cast<int>(std::min<long>(v, kMaxEscDelayMs));
+}
+
 struct KeyDecoder::Impl {
     struct Out {
         PcKey key;
@@ -591,6 +602,8 @@ struct KeyDecoder::Impl {
     Grammar grammar;
     std::string pending;  // bytes of an unfinished sequence
     std::uint64_t last_ms = 0;
+    int delay_ms = kEscTimeoutMs;
+    bool trailing_esc_waits = false;
     std::deque<Out> out;
     int rejected = 0;
 
@@ -640,15 +653,27 @@ void KeyDecoder::feed(const unsigned char* bytes, std::size_t n, std::uint64_t n
     impl_->run(false);
 }
 
+void KeyDecoder::input_drained() {
+    const std::string& p = impl_->pending;
+    if (p.empty() || impl_->trailing_esc_waits) return;
+    if (p.find_first_not_of(static_cast<char>(kEsc)) != std::string::npos) return;
+    impl_->run(true);
+}
+
+void KeyDecoder::set_escape_delay(int ms) {
+    impl_->trailing_esc_waits = ms >= 0;
+    impl_->delay_ms = ms >= 0 ? std::min(ms, kMaxEscDelayMs) : kEscTimeoutMs;
+}
+
 void KeyDecoder::resolve_timeouts(std::uint64_t now_ms) {
     if (impl_->pending.empty()) return;
-    if (now_ms < impl_->last_ms + static_cast<std::uint64_t>(kEscTimeoutMs)) return;
+    if (now_ms < impl_->last_ms + static_cast<std::uint64_t>(impl_->delay_ms)) return;
     impl_->run(true);
 }
 
 std::uint64_t KeyDecoder::pending_deadline() const {
     if (impl_->pending.empty()) return 0;
-    return impl_->last_ms + static_cast<std::uint64_t>(kEscTimeoutMs);
+    return impl_->last_ms + static_cast<std::uint64_t>(impl_->delay_ms);
 }
 
 bool KeyDecoder::next(PcKey& key) {

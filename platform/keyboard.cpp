@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <algorithm>
 #include <limits>
 
@@ -77,7 +78,10 @@ struct Keyboard::State {
             pollfd p{fd, POLLIN, 0};
             const int r = poll(&p, 1, 0);
             if (r < 0 && errno == EINTR) continue;
-            if (r == 0) return;
+            if (r == 0) {
+                decoder->input_drained();
+                return;
+            }
             if (r < 0 || (p.revents & POLLNVAL)) {
                 input_ended = true;
                 return;
@@ -167,6 +171,7 @@ void Keyboard::open_terminal(int fd, const char* term) {
     s_ = std::make_unique<State>();
     s_->fd = fd;
     s_->decoder = std::make_unique<KeyDecoder>(term);
+    s_->decoder->set_escape_delay(escape_delay_from(std::getenv("ESCDELAY")));
 }
 
 void Keyboard::open_headless() { s_ = std::make_unique<State>(); }

@@ -27,7 +27,10 @@ inline constexpr std::uint8_t ShiftTab = 15, F1 = 59, F2 = 60, F3 = 61, F4 = 62,
     CtrlPgUp = 132;
 }
 
+// How long a sequence begun and not finished waits for its rest.
 inline constexpr int kEscTimeoutMs = 25;
+// The longest ESCDELAY taken from the environment.
+inline constexpr int kMaxEscDelayMs = 10000;
 
 // Byte stream -> key events; knows terminfo's strings for TERM and, besides
 // them, the xterm, rxvt, linux console and screen/tmux variants (with and
@@ -38,8 +41,17 @@ public:
     explicit KeyDecoder(const char* term);
     ~KeyDecoder();
     void feed(const unsigned char* bytes, std::size_t n, std::uint64_t now_ms);
-    // A partial sequence that has waited kEscTimeoutMs is resolved (a lone
-    // ESC becomes the Esc key).
+    // Nothing more is waiting on the terminal. A terminal sends a whole key
+    // sequence in one write, so ESC bytes that end its input are the Esc key
+    // now; only a sequence begun and not finished waits for its rest. With
+    // an escape delay set (ESCDELAY, for links that split sequences) a
+    // trailing ESC waits that long too.
+    void input_drained();
+    // ms < 0: the default (kEscTimeoutMs for an unfinished sequence, none for
+    // a trailing ESC); otherwise every pending ESC waits ms milliseconds.
+    void set_escape_delay(int ms);
+    // A partial sequence that has waited its delay is resolved (a lone ESC
+    // becomes the Esc key).
     void resolve_timeouts(std::uint64_t now_ms);
     // Time at which resolve_timeouts must run, or 0 when nothing is pending.
     std::uint64_t pending_deadline() const;
@@ -54,6 +66,10 @@ public:
 private:
     std::unique_ptr<Impl> impl_;
 };
+
+// ncurses' ESCDELAY (milliseconds): its value, or -1 when it is absent or not
+// a number; at most kMaxEscDelayMs.
+int escape_delay_from(const char* value);
 
 enum class InputEvent { Key, Timeout, Interrupt, Hangup, Resize };
 

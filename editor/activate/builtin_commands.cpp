@@ -14,6 +14,7 @@
 #include "editor/core/params.h"
 #include "editor/core/screen.h"
 #include "editor/core/startup.h"
+#include "editor/core/window_size.h"
 #include "editor/demac/demac_hooks.h"
 #include "editor/edit/edit_state.h"
 #include "editor/edit/line_refs.h"
@@ -258,7 +259,7 @@ int cmd_init() {
     }
     const long n = size_number(1), l = size_number(2) + 1;
     const long s = a().word_count >= 4 ? size_number(3) : shm->ed3;
-    if (n < shm->er3 || l > 253 || l < 2 || s < 0) return -1;
+    if (n < least_field_lines() || l > 253 || l < 2 || s < 0) return -1;
     if ((n + s) * l >= 65536) return 1;
     shm->ed2 = shm->last_line = static_cast<std::uint16_t>(n);
     shm->ed1 = static_cast<std::uint16_t>(l);

@@ -9,6 +9,7 @@
 #include "editor/core/edit_field.h"
 #include "editor/core/key_input.h"
 #include "editor/core/screen.h"
+#include "editor/core/window_size.h"
 #include "editor/edit/shadow_pool.h"
 #include "platform/bounded_int.h"
 #include "platform/clock.h"
@@ -129,7 +130,7 @@ int load_edit_file(const char* name) {
         ed2 = size(w[2]);
         if (nw == 5 && w[4][0] == 'S') ed3 = size(w[4] + 1);
     }
-    if (!dimensions_valid(ed1, ed2, ed3, shm->er3)) {
+    if (!dimensions_valid(ed1, ed2, ed3, least_field_lines())) {
         report("\nFile %s is not an edit file of this editor!", path, '1');
         return -1;
     }

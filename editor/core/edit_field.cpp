@@ -6,6 +6,7 @@
 
 #include "editor/core/key_input.h"
 #include "editor/core/screen.h"
+#include "editor/core/window_size.h"
 #include "editor/demac/demac_hooks.h"
 
 namespace dm {
@@ -62,6 +63,7 @@ int new_field() {
     if (alloc_field(shm->ed1, shm->ed2, shm->ed3) < 0) return -1;
     clear_lines(1);
     shm->first_line = shm->cur_row = shm->first_col = shm->cur_col = 1;
+    fit_window_size();
     init_shadows();
     return 1;
 }
@@ -147,8 +149,9 @@ bool restore_invariants(std::uint16_t prev_ed1, std::uint16_t prev_ed2, std::uin
     if (r.last_line != r.ed2 || r.last_col != r.ed1 - 1) mended = true;
     r.last_line = r.ed2;
     r.last_col = r.ed1 - 1;
-    fix(r.er3, 1, std::min<long>(r.ed2, platform::kScreenRowsMax - 2));
-    fix(r.ec3, 1, platform::kScreenCols - 8);
+    // The window's size is the editor's, fitted to the parameters, the
+    // terminal and the field; the rest of the window is mended below.
+    if (fit_window_size()) mended = true;
     fix(r.first_line, 1, r.ed2 - r.er3 + 1);
     fix(r.cur_row, 1, r.er3);
     // The window never starts further right than needed to show the last

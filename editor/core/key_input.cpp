@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "editor/activate/edit_file.h"
 #include "editor/activate/module_start.h"
@@ -9,6 +10,7 @@
 #include "editor/core/params.h"
 #include "editor/core/screen.h"
 #include "editor/core/startup.h"
+#include "editor/core/window_size.h"
 #include "editor/demac/demac_hooks.h"
 #include "editor/edit/char_entry.h"
 #include "editor/edit/edit_display.h"
@@ -73,16 +75,32 @@ void sound_rejected() {
     for (int n = kb().take_rejected(); n > 0; --n) bell();
 }
 
+// While the terminal is too small for any window nothing of the editor
+// shows, so what is typed is refused with the bell, not carried out unseen.
+bool refusing_keys() { return console && console->too_small(); }
+
+void refuse_keys() {
+    while (kb().key_waiting()) kb().read();
+    bell();
+}
+
 // Waits at most timeout_ms for a key and handles what else surfaces at the
-// key reader. True when a key is ready.
-bool await_key(int timeout_ms) {
+// key reader. True when a key is ready. main_wait: the main loop's key read.
+bool await_key(int timeout_ms, bool main_wait = false) {
     ensure_screen();
+    if (main_wait && window_size.refit_pending) window_resized(true);
     if (console) console->flush();
     for (;;) {
         platform::InputEvent ev = kb().wait(timeout_ms);
         sound_rejected();
         switch (ev) {
-            case platform::InputEvent::Key: return true;
+            case platform::InputEvent::Key:
+                if (refusing_keys()) {
+                    refuse_keys();
+                    if (console) console->flush();
+                    break;
+                }
+                return true;
             case platform::InputEvent::Timeout: return false;
             case platform::InputEvent::Interrupt:
                 handle_interrupt();
@@ -90,6 +108,8 @@ bool await_key(int timeout_ms) {
                 return false;
             case platform::InputEvent::Resize:
                 if (console) console->handle_resize();
+                window_resized(main_wait);
+                if (console) console->flush();
                 break;
             case platform::InputEvent::Hangup: hang_up(); return false;
         }
@@ -138,6 +158,11 @@ void version_banner(bool saved) {
 
 bool key_waiting() {
     if (kb().take_pending_interrupt()) handle_interrupt();
+    if (refusing_keys()) {
+        if (kb().key_waiting()) refuse_keys();
+        sound_rejected();
+        return false;
+    }
     bool w = kb().key_waiting();
     sound_rejected();
     return w;
@@ -158,7 +183,9 @@ platform::PcKey direct_key() {
     return kb().read();
 }
 
-int keyboard_key() {
+namespace {
+
+int keyboard_key_at(bool main_wait) {
     std::int64_t t0 = platform::now_seconds();
     // The column fields of the header follow the cursor once the typist
     // pauses, so a typed character costs its echo and nothing more.
@@ -166,7 +193,7 @@ int keyboard_key() {
     for (;;) {
         int wait = platform::ms_to_next_second();
         if (!header_fresh) wait = std::min(wait, kHeaderPauseMs);
-        if (!keys.banner_now && await_key(wait)) break;
+        if (!keys.banner_now && await_key(wait, main_wait)) break;
         if (!header_fresh) {
             header_fresh = true;
             show_header_position();
@@ -193,7 +220,12 @@ int keyboard_key() {
     return translate(kb().read());
 }
 
+}  // namespace
+
+int keyboard_key() { return keyboard_key_at(false); }
+
 int read_key() {
+    const bool main_wait = std::exchange(keys.main_wait, false);
     if (shm->demac_mode == 2) {
         int code;
         do code = next_demac_key();
@@ -201,11 +233,11 @@ int read_key() {
         if (code != 0) return code;
     }
     if (shm->demac_mode == 1) {
-        int code = keyboard_key();
+        int code = keyboard_key_at(main_wait);
         record_key(code);
         return code;
     }
-    return keyboard_key();
+    return keyboard_key_at(main_wait);
 }
 
 void key_label(int code, char* buffer, int cap) {

@@ -17,6 +17,9 @@ struct KeyState {
     std::int16_t banner_now = 0;
     std::int16_t entered_code = 0;
     bool in_exit_confirm = false;
+    // Set by the main loop for its own key read: only there may the window
+    // change its size under the user (at a question it waits).
+    bool main_wait = false;
     bool hanging_up = false;
 };
 extern KeyState keys;

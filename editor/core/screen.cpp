@@ -145,6 +145,19 @@ void redraw() {
     cursor_for_mode();
 }
 
+void header_disk(char* out, const char* edisk) {
+    const std::size_t n = strnlen(edisk, sizeof shm->edisk);
+    // The end of a path says which directory it is; its beginning, cut,
+    // reads like another directory.
+    if (n <= kHeaderDiskWidth) {
+        std::snprintf(out, kHeaderDiskWidth + 1, "%*.*s", int(kHeaderDiskWidth), int(n), edisk);
+        return;
+    }
+    std::memcpy(out, "...", 3);
+    std::memcpy(out + 3, edisk + n - (kHeaderDiskWidth - 3), kHeaderDiskWidth - 3);
+    out[kHeaderDiskWidth] = 0;
+}
+
 void draw_header() {
     time_string(keys.time_text);
     std::uint8_t mark = ' ', shadow = '4';
@@ -152,11 +165,13 @@ void draw_header() {
         mark = static_cast<std::uint8_t>('0' + shm->demac_level);
         shadow = '8';
     }
+    char disk[kHeaderDiskWidth + 1];
+    header_disk(disk, shm->edisk);
     char buf[160];
     int len = std::snprintf(buf, sizeof buf, "%c%c %3u%3u %s %s %18.18s%4d%4d ",
                             screen.prefix_mark, mark, unsigned(current_column()),
                             unsigned(shm->first_col), shm->header_title, keys.time_text,
-                            shm->edisk, shm->last_line, shm->last_col);
+                            disk, shm->last_line, shm->last_col);
     len = std::min(len, 79);
     write_screen(buf, len, shadow, 1, 1);
     char digit[8];

@@ -3,6 +3,7 @@
 // with the attribute of a shadow character (attr_table). Message output
 // writes at the cursor with wrapping and scrolling, as the BIOS TTY did.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "editor/core/state.h"
@@ -40,6 +41,10 @@ void bell();
 // Editor display.
 void redraw();
 void draw_header();
+// The data directory as the header shows it: right-aligned in 18 columns; a
+// longer one as "..." and its last 15 characters.
+inline constexpr std::size_t kHeaderDiskWidth = 18;
+void header_disk(char* out, const char* edisk);
 void draw_notice(std::uint8_t shadow);
 void show_line(std::uint16_t j, int n);
 void refresh_line(std::uint16_t j);

@@ -1,5 +1,6 @@
 #include "editor/core/startup.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include "editor/core/key_input.h"
 #include "editor/core/params.h"
 #include "editor/core/screen.h"
+#include "editor/core/window_size.h"
 #include "editor/demac/demac_hooks.h"
 #include "editor/edit/char_entry.h"
 #include "editor/edit/dispatcher.h"
@@ -44,19 +46,20 @@ int timed_speed_factor() {
 }
 
 // The parameters that set the field and the window must make a field the
-// editor can address and a screen the terminal can show.
-bool check_dimensions() {
+// editor can address and a window the screen can hold (er3 and ec3 are the
+// most the window shows; 0 lets the terminal decide).
+bool check_dimensions(int er3, int ec3) {
     char msg[200];
     const dalmo::Region& r = *shm;
     long bytes = (static_cast<long>(r.ed2) + r.ed3) * r.ed1;
     if (r.ed1 < 2 || r.ed1 > 253)
         std::snprintf(msg, sizeof msg, "\nParameter ed1=%d is outside 2..253!", r.ed1);
-    else if (r.ec3 < 1 || r.ec3 > 72)
-        std::snprintf(msg, sizeof msg, "\nParameter ec3=%d is outside 1..72!", r.ec3);
-    else if (r.er3 < 1 || r.er3 > platform::kScreenRowsMax - 2)
-        std::snprintf(msg, sizeof msg, "\nParameter er3=%d is outside 1..%d!", r.er3, platform::kScreenRowsMax - 2);
-    else if (r.ed2 < r.er3)
-        std::snprintf(msg, sizeof msg, "\nParameter ed2=%d is smaller than er3=%d!", r.ed2, r.er3);
+    else if (ec3 < 0 || ec3 > kMaxWindowCols)
+        std::snprintf(msg, sizeof msg, "\nParameter ec3=%d is outside 0..%d!", ec3, kMaxWindowCols);
+    else if (er3 < 0 || er3 > kMaxWindowRows)
+        std::snprintf(msg, sizeof msg, "\nParameter er3=%d is outside 0..%d!", er3, kMaxWindowRows);
+    else if (r.ed2 < std::max(er3, 1))
+        std::snprintf(msg, sizeof msg, "\nParameter ed2=%d is smaller than er3=%d!", r.ed2, er3);
     else if (bytes > 65535)
         std::snprintf(msg, sizeof msg, "\nParameters ed1, ed2, ed3 give a field of %ld bytes, more than 65535!", bytes);
     else
@@ -89,23 +92,24 @@ int init_editor(const char* path, bool first) {
     // A refused parameter file leaves the field the editor has (SETUP).
     const std::uint16_t old_dims[7] = {shm->ed1, shm->ed2, shm->ed3, shm->er3, shm->ec3,
                                        shm->last_line, shm->last_col};
-    shm->ed1 = 101; shm->ed2 = 100; shm->ed3 = 20; shm->er3 = 23; shm->ec3 = 72;
+    shm->ed1 = 101; shm->ed2 = 100; shm->ed3 = 20;
     screen.notice_text = nullptr;
     shm->ed1 = param_number("ed1", shm->ed1);
     shm->ed2 = param_number("ed2", shm->ed2);
     shm->ed3 = param_number("ed3", shm->ed3);
-    shm->er3 = param_number("er3", shm->er3);
-    shm->ec3 = param_number("ec3", shm->ec3);
+    const int er3 = param_number("er3", 23);
+    const int ec3 = param_number("ec3", 72);
     shm->last_line = shm->ed2;
     shm->last_col = shm->ed1 - 1;
-    if (!check_dimensions()) {
+    if (!check_dimensions(er3, ec3)) {
         shm->ed1 = old_dims[0]; shm->ed2 = old_dims[1]; shm->ed3 = old_dims[2];
         shm->er3 = old_dims[3]; shm->ec3 = old_dims[4];
         shm->last_line = old_dims[5]; shm->last_col = old_dims[6];
         return -1;
     }
-    shm->video.rows = static_cast<std::uint16_t>(shm->er3 + 2);
-    if (console) console->set_required_size(shm->ec3 + 8, shm->er3 + 2);
+    // new_field fits the window in force to them and to the terminal.
+    window_size.er3_param = static_cast<std::uint16_t>(er3);
+    window_size.ec3_param = static_cast<std::uint16_t>(ec3);
     if (new_field() < 0) return -1;
     copy_text(settings.last_disk, "Y:");
     char drive[3] = {shm->esysd[0], ':', 0};
@@ -223,7 +227,9 @@ void main_loop() {
             startup.start_mode = 0;
         }
         startup.prev_key = static_cast<std::int16_t>(code);
+        keys.main_wait = true;
         code = read_key();
+        keys.main_wait = false;
         shm->module_info[0] = 0;
         if (keys.special_key) dispatch_special(code);
         else enter_character(code);

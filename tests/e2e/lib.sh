@@ -26,16 +26,20 @@ fail() {
     exit 1
 }
 
-# start_dm [args...]: DM in the session; its exit status lands in $WORK/status.
+# start_dm [args...]: DM in the session (80x25, or DM_COLS x DM_ROWS); its
+# exit status lands in $WORK/status.
 start_dm() {
     local args="" a
     for a in "$@"; do args+=" $(printf '%q' "$a")"; done
     rm -f "$WORK/status"
-    tmux -L "$SOCK" -f /dev/null new-session -d -s dm -x 80 -y 25 \
+    tmux -L "$SOCK" -f /dev/null new-session -d -s dm -x "${DM_COLS:-80}" -y "${DM_ROWS:-25}" \
         "cd '$WORK' && '$SYS/DM'$args; echo \$? > '$WORK/status'; sleep 30"
     tmux -L "$SOCK" set-option -g status off >/dev/null
     wait_for "RUZIDI EDITOR" || fail "DM did not show its header"
 }
+
+# resize_to COLS ROWS: the terminal gets a new size (SIGWINCH to DM).
+resize_to() { tmux -L "$SOCK" resize-window -t dm -x "$1" -y "$2"; }
 
 screen_text() { tmux -L "$SOCK" capture-pane -p -t dm; }
 screen_attrs() { tmux -L "$SOCK" capture-pane -p -e -t dm; }

@@ -142,7 +142,8 @@ expect_row 16 "    61 *    R" "typing at the reference point"
 # F4 steps the data directory through the drives D: .. Y:, A:, B: and
 # brings the full directory back on the system drive C:.
 dir=$(header_dir)
-case $dir in C:\\*) ;; *) fail "data directory not on C: ($dir)" ;; esac
+# The header shows the end of the long system path of the data directory.
+case $dir in *\\system\\D\\) ;; *) fail "data directory not the system's D\\ ($dir)" ;; esac
 keys F4
 wait_for " D: 100 100" || fail "first F4: $(row 1)"
 keys F4

@@ -6,7 +6,7 @@ start_dm
 wait_for "Welcome to DM" || fail "no welcome field"
 header=$(row 1)
 echo "$header" | grep -q " 100 100 " || fail "header without last_line and last_col: $header"
-echo "$header" | grep -qF "C:\\" || fail "header without the data directory: $header"
+echo "$header" | grep -qF '\system\D\ 100 100' || fail "header without the end of the data directory: $header"
 row 2 | grep -q "^     1 \*" || fail "line numbers and control column missing"
 t1=$(row 1 | cut -c28-51)
 sleep 2.2

@@ -241,6 +241,30 @@ TEST(ConsolePty, FirstFrameThenOneTypedCharacterCostsAFewBytes) {
     EXPECT_EQ(r.between("DOWN", "END").find(kKittyOff), std::string::npos) << "shut down twice";
 }
 
+// A cell whose character stays and whose attribute changes (a block
+// painted over text, a typing shadow on a blank) must be sent.
+TEST(ConsolePty, AnAttributeChangeAloneReachesTheTerminal) {
+    const PtyResult r = run_on_pty(80, 25, [](Script& s) {
+        auto con = platform::make_terminal_console(s.video);
+        con->flush();
+        s.mark("FRAME1");
+        platform::cell_at(s.video, 3, 5)[1] = 0x4F;  // the double line, now white on red
+        con->flush();
+        s.mark("RED");
+        platform::cell_at(s.video, 12, 20)[1] = 0x70;  // a blank, now black on grey
+        con->flush();
+        s.mark("GREY");
+        con->shutdown();
+    });
+    expect_clean(r);
+    const std::string red = r.between("FRAME1", "RED");
+    EXPECT_NE(red.find("\x1b[41m"), std::string::npos) << testing::PrintToString(red);
+    EXPECT_NE(red.find(kBoxDouble), std::string::npos) << "the character is sent again";
+    const std::string grey = r.between("RED", "GREY");
+    EXPECT_NE(grey.find("\x1b[47m"), std::string::npos) << testing::PrintToString(grey);
+    EXPECT_NE(grey.find(' '), std::string::npos);
+}
+
 TEST(ConsolePty, CursorShapeAndVisibility) {
     const PtyResult r = run_on_pty(80, 25, [](Script& s) {
         auto con = platform::make_terminal_console(s.video);
@@ -289,6 +313,41 @@ TEST(ConsolePty, SmallTerminalShowsNoticeUntilResized) {
     EXPECT_NE(fits.find(kBoxDouble), std::string::npos);
     EXPECT_EQ(fits.find("too small"), std::string::npos);
     EXPECT_NE(r.between("FITS", "NARROW").find("40x25"), std::string::npos);
+}
+
+// Cells taller than the terminal (it shrank while the editor asked
+// something; the window is fitted at the next key wait of the main loop):
+// the rows around the cursor show, so a question stays in sight.
+TEST(ConsolePty, CellsTallerThanTheTerminalShowTheCursorsRows) {
+    const PtyResult r = run_on_pty(80, 25, [](Script& s) {
+        auto con = platform::make_terminal_console(s.video);
+        con->set_required_size(40, 3);
+        int cols = 0, rows = 0;
+        con->size(cols, rows);
+        s.check(cols == 80 && rows == 25, "size");
+        s.check(!con->too_small(), "fits");
+        s.video.rows = 40;
+        const char question[] = "Exit (Y/N)?";
+        for (int i = 0; question[i]; ++i) platform::cell_at(s.video, 40, 1 + i)[0] = static_cast<std::uint8_t>(question[i]);
+        for (int i = 0; i < 6; ++i) platform::cell_at(s.video, 2, 1 + i)[0] = static_cast<std::uint8_t>("TOPROW"[i]);
+        s.video.cursor_row = 40;
+        s.video.cursor_col = 12;
+        con->flush();
+        s.mark("TALL");
+        s.video.rows = 25;
+        s.video.cursor_row = 10;
+        con->flush();
+        s.mark("FITTED");
+        set_size(0, 30, 2);
+        con->handle_resize();
+        s.check(con->too_small(), "too small");
+        con->shutdown();
+    });
+    expect_clean(r);
+    const std::string tall = r.between("", "TALL");
+    EXPECT_NE(tall.find("Exit (Y/N)?"), std::string::npos) << testing::PrintToString(tall);
+    EXPECT_EQ(tall.find("TOPROW"), std::string::npos) << "the top row is out of sight";
+    EXPECT_NE(r.between("TALL", "FITTED").find("TOPROW"), std::string::npos);
 }
 
 TEST(ConsolePty, ChildGetsCookedOrRawModeAndScreenComesBack) {

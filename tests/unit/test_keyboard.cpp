@@ -233,6 +233,69 @@ TEST(KeyDecoder, LoneEscWaitsForTheTimeout) {
     EXPECT_EQ(d.pending_deadline(), 0u);
 }
 
+// A terminal sends a whole sequence in one write: ESC bytes that end what
+// it sent are Esc at once; a sequence begun and not finished still waits.
+TEST(KeyDecoder, EscThatEndsTheInputIsEscAtOnce) {
+    struct Case {
+        const char* bytes;
+        Keys at_once;   // after the input is drained
+        Keys later;     // after the timeout
+    } cases[] = {
+        {"\e", {C(27)}, {}},
+        {"ab\e", {C('a'), C('b'), C(27)}, {}},
+        {"\e\e", {C(27), C(27)}, {}},
+        {"\e\eOP", {E(scan::AltF1)}, {}},  // screen's Alt-F1, one write
+        {"\e[", {}, {E(26)}},               // begun, not finished: Alt-[ only after the wait
+        {"\e[1;5", {}, {}},
+        {"x\eO", {C('x')}, {E(24)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        KeyDecoder d("xterm-256color");
+        feed(d, c.bytes, 100);
+        d.input_drained();
+        EXPECT_EQ(drain(d), c.at_once);
+        d.resolve_timeouts(100 + platform::kEscTimeoutMs);
+        EXPECT_EQ(drain(d), c.later);
+        EXPECT_EQ(d.pending_deadline(), 0u);
+    }
+    // The rest of a begun sequence in the next write still completes it.
+    KeyDecoder d("xterm-256color");
+    feed(d, "\e[1;5", 0);
+    d.input_drained();
+    EXPECT_EQ(d.pending_deadline(), 0u + platform::kEscTimeoutMs);
+    feed(d, "F", 5);
+    EXPECT_EQ(drain(d), Keys{E(scan::CtrlEnd)});
+}
+
+// ESCDELAY (for links that split sequences) makes a trailing ESC wait too.
+TEST(KeyDecoder, EscapeDelayMakesTheTrailingEscWait) {
+    KeyDecoder d("xterm-256color");
+    d.set_escape_delay(100);
+    feed(d, "\e", 1000);
+    d.input_drained();
+    EXPECT_EQ(drain(d), Keys{});
+    EXPECT_EQ(d.pending_deadline(), 1100u);
+    feed(d, "[A", 1050);  // the rest came in the next packet
+    EXPECT_EQ(drain(d), Keys{E(scan::Up)});
+    feed(d, "\e", 2000);
+    d.resolve_timeouts(2099);
+    EXPECT_EQ(drain(d), Keys{});
+    d.resolve_timeouts(2100);
+    EXPECT_EQ(drain(d), Keys{C(27)});
+
+    d.set_escape_delay(0);  // ESCDELAY=0: nothing waits
+    feed(d, "\e[", 3000);
+    d.resolve_timeouts(3000);
+    EXPECT_EQ(drain(d), Keys{E(26)});
+
+    struct { const char* value; int ms; } values[] = {
+        {nullptr, -1}, {"", -1}, {"fast", -1}, {"-5", -1}, {"25ms", -1},
+        {"0", 0}, {"300", 300}, {"99999999999999999999", platform::kMaxEscDelayMs},
+    };
+    for (const auto& v : values) EXPECT_EQ(platform::escape_delay_from(v.value), v.ms) << (v.value ? v.value : "null");
+}
+
 TEST(KeyDecoder, BytesWithinTheTimeoutJoinTheSequence) {
     KeyDecoder d("xterm-256color");
     feed(d, "\e[1", 0);
@@ -322,9 +385,24 @@ TEST_F(PipeKeyboard, PendingInterruptIsTakenOnceWhenNoKeyIsAhead) {
     EXPECT_FALSE(kb.take_pending_interrupt());
 }
 
-TEST_F(PipeKeyboard, LoneEscIsResolvedWhileWaiting) {
+TEST_F(PipeKeyboard, LoneEscIsEscAsSoonAsItIsRead) {
     send("\e");
-    EXPECT_EQ(kb.wait(-1), InputEvent::Key);
+    EXPECT_EQ(kb.wait(0), InputEvent::Key);  // no timeout to wait for
+    EXPECT_EQ(kb.read(), C(27));
+    send("\e[");
+    EXPECT_FALSE(kb.key_waiting());  // a sequence begun waits for its rest
+    send("B");
+    EXPECT_EQ(kb.wait(0), InputEvent::Key);
+    EXPECT_EQ(kb.read(), E(scan::Down));
+}
+
+TEST_F(PipeKeyboard, EscdelayFromTheEnvironmentIsHonoured) {
+    setenv("ESCDELAY", "40", 1);
+    kb.open_terminal(fds[0], "xterm-256color");
+    unsetenv("ESCDELAY");
+    send("\e");
+    EXPECT_EQ(kb.wait(0), InputEvent::Timeout);
+    EXPECT_EQ(kb.wait(-1), InputEvent::Key);  // after the 40 ms
     EXPECT_EQ(kb.read(), C(27));
 }
 

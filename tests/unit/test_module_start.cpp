@@ -15,6 +15,7 @@
 #include "editor/core/screen.h"
 #include "editor/core/startup.h"
 #include "editor/core/state.h"
+#include "editor/core/window_size.h"
 #include "editor/edit/shadow_pool.h"
 #include "platform/keyboard.h"
 #include "support/headless_editor.h"
@@ -246,8 +247,12 @@ TEST_F(ModuleStart, AFailedSaveIsReported) {
 // typing leaves it; only a cursor further out is a break.
 TEST_F(ModuleStart, OnlyRealCursorBreaksAreReported) {
     auto& r = *dm::shm;
-    r.ec3 = 20;  // a window narrower than the 40 text columns
-    dm::redraw();
+    auto window = [](int ec3) {
+        dm::window_size.ec3_param = static_cast<std::uint16_t>(ec3);
+        dm::fit_window_size();
+        dm::redraw();
+    };
+    window(20);  // a window narrower than the 40 text columns
     ed.place(1, 3, 1, 20);
     ed.text("x");  // typing in the last window column
     ed.run_keys();
@@ -267,10 +272,10 @@ TEST_F(ModuleStart, OnlyRealCursorBreaksAreReported) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.ec3 << ": " << c.first_col << "+" << c.cur_col);
+        window(c.ec3);
         dm::clear_screen(' ');
         ed.key(' ');
-        probe("SET 10 " + std::to_string(c.ec3) + " 8 " + std::to_string(c.first_col) + " 7 " +
-              std::to_string(c.cur_col));
+        probe("SET 8 " + std::to_string(c.first_col) + " 7 " + std::to_string(c.cur_col));
         EXPECT_EQ(ed.screen_shows("out of order"), c.reported);
         EXPECT_EQ(r.first_col, c.first_col);
         EXPECT_EQ(r.cur_col, c.want_cur_col);

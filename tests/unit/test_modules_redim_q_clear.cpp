@@ -22,6 +22,7 @@
 #include "editor/activate/program_starts.h"
 #include "editor/core/edit_field.h"
 #include "editor/core/screen.h"
+#include "editor/core/window_size.h"
 #include "editor/core/state.h"
 #include "editor/edit/shadow_pool.h"
 #include "platform/dosfs.h"
@@ -448,7 +449,8 @@ TEST_F(Help, HelpPathAndFile) {
 }
 
 TEST_F(Help, NarrowWindowStaysInsideItsArea) {
-    dm::shm->ec3 = 30;  // the module owns columns 1 .. 38
+    dm::window_size.ec3_param = 30;  // ec3=30: the module owns columns 1 .. 38
+    dm::fit_window_size();
     for (int r = 1; r <= 12; ++r) dm::write_screen(std::string(80, 'Z').c_str(), 80, ' ', r, 1);
     ASSERT_EQ(ask("REDIM"), 1);
     for (int r = 2; r <= 12; ++r) {

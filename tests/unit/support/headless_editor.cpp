@@ -1,5 +1,6 @@
 #include "support/headless_editor.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -12,6 +13,7 @@
 #include "editor/core/params.h"
 #include "editor/core/screen.h"
 #include "editor/core/startup.h"
+#include "editor/core/window_size.h"
 #include "editor/edit/char_entry.h"
 #include "editor/edit/dispatcher.h"
 #include "editor/edit/edit_display.h"
@@ -64,6 +66,12 @@ void HeadlessEditor::set_up(Shape shape) {
     dm::edit = dm::EditState{};
     dm::startup.run_flag = 1;
     dm::startup.prev_key = 0;
+    // The window as the parameters er3 and ec3 ask for it, on a pretend
+    // terminal that holds it.
+    dm::window_size = dm::WindowSize{};
+    dm::window_size.er3_param = shape.er3;
+    dm::window_size.ec3_param = shape.ec3;
+    platform::set_headless_size(*g_console, 80, std::max(25, shape.er3 + 2));
     r.ed1 = shape.ed1; r.ed2 = shape.ed2; r.ed3 = shape.ed3; r.er3 = shape.er3; r.ec3 = shape.ec3;
     r.last_line = r.ed2;
     r.last_col = r.ed1 - 1;

@@ -1,0 +1,102 @@
+#include "editor/core/window_size.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "editor/core/screen.h"
+#include "editor/core/state.h"
+
+namespace dm {
+
+WindowSize window_size;
+
+namespace {
+
+int wanted_rows() { return window_size.er3_param ? window_size.er3_param : kMaxWindowRows; }
+int wanted_cols() { return window_size.ec3_param ? window_size.ec3_param : kMaxWindowCols; }
+
+void blank_all_cells() {
+    std::uint8_t* p = shm->video.cells;
+    for (std::size_t i = 0; i < sizeof shm->video.cells; i += 2) {
+        p[i] = ' ';
+        p[i + 1] = 0x07;
+    }
+}
+
+// The window keeps the cursor on its line and column when it changes size.
+void keep_cursor(int er3, int ec3) {
+    dalmo::Region& r = *shm;
+    const int line = r.first_line + r.cur_row - 1;
+    int first = r.first_line, row = r.cur_row;
+    if (row > er3) {
+        first = line - er3 + 1;
+        row = er3;
+    }
+    const int last_first = std::max(1, r.ed2 - er3 + 1);
+    if (first > last_first) {
+        first = last_first;
+        row = line - first + 1;
+    }
+    r.first_line = static_cast<std::uint16_t>(first);
+    r.cur_row = static_cast<std::uint16_t>(std::clamp(row, 1, er3));
+
+    if (r.cur_col == 0) return;  // the control column, first_col is 1
+    const int col = r.first_col + r.cur_col - 1;
+    int first_col = r.first_col, cur = r.cur_col;
+    if (cur > ec3) {
+        first_col = col - ec3 + 1;
+        cur = ec3;
+    }
+    const int last_first_col = std::max(1, r.last_col - ec3 + 1);
+    if (first_col > last_first_col) {
+        first_col = last_first_col;
+        cur = col - first_col + 1;  // at most ec3 + 1: just past the last column
+    }
+    r.first_col = static_cast<std::uint16_t>(std::max(1, first_col));
+    r.cur_col = static_cast<std::uint16_t>(std::clamp(cur, 1, ec3 + 1));
+}
+
+}  // namespace
+
+int least_field_lines() { return window_size.er3_param ? window_size.er3_param : 1; }
+
+bool fit_window_size() {
+    int cols = window_size.cols, rows = window_size.rows;
+    if (console) {
+        const int least_cols = std::min(wanted_cols(), kLeastWindowCols) + 8;
+        console->set_required_size(least_cols, 3);
+        if (!console->too_small()) console->size(cols, rows);
+    }
+    window_size.cols = cols;
+    window_size.rows = rows;
+    dalmo::Region& r = *shm;
+    int er3 = std::min({wanted_rows(), rows - 2, kMaxWindowRows});
+    if (r.ed2 >= 1) er3 = std::min<int>(er3, r.ed2);
+    er3 = std::max(er3, 1);
+    const int ec3 = std::clamp(std::min(wanted_cols(), cols - 8), 1, kMaxWindowCols);
+    const bool changed = er3 != r.er3 || ec3 != r.ec3;
+    if (field && changed) keep_cursor(er3, ec3);
+    r.er3 = static_cast<std::uint16_t>(er3);
+    r.ec3 = static_cast<std::uint16_t>(ec3);
+    r.video.rows = static_cast<std::uint16_t>(er3 + 2);
+    if (changed) {
+        if (r.msg_top > er3 + 2) r.msg_top = 1;
+        // A smaller window would leave cells of the larger one behind.
+        blank_all_cells();
+        r.video.generation++;
+    }
+    return changed;
+}
+
+void window_resized(bool at_main_wait) {
+    if (!at_main_wait || !field) {
+        window_size.refit_pending = true;
+        return;
+    }
+    window_size.refit_pending = false;
+    if (console && console->too_small()) return;
+    fit_window_size();
+    redraw();
+}
+
+}  // namespace dm

@@ -1,0 +1,41 @@
+// The size of the window in force. The parameters er3 and ec3 give the most
+// the window shows (0: as much as the terminal holds, up to 98 lines and 72
+// columns); a smaller terminal shows fewer, and so does a field of fewer
+// lines. shm->er3 and shm->ec3 hold the values in force: the editing code
+// and the modules see those.
+#pragma once
+#include <cstdint>
+
+namespace dm {
+
+struct WindowSize {
+    // As the parameter file gives them; 0: as large as the terminal allows.
+    std::uint16_t er3_param = 23;
+    std::uint16_t ec3_param = 72;
+    // The terminal the window was last fitted to.
+    int cols = 80, rows = 25;
+    // The terminal changed while the editor asked something; the window is
+    // fitted at the main loop's next key wait.
+    bool refit_pending = false;
+};
+extern WindowSize window_size;
+
+inline constexpr int kMaxWindowRows = 98;
+inline constexpr int kMaxWindowCols = 72;
+// The narrowest window (with the line numbers, the 40 columns of the PC's
+// narrow text mode) unless ec3 asks for less; the lowest is one edit line.
+inline constexpr int kLeastWindowCols = 32;
+
+// The fewest edit lines a field may have: a window of er3 lines must fit in
+// it. With er3=0 the window follows the field, and one line is enough.
+int least_field_lines();
+// Sets er3 and ec3 in force from the parameters, the terminal and ed2, and
+// moves the window so that the cursor keeps its line and column. A terminal
+// too small for any window leaves the window as it is. True when er3 or ec3
+// changed; the cells are then blank and the caller redraws.
+bool fit_window_size();
+// The terminal has a new size: at the main loop's key wait the window is
+// fitted and the screen redrawn at once; elsewhere when that wait comes.
+void window_resized(bool at_main_wait);
+
+}  // namespace dm
