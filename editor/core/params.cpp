@@ -107,6 +107,12 @@ int get_param(const char* name, char* value, std::size_t cap) {
     return 1;
 }
 
+long param_size(const char* name, long def) {
+    char v[kApuCapacity];
+    if (!get_param(name, v, sizeof v)) return def;
+    return static_cast<long>(platform::bounded_int(v, -99999, 99999));
+}
+
 std::int16_t param_number(const char* name, std::int16_t def) {
     char v[kApuCapacity];  // the whole value: a cut one could read as another number
     if (!get_param(name, v, sizeof v)) return def;

@@ -28,6 +28,9 @@ int read_params(const char* path);
 // Copies the value into value (cap bytes, always terminated; a longer value
 // is cut). 1 found, 0 not found (value unchanged).
 int get_param(const char* name, char* value, std::size_t cap);
+// A parameter that sets a size, read wider than 16 bits (held within
+// +-99999) so that its limits can refuse it; def when absent.
+long param_size(const char* name, long def);
 // A parameter as a 16-bit number, or def when absent.
 std::int16_t param_number(const char* name, std::int16_t def);
 // Decimal conversion as the system does it: spaces, sign, digits; the

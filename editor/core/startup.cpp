@@ -48,18 +48,19 @@ int timed_speed_factor() {
 // The parameters that set the field and the window must make a field the
 // editor can address and a window the screen can hold (er3 and ec3 are the
 // most the window shows; 0 lets the terminal decide).
-bool check_dimensions(int er3, int ec3) {
+bool check_dimensions(long ed1, long ed2, long ed3, long er3, long ec3) {
     char msg[200];
-    const dalmo::Region& r = *shm;
-    long bytes = (static_cast<long>(r.ed2) + r.ed3) * r.ed1;
-    if (r.ed1 < 2 || r.ed1 > 253)
-        std::snprintf(msg, sizeof msg, "\nParameter ed1=%d is outside 2..253!", r.ed1);
+    long bytes = (ed2 + ed3) * ed1;
+    if (ed1 < 2 || ed1 > 253)
+        std::snprintf(msg, sizeof msg, "\nParameter ed1=%ld is outside 2..253!", ed1);
     else if (ec3 < 0 || ec3 > kMaxWindowCols)
-        std::snprintf(msg, sizeof msg, "\nParameter ec3=%d is outside 0..%d!", ec3, kMaxWindowCols);
+        std::snprintf(msg, sizeof msg, "\nParameter ec3=%ld is outside 0..%d!", ec3, kMaxWindowCols);
     else if (er3 < 0 || er3 > kMaxWindowRows)
-        std::snprintf(msg, sizeof msg, "\nParameter er3=%d is outside 0..%d!", er3, kMaxWindowRows);
-    else if (r.ed2 < std::max(er3, 1))
-        std::snprintf(msg, sizeof msg, "\nParameter ed2=%d is smaller than er3=%d!", r.ed2, er3);
+        std::snprintf(msg, sizeof msg, "\nParameter er3=%ld is outside 0..%d!", er3, kMaxWindowRows);
+    else if (ed2 < std::max(er3, 1L))
+        std::snprintf(msg, sizeof msg, "\nParameter ed2=%ld is smaller than er3=%ld!", ed2, er3);
+    else if (ed3 < 0)
+        std::snprintf(msg, sizeof msg, "\nParameter ed3=%ld is negative!", ed3);
     else if (bytes > 65535)
         std::snprintf(msg, sizeof msg, "\nParameters ed1, ed2, ed3 give a field of %ld bytes, more than 65535!", bytes);
     else
@@ -90,23 +91,16 @@ int init_editor(const char* path, bool first) {
     shm->speed_factor = static_cast<std::int16_t>(timed);
     shm->msg_shadow = ' ';
     // A refused parameter file leaves the field the editor has (SETUP).
-    const std::uint16_t old_dims[7] = {shm->ed1, shm->ed2, shm->ed3, shm->er3, shm->ec3,
-                                       shm->last_line, shm->last_col};
-    shm->ed1 = 101; shm->ed2 = 100; shm->ed3 = 20;
+    // Sizes are read wide, so that a value past 16 bits is refused by the
+    // limits instead of being taken at the end of the range.
     screen.notice_text = nullptr;
-    shm->ed1 = param_number("ed1", shm->ed1);
-    shm->ed2 = param_number("ed2", shm->ed2);
-    shm->ed3 = param_number("ed3", shm->ed3);
-    const int er3 = param_number("er3", 23);
-    const int ec3 = param_number("ec3", 72);
-    shm->last_line = shm->ed2;
-    shm->last_col = shm->ed1 - 1;
-    if (!check_dimensions(er3, ec3)) {
-        shm->ed1 = old_dims[0]; shm->ed2 = old_dims[1]; shm->ed3 = old_dims[2];
-        shm->er3 = old_dims[3]; shm->ec3 = old_dims[4];
-        shm->last_line = old_dims[5]; shm->last_col = old_dims[6];
-        return -1;
-    }
+    const long ed1 = param_size("ed1", 101), ed2 = param_size("ed2", 100), ed3 = param_size("ed3", 20);
+    const long er3 = param_size("er3", 23), ec3 = param_size("ec3", 72);
+    if (!check_dimensions(ed1, ed2, ed3, er3, ec3)) return -1;
+    shm->ed1 = static_cast<std::uint16_t>(ed1);
+    shm->ed2 = shm->last_line = static_cast<std::uint16_t>(ed2);
+    shm->ed3 = static_cast<std::uint16_t>(ed3);
+    shm->last_col = static_cast<std::uint16_t>(ed1 - 1);
     // new_field fits the window in force to them and to the terminal.
     window_size.er3_param = static_cast<std::uint16_t>(er3);
     window_size.ec3_param = static_cast<std::uint16_t>(ec3);

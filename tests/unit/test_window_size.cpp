@@ -160,15 +160,20 @@ TEST(WindowSize, SetupTakesTheWindowParameters) {
     fs::create_symlink(DALMO_SYSTEM_DIR "/!CLEAR", ed.sysdir() + "/!CLEAR");
     fs::copy_file(DALMO_SYSTEM_DIR "/DALMO.LAB", ed.sysdir() + "/DALMO.LAB");
     platform::set_headless_size(*dm::console, 80, 50);
-    struct Case { const char* file; int ok, er3, ec3; } cases[] = {
-        {"", 1, 23, 72},                 // absent: 23 lines, 72 columns
-        {"er3=0\nec3=0\n", 1, 48, 72},
-        {"er3=30\nec3=50\n", 1, 30, 50},
-        {"er3=99\n", -1, 30, 50},        // refused: the window stays
-        {"ec3=73\n", -1, 30, 50},
-        {"er3=-1\n", -1, 30, 50},
-        {"ed2=20\ner3=21\n", -1, 30, 50},
-        {"ed2=20\ner3=0\n", 1, 20, 72},
+    struct Case { const char* file; int ok, er3, ec3, ed2; } cases[] = {
+        {"", 1, 23, 72, 100},                 // absent: 23 lines, 72 columns
+        {"er3=0\nec3=0\n", 1, 48, 72, 100},
+        {"er3=30\nec3=50\n", 1, 30, 50, 100},
+        {"er3=99\n", -1, 30, 50, 100},        // refused: the window stays
+        {"ec3=73\n", -1, 30, 50, 100},
+        {"er3=-1\n", -1, 30, 50, 100},
+        {"ed2=20\ner3=21\n", -1, 30, 50, 100},
+        {"ed2=20\ner3=0\n", 1, 20, 72, 20},
+        // Sizes past 16 bits are refused, not taken at the end of the range
+        // (32,767 lines of 2 bytes would fit) nor wrapped (65,617 is 81).
+        {"ed1=2\ned2=40000\ned3=0\ner3=0\n", -1, 20, 72, 20},
+        {"ed1=65617\n", -1, 20, 72, 20},
+        {"ed3=-3\ner3=0\n", -1, 20, 72, 20},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -176,6 +181,7 @@ TEST(WindowSize, SetupTakesTheWindowParameters) {
         if (c.ok < 0) ed.key(' ');  // for the message about the parameter
         EXPECT_EQ(dm::init_editor("W.APU", false), c.ok);
         EXPECT_EQ(dm::shm->er3, c.er3);
+        EXPECT_EQ(dm::shm->ed2, c.ed2);
         EXPECT_EQ(dm::shm->ec3, c.ec3);
     }
 }
