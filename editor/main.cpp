@@ -88,9 +88,16 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    // Before the first write: a file-size limit makes writes fail (and be
+    // reported) instead of ending DM with SIGXFSZ.
+    platform::install_signal_handlers();
     platform::SharedMemory mem;
     if (!platform::create_shared_memory(sizeof(dalmo::Region), mem)) {
-        std::fprintf(stderr, "DM: no shared memory for the modules: %s\n", std::strerror(errno));
+        const int e = errno;
+        std::fprintf(stderr, "DM: no shared memory for the modules: %s\n", std::strerror(e));
+        if (e == EFBIG)
+            std::fprintf(stderr, "DM: the file-size limit (ulimit -f) is below the %zu bytes of the region\n",
+                         sizeof(dalmo::Region));
         return 2;
     }
     // The memory file is zero-filled already: no need to touch every page.
@@ -110,7 +117,6 @@ int main(int argc, char** argv) {
     dm::default_attributes();
     setenv(platform::kShmEnv, std::to_string(mem.fd).c_str(), 1);
 
-    platform::install_signal_handlers();
     static std::unique_ptr<platform::Console> console;
     dm::open_screen = [] {
         console = platform::make_terminal_console(dm::shm->video);

@@ -3,9 +3,11 @@
 #include "platform/bounded_int.h"
 #include "platform/codepage.h"
 #include "platform/dosfs.h"
+#include "platform/keyboard.h"
 #include "platform/process.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +17,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <termios.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -34,6 +37,8 @@ void write_all(int fd, std::string_view s) {
         const ssize_t n = ::write(fd, s.data(), s.size());
         if (n < 0) {
             if (errno == EINTR) continue;
+            // The terminal is gone (a DOS file has its own errors).
+            if (errno == EIO && fd == 1 && !g_raw_output) note_terminal_gone();
             return;
         }
         s.remove_prefix(static_cast<std::size_t>(n));
@@ -49,6 +54,68 @@ void sayln(std::string_view cp437) {
     std::string s(cp437);
     s += '\n';
     say(s);
+}
+
+// ---------------------------------------------------------------- breaks
+
+// The commands run inside the editor's process, so Ctrl-C (SIGINT from the
+// cooked terminal) and the editor's end (SIGHUP, SIGTERM, a vanished
+// terminal) reach them here: every loop of COPY, TYPE, DIR and the batch
+// files asks break_requested() and gives way.
+struct Breaks {
+    bool ctrl_c = false;      // a command was stopped by Ctrl-C
+    bool batch_end = false;   // "Terminate batch job" was answered Y
+    bool ending = false;      // the editor is to save and end
+};
+Breaks g_break;
+
+bool broken() { return g_break.ctrl_c || g_break.batch_end || g_break.ending; }
+
+bool break_requested() {
+    if (!g_break.ending && termination_requested()) g_break.ending = true;
+    if (take_interrupt_signal() && !g_break.ctrl_c) {
+        g_break.ctrl_c = true;
+        if (!g_raw_output) say("\n");  // the terminal has echoed the ^C
+    }
+    return broken();
+}
+
+// One key (a byte) from standard input, the terminal's line editing off
+// meanwhile; -1 at the end of input, -2 for a Ctrl-C or the editor's end.
+int read_key_byte() {
+    termios saved{};
+    const bool tty = isatty(0) && tcgetattr(0, &saved) == 0;
+    if (tty) {
+        termios t = saved;
+        t.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+        t.c_cc[VMIN] = 1;
+        t.c_cc[VTIME] = 0;
+        tcsetattr(0, TCSANOW, &t);
+    }
+    const int c = read_byte_or_signal(0);
+    if (tty) tcsetattr(0, TCSANOW, &saved);
+    return c;
+}
+
+// "Terminate batch job (Y/N)?" after a Ctrl-C: Y (or the end of input)
+// ends every batch file of the line, N goes on; a Ctrl-C asks again.
+bool terminate_batch() {
+    for (;;) {
+        say("Terminate batch job (Y/N)? ");
+        int c;
+        do {
+            c = read_key_byte();
+        } while (c >= 0 && c != 'y' && c != 'Y' && c != 'n' && c != 'N');
+        if (c == -2) {
+            break_requested();
+            if (g_break.ending) return true;
+            g_break.ctrl_c = false;
+            continue;
+        }
+        const bool yes = c < 0 || c == 'y' || c == 'Y';
+        say(c < 0 ? "\n" : std::string{static_cast<char>(c), '\n'});
+        return yes;
+    }
 }
 
 // ---------------------------------------------------------------- text
@@ -202,12 +269,11 @@ bool confirm(std::string_view question) {
     say(question);
     say(" ");
     std::string answer;
-    char c;
     for (;;) {
-        const ssize_t n = ::read(0, &c, 1);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0 || c == '\n') break;
-        answer += c;
+        const int c = read_byte_or_signal(0);
+        if (c == -2 && break_requested()) return false;
+        if (c < 0 || c == '\n') break;
+        answer += static_cast<char>(c);
     }
     if (!isatty(0)) say("\n");
     const auto a = trim(answer);
@@ -367,17 +433,19 @@ int run_shell(std::string_view text) {
         sayln("Bad command or file name");
         return 1;
     }
+    if (r.signal == SIGINT) g_break.ctrl_c = true;  // Ctrl-C stopped it
     if (r.signal) return 128 + r.signal;
     return r.exit_status;
 }
 
 // ---- COPY
 
-enum class Pump { Ok, NoSpace, ReadError, WriteError };
+enum class Pump { Ok, NoSpace, ReadError, WriteError, Broken };
 
 Pump pump(int from, int to) {
     std::vector<char> buf(1 << 16);
     for (;;) {
+        if (break_requested()) return Pump::Broken;
         const ssize_t n = ::read(from, buf.data(), buf.size());
         if (n < 0) {
             if (errno == EINTR) continue;
@@ -419,6 +487,8 @@ bool finish_target(int fd, const std::string& host, Pump r, const struct stat* t
     if (regular && remove_partial) ::unlink(host.c_str());
     if (r == Pump::NoSpace) {
         sayln("Insufficient disk space");
+        stop = true;
+    } else if (r == Pump::Broken) {
         stop = true;
     } else {
         sayln(r == Pump::ReadError ? "Read error" : "Write failure");
@@ -511,6 +581,10 @@ int concatenate(const std::vector<Source>& sources, const std::optional<std::str
     Pump r = Pump::Ok;
     bool ok = true;
     for (std::size_t k = 0; k < sources.size() && r == Pump::Ok; ++k) {
+        if (break_requested()) {
+            r = Pump::Broken;
+            break;
+        }
         const Source& s = sources[k];
         sayln(s.shown);
         if (same_file(s.host, dst)) {
@@ -531,6 +605,7 @@ int concatenate(const std::vector<Source>& sources, const std::optional<std::str
     }
     bool stop = false;
     const bool written = finish_target(to, dst, r, nullptr, !append, stop);
+    if (r == Pump::Broken) return 1;
     char line[64];
     std::snprintf(line, sizeof line, "%9d file(s) copied", written ? 1 : 0);
     sayln(line);
@@ -624,11 +699,13 @@ int cmd_copy(Interp&, std::string_view rest) {
             }
             dst = *h;
         }
+        if (break_requested()) break;
         if (listed) sayln(s.shown);
         if (copy_file(s, dst, stop)) ++copied;
         else ok = false;
         if (stop) break;
     }
+    if (broken()) return 1;  // Ctrl-C: no count, as DOS gave none
     report(copied);
     return ok && copied > 0 ? 0 : 1;
 }
@@ -818,7 +895,7 @@ int cmd_type(Interp&, std::string_view rest) {
         return 1;
     }
     std::vector<char> buf(1 << 16);
-    for (;;) {
+    while (!break_requested()) {
         const ssize_t n = ::read(fd, buf.data(), buf.size());
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
@@ -829,7 +906,7 @@ int cmd_type(Interp&, std::string_view rest) {
         if (eof != std::string_view::npos) break;
     }
     ::close(fd);
-    return 0;
+    return broken() ? 1 : 0;
 }
 
 // ---- DIR
@@ -863,6 +940,7 @@ int cmd_dir(Interp&, std::string_view rest) {
     unsigned long long bytes = 0;
     int files = 0, dirs = 0;
     for (const auto& n : names) {
+        if (break_requested()) return 1;
         struct stat st{};
         if (!stat_ok(join_host(*hd, n), st) && ::lstat(join_host(*hd, n).c_str(), &st) != 0) continue;
         std::tm tm{};
@@ -930,11 +1008,10 @@ int cmd_cls(Interp& in, std::string_view) {
 
 int cmd_pause(Interp& in, std::string_view) {
     say("Press any key to continue . . . ");
-    char c;
     for (;;) {
-        const ssize_t n = ::read(0, &c, 1);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0 || c == '\n') break;
+        const int c = read_byte_or_signal(0);
+        if (c == -2 && break_requested()) return in.errorlevel;
+        if (c < 0 || c == '\n') break;
     }
     sayln("");
     return in.errorlevel;
@@ -1087,6 +1164,19 @@ std::string substitute(std::string_view line, const std::vector<std::string>& ar
     return out;
 }
 
+// Before each line of a batch file: after a Ctrl-C the user says whether
+// the batch files of the line end.
+bool batch_goes_on() {
+    if (!break_requested()) return true;
+    if (g_break.ending || g_break.batch_end) return false;
+    if (terminate_batch()) {
+        g_break.batch_end = true;
+        return false;
+    }
+    g_break.ctrl_c = false;
+    return true;
+}
+
 int run_batch(Interp& in, std::string host, std::vector<std::string> args) {
     if (in.depth >= kMaxBatchDepth) {
         sayln("Batch nesting too deep");
@@ -1102,7 +1192,7 @@ int run_batch(Interp& in, std::string host, std::vector<std::string> args) {
     in.batch = &b;
     ++in.depth;
     int status = in.errorlevel;
-    while (b.pc < b.lines.size()) {
+    while (b.pc < b.lines.size() && batch_goes_on()) {
         const std::string line = substitute(b.lines[b.pc++], b.args);
         const auto v = trim(line);
         if (v.empty() || v.front() == ':') continue;
@@ -1249,8 +1339,12 @@ int run_dos_command(std::string_view line) {
         }
         return r.signal ? 128 + r.signal : r.exit_status;
     }
+    g_break = Breaks{};
     Interp in;
-    return run_line(in, line);
+    const int status = run_line(in, line);
+    // A Ctrl-C that no loop took belonged to the command, not to the editor.
+    take_interrupt_signal();
+    return broken() && status == 0 ? 1 : status;
 }
 
 }  // namespace platform

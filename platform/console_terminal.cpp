@@ -580,7 +580,7 @@ void TerminalConsole::release_for_child(bool cooked) {
     if (!flushed_once_) {
         // Nothing has been shown yet (the key labels at start-up): the
         // terminal is still as the editor found it.
-        if (cooked && modes_.valid) apply_mode(0, modes_.original);
+        if (modes_.valid) apply_mode(0, cooked ? modes_.original : make_module_mode(modes_.raw, modes_.original));
         released_ = true;
         return;
     }
@@ -596,7 +596,8 @@ void TerminalConsole::release_for_child(bool cooked) {
     visibility_ = -1;
     // The child writes below where the cursor is, over the screen as it is:
     // no endwin, which would leave the alternate screen.
-    if (cooked && modes_.valid) apply_mode(0, modes_.original);
+    // A module keeps the raw mode, with Ctrl-\ as its way out.
+    if (modes_.valid) apply_mode(0, cooked ? modes_.original : make_module_mode(modes_.raw, modes_.original));
     released_ = true;
 }
 

@@ -114,9 +114,40 @@ private:
     std::unique_ptr<State> s_;
 };
 
-// Installs the handlers for SIGINT, SIGWINCH, SIGHUP, SIGTERM (each only
-// sets a flag and writes the self-pipe) and ignores SIGPIPE and SIGTSTP.
+// Installs the handlers for SIGINT, SIGWINCH, SIGHUP, SIGTERM and SIGCHLD
+// (each only sets a flag and writes the self-pipe) and ignores SIGPIPE,
+// SIGTSTP, SIGTTIN, SIGTTOU, SIGQUIT (Ctrl-\ never ends the editor) and
+// SIGXFSZ (a write past the file-size limit fails and is reported).
 void install_signal_handlers();
+
+// The signals as the rest of the platform sees them: the command
+// interpreter, which runs inside the editor, polls them in its loops, and
+// the wait for a child program watches them.
+//
+// SIGINT (Ctrl-C on a cooked terminal) since the last call; takes it, so
+// the key reader does not see it again.
+bool take_interrupt_signal();
+// SIGHUP or SIGTERM has arrived, or the terminal was found gone: the
+// editor is to save the field and end. Stays set.
+bool termination_requested();
+// SIGHUP or SIGTERM, the signal that asked for the end; 0 for none.
+int termination_signal();
+// How many SIGHUP and SIGTERM signals have arrived so far.
+int termination_count();
+// The terminal gave an I/O error: as a hang-up.
+void note_terminal_gone();
+// SIGQUIT is caught (until the next change of its disposition) and
+// reported by take_quit_signal: the wait for a module does so.
+void catch_quit_signal();
+bool take_quit_signal();
+// The read end of the self-pipe that every caught signal writes (-1 when
+// the handlers are not installed), and the emptying of it.
+int signal_wake_fd();
+void drain_signal_wake();
+// One byte from fd, waited for in poll() together with the self-pipe:
+// the byte, -1 at the end of input or an error, -2 when a SIGINT is
+// pending or the end was asked for (the SIGINT is left for the caller).
+int read_byte_or_signal(int fd);
 // Blocks/unblocks delivery around a child process; the child gets defaults.
 enum class PendingSignal { None, Interrupt, Resize, Hangup };
 

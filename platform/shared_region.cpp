@@ -4,19 +4,48 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
 
+namespace {
+
+// The file-size limit (ulimit -f) counts memory files as well. A soft limit
+// below the hard one is lifted while the region gets its size, and put back.
+bool size_region(int fd, std::size_t size) {
+    if (ftruncate(fd, static_cast<off_t>(size)) == 0) return true;
+    if (errno != EFBIG) return false;
+    rlimit old{};
+    if (getrlimit(RLIMIT_FSIZE, &old) != 0 ||
+        (old.rlim_max != RLIM_INFINITY && old.rlim_max < size)) {
+        errno = EFBIG;
+        return false;
+    }
+    rlimit lifted = old;
+    lifted.rlim_cur = old.rlim_max;
+    if (setrlimit(RLIMIT_FSIZE, &lifted) != 0) {
+        errno = EFBIG;
+        return false;
+    }
+    const bool ok = ftruncate(fd, static_cast<off_t>(size)) == 0;
+    const int e = errno;
+    setrlimit(RLIMIT_FSIZE, &old);
+    errno = e;
+    return ok;
+}
+
+}  // namespace
+
 bool create_shared_memory(std::size_t size, SharedMemory& out) {
-    // No MFD_CLOEXEC: the modules inherit the descriptor. memfd files are
-    // created with mode 0600 for the calling user and have no name another
-    // process could open.
-    int fd = memfd_create("dalmo-region", 0);
+    // Close-on-exec: only a module, started by run_module, inherits the
+    // descriptor. memfd files are created with mode 0600 for the calling
+    // user and have no name another process could open.
+    int fd = memfd_create("dalmo-region", MFD_CLOEXEC);
     if (fd < 0) return false;
     fchmod(fd, 0600);
-    if (ftruncate(fd, static_cast<off_t>(size)) != 0) {
+    if (!size_region(fd, size)) {
         int e = errno;
         close(fd);
         errno = e;

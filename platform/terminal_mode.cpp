@@ -23,6 +23,16 @@ termios make_raw_mode(const termios& base) {
     return t;
 }
 
+termios make_module_mode(const termios& raw, const termios& original) {
+    termios t = raw;
+    t.c_lflag |= ISIG;
+    const cc_t quit = original.c_cc[VQUIT];
+    t.c_cc[VINTR] = _POSIX_VDISABLE;
+    t.c_cc[VSUSP] = _POSIX_VDISABLE;
+    t.c_cc[VQUIT] = quit != _POSIX_VDISABLE ? quit : 0x1c;
+    return t;
+}
+
 void apply_mode(int fd, const termios& mode) {
     while (tcsetattr(fd, TCSADRAIN, &mode) != 0 && errno == EINTR) {
     }

@@ -18,6 +18,10 @@ bool save_original_mode(int fd, TerminalModes& modes);
 // The editor's raw mode derived from `base`, keeping its output flags (the
 // screen library has already chosen those) and its baud rate.
 termios make_raw_mode(const termios& base);
+// The mode a module gets: the editor's raw mode in which Ctrl-\ alone
+// (the quit character of `original`, or Ctrl-\ when it has none) sends
+// SIGQUIT, so that a module that hangs can be ended from the keyboard.
+termios make_module_mode(const termios& raw, const termios& original);
 // Sets a mode; errors (a vanished terminal) are ignored.
 void apply_mode(int fd, const termios& mode);
 

@@ -11,6 +11,7 @@
 #include "editor/core/key_input.h"
 #include "editor/core/params.h"
 #include "editor/core/screen.h"
+#include "editor/core/startup.h"
 #include "editor/demac/demac_hooks.h"
 #include "platform/clock.h"
 #include "platform/dosfs.h"
@@ -126,7 +127,7 @@ int start_module(const char* prefix, void (*meanwhile)()) {
     } else {
         shm->terminal_touched = 0;
         if (console) console->release_for_child(false);
-        rr = platform::run_program(host, {path, address}, meanwhile);
+        rr = platform::run_module(host, {path, address}, meanwhile);
         // A module that died may have drawn without saying so.
         if (console) console->reclaim_after_child(shm->terminal_touched != 0 || rr.signal != 0);
     }
@@ -135,6 +136,7 @@ int start_module(const char* prefix, void (*meanwhile)()) {
     const bool mended = restore_invariants(ed1, ed2, ed3);
     g_last_end = ModuleEnd{rr.dos_error == 0 && rr.signal == 0 && rr.exit_status == 0, false};
     if (shm->demac_mode > 0) resume_demac();
+    hang_up_if_asked();  // a SIGTERM or SIGHUP ended the wait
     if (settings.child_wait > 0) wait_child_seconds(settings.child_wait);
     if (rr.dos_error) {
         if (shm->run_mode) {

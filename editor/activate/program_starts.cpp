@@ -45,6 +45,7 @@ void run_child(const std::vector<std::string>& argv) {
         if (console) console->release_for_child(true);
         rr = platform::run_program(host, argv);
         if (console) console->reclaim_after_child();
+        hang_up_if_asked();
     }
     if (rr.dos_error) start_failure_report(rr.dos_error);
 }
@@ -133,6 +134,7 @@ int cmd_dos() {
     if (console) console->release_for_child(true);
     platform::run_dos_command(command);
     if (shm->demac_mode > 0) resume_demac();
+    hang_up_if_asked();  // the command gave way to a SIGTERM or SIGHUP
     const bool interrupted = !shm->run_mode && shm->demac_mode == 0 && hold_output();
     if (console) console->reclaim_after_child();
     if (interrupted) exit_confirm();

@@ -303,6 +303,7 @@ int wait_with_clock(int ms, void (*tick)(), bool breakable) {
         } else {
             if (console) console->flush();
             platform::sleep_ms(step);
+            hang_up_if_asked();
         }
     }
 }

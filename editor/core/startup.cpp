@@ -17,6 +17,8 @@
 #include "editor/edit/char_entry.h"
 #include "editor/edit/dispatcher.h"
 #include "platform/clock.h"
+#include "platform/keyboard.h"
+#include "platform/process.h"
 
 namespace dm {
 
@@ -203,6 +205,7 @@ int exit_confirm() {
 void hang_up() {
     if (!keys.hanging_up) {
         keys.hanging_up = true;
+        platform::let_children_finish();
         if (field) {
             startup.farewell = save_on_leaving()
                                    ? "DM: terminal gone; the edit field was saved to " + autosave_path()
@@ -210,6 +213,10 @@ void hang_up() {
         }
     }
     throw ProgramExit{1};
+}
+
+void hang_up_if_asked() {
+    if (platform::termination_requested() && !keys.hanging_up) hang_up();
 }
 
 void main_loop() {

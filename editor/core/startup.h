@@ -27,6 +27,10 @@ void leave_editor(int status);
 // The terminal is gone (SIGHUP, SIGTERM, end of input): save the field as the
 // autosave would, then end with the terminal restored.
 [[noreturn]] void hang_up();
+// After a child program, in a long wait and wherever else the key reader is
+// not asked: a SIGHUP or SIGTERM that has arrived ends DM as hang_up does
+// (not while the hang-up itself saves).
+void hang_up_if_asked();
 
 // The whole start-up after the platform is in place; argv without argv[0].
 // Returns the exit status for a start that failed, else runs until the exit.

@@ -1,5 +1,6 @@
 #include "modules/sdk/module.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +19,9 @@ Module::~Module() {
 }
 
 bool Module::attach(int argc, char** argv) {
+    // A write past the file-size limit fails (and the module reports it)
+    // rather than ending the module with SIGXFSZ.
+    std::signal(SIGXFSZ, SIG_IGN);
     platform::SharedMemory mem;
     if (argc < 2 || !platform::attach_shared_memory(mem)) {
         std::fprintf(stderr, "%s: this is a module of DM and runs only when DM starts it\n",

@@ -1,5 +1,6 @@
 #include "platform/command_interpreter.h"
 #include "platform/dosfs.h"
+#include "platform/keyboard.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <string>
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/time.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +21,23 @@ namespace fs = std::filesystem;
 using platform::run_dos_command;
 
 namespace {
+
+// `sig` to this process once, soon: a Ctrl-C or a SIGTERM while a command
+// runs. The commands it reaches run until a signal stops them, so when it
+// comes does not matter.
+int g_timer_signal = 0;
+void on_timer(int) { ::kill(::getpid(), g_timer_signal); }
+void signal_soon(int sig) {
+    g_timer_signal = sig;
+    struct sigaction sa{};
+    sa.sa_handler = on_timer;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGALRM, &sa, nullptr);
+    itimerval t{};
+    t.it_value.tv_usec = 100000;
+    setitimer(ITIMER_REAL, &t, nullptr);
+}
 
 std::string slurp(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -29,7 +48,8 @@ void spit(const std::string& path, const std::string& data) {
     std::ofstream(path, std::ios::binary) << data;
 }
 
-// Drive C: is a fresh tree holding A.TXT, B.TXT and C.DAT; F: is /dev.
+// Drive C: is a fresh tree holding A.TXT, B.TXT and C.DAT; F: is a
+// directory of devices: FULL (/dev/full) and ZERO (/dev/zero).
 class InterpreterTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -42,7 +62,11 @@ protected:
         spit(c + "/A.TXT", "alpha\n");
         spit(c + "/B.TXT", "beta\n");
         spit(c + "/C.DAT", "gamma\n");
-        drives = "C=" + c + ";F=/dev";
+        fs::create_directories(base + "/dev");
+        fs::create_symlink("/dev/full", base + "/dev/FULL");
+        fs::create_symlink("/dev/zero", base + "/dev/ZERO");
+        drives = "C=" + c + ";F=" + base + "/dev";
+        platform::install_signal_handlers();
         platform::DosFs::instance().configure(drives.c_str(), c);
     }
     void TearDown() override { fs::remove_all(base); }
@@ -343,6 +367,55 @@ TEST_F(InterpreterTest, ComspecRunsTheLine) {
     EXPECT_EQ(st, 4);
     unsetenv("COMSPEC");
     EXPECT_FALSE(fs::exists(c + "/X"));
+}
+
+TEST_F(InterpreterTest, CtrlCStopsWhatRunsInside) {
+    // Each batch file runs until Ctrl-C stops it; the answer comes from
+    // standard input.
+    spit(c + "/LOOP.BAT", "@ECHO OFF\r\n:A\r\nGOTO A\r\nECHO never\r\n");
+    spit(c + "/ZERO.BAT", "@ECHO OFF\r\nTYPE F:\\ZERO > NUL\r\nECHO next\r\n");
+    spit(c + "/OUTER.BAT", "@ECHO OFF\r\nCALL LOOP\r\nECHO after\r\n");
+    spit(c + "/Y", "y");
+    spit(c + "/N", "xn");
+    struct Case {
+        const char* line;
+        const char* output;
+    };
+    const Case cases[] = {
+        {"LOOP < Y", "\nTerminate batch job (Y/N)? y\n"},
+        // TYPE stops; N goes on with the next line. Redirected output gets
+        // no line break for the ^C.
+        {"ZERO < N", "Terminate batch job (Y/N)? n\nnext\n"},
+        {"ZERO < Y", "Terminate batch job (Y/N)? y\n"},
+        // Y ends the batch file that called the looping one as well.
+        {"OUTER < Y", "\nTerminate batch job (Y/N)? y\n"},
+        // End of input answers Y.
+        {"LOOP < NUL", "\nTerminate batch job (Y/N)? \n"},
+        // Outside a batch file a command just stops: no count of copies.
+        {"COPY F:\\ZERO NUL", "\n"},
+        {"TYPE F:\\ZERO > NUL", ""},
+    };
+    for (const auto& k : cases) {
+        signal_soon(SIGINT);
+        int status = 0;
+        EXPECT_EQ(run(k.line, &status), k.output) << k.line;
+        EXPECT_EQ(status, 1) << k.line;
+    }
+    // The Ctrl-C was the command's: the editor does not see it afterwards.
+    EXPECT_FALSE(platform::take_interrupt_signal());
+}
+
+TEST_F(InterpreterTest, TerminationEndsABatchLoop) {
+    spit(c + "/LOOP.BAT", ":A\r\nGOTO A\r\n");
+    // SIGTERM stays requested for the rest of the process: a process of its own.
+    EXPECT_EXIT(
+        {
+            signal_soon(SIGTERM);
+            const std::string out = run("LOOP > NUL");
+            std::fprintf(stderr, "output=[%s] ended=%d\n", out.c_str(), platform::termination_requested());
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "output=\\[\\] ended=1");
 }
 
 }  // namespace

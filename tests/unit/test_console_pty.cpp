@@ -369,7 +369,13 @@ TEST(ConsolePty, ChildGetsCookedOrRawModeAndScreenComesBack) {
         s.mark("BACK");
         con->release_for_child(false);
         tcgetattr(0, &t);
-        s.check(is_raw(t), "raw for a module");
+        // Raw for a module, but for Ctrl-\, which sends SIGQUIT to end it.
+        termios no_isig = t;
+        no_isig.c_lflag &= static_cast<tcflag_t>(~ISIG);
+        s.check(is_raw(no_isig) && (t.c_lflag & ISIG), "raw with signals for a module");
+        s.check(t.c_cc[VQUIT] == 0x1c && t.c_cc[VINTR] == _POSIX_VDISABLE &&
+                    t.c_cc[VSUSP] == _POSIX_VDISABLE,
+                "only Ctrl-\\ signals in a module");
         con->reclaim_after_child();
         s.mark("MODULE DONE");
         con->shutdown();

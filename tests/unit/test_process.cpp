@@ -1,13 +1,17 @@
 #include "platform/process.h"
+#include "platform/keyboard.h"
+#include "platform/shared_region.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using platform::run_program;
@@ -114,6 +118,83 @@ TEST_F(ProcessTest, Argv0AsGiven) {
     std::ifstream in(out);
     std::string got((std::istreambuf_iterator<char>(in)), {});
     EXPECT_EQ(got, "C:\\DOS\\NAME");
+}
+
+TEST_F(ProcessTest, OnlyAModuleGetsTheRegion) {
+    platform::SharedMemory mem;
+    ASSERT_TRUE(platform::create_shared_memory(4096, mem));
+    std::memcpy(mem.base, "REGION", 6);
+    const std::string fd = std::to_string(mem.fd);
+    setenv(platform::kShmEnv, fd.c_str(), 1);
+    // A program sees neither the variable nor the descriptor; a module
+    // finds the region under the name the variable gives.
+    const std::string check = "[ -z \"$DALMO_SHM_FD\" ] && [ ! -e /proc/$$/fd/" + fd + " ]";
+    EXPECT_EQ(run_program("/bin/sh", {"sh", "-c", check}).exit_status, 0);
+    const std::string module =
+        "[ \"$(head -c 6 /proc/$$/fd/$DALMO_SHM_FD)\" = REGION ] && printf x > /proc/$$/fd/$DALMO_SHM_FD";
+    EXPECT_EQ(platform::run_module("/bin/sh", {"sh", "-c", module}).exit_status, 0);
+    EXPECT_EQ(static_cast<char*>(mem.base)[0], 'x');
+    unsetenv(platform::kShmEnv);
+    platform::release_shared_memory(mem);
+    ::close(std::stoi(fd));
+}
+
+// A SIGTERM to the editor while a program runs reaches the program; one
+// that ignores it is killed after the grace. A termination stays requested
+// for the rest of the process, so each case runs in a process of its own.
+TEST_F(ProcessTest, TerminationIsPassedOnToTheChild) {
+    platform::install_signal_handlers();
+    struct Case {
+        const char* body;
+        const char* expect;
+    };
+    const Case cases[] = {
+        {"kill -TERM $PPID\nexec sleep 100", "signal=15 ended=1"},
+        {"trap '' TERM\nkill -TERM $PPID\nexec sleep 100", "signal=9 ended=1"},
+        // SIGHUP is passed on as itself.
+        {"kill -HUP $PPID\nexec sleep 100", "signal=1 ended=1"},
+    };
+    for (const auto& k : cases) {
+        const std::string p = script("term", k.body);
+        EXPECT_EXIT(
+            {
+                const auto r = run_program(p, {p});
+                std::fprintf(stderr, "signal=%d ended=%d\n", r.signal, platform::termination_requested());
+                std::exit(0);
+            },
+            ::testing::ExitedWithCode(0), k.expect)
+            << k.body;
+    }
+}
+
+TEST_F(ProcessTest, TheSaveOnTheWayOutFinishes) {
+    platform::install_signal_handlers();
+    // The terminal's last SIGHUP reaches the saving program too: it ignores it.
+    const std::string late = script("late", "kill -TERM $PPID\nkill -HUP $$\nsleep 0.2\nexit 6");
+    EXPECT_EXIT(
+        {
+            ::kill(::getpid(), SIGTERM);
+            // A program started after the termination is not sent it ...
+            const auto a = run_program("/bin/sh", {"sh", "-c", "sleep 0.2; exit 5"});
+            // ... nor, once the editor saves on its way out, a new one.
+            platform::let_children_finish();
+            const auto b = run_program(late, {late});
+            std::fprintf(stderr, "a=%d/%d b=%d/%d\n", a.exit_status, a.signal, b.exit_status, b.signal);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "a=5/0 b=6/0");
+}
+
+TEST_F(ProcessTest, QuitEndsAModuleNotTheEditor) {
+    platform::install_signal_handlers();
+    // The terminal sends SIGQUIT to both; the editor ignores it, and a
+    // module that ignores it too is killed after the grace.
+    const std::string p = script("quit", "trap '' QUIT\nkill -QUIT $PPID\nexec sleep 100");
+    EXPECT_EQ(platform::run_module(p, {p}).signal, SIGKILL);
+    const std::string q = script("quit2", "kill -QUIT $PPID\nsleep 0.2\nexit 4");
+    EXPECT_EQ(run_program(q, {q}).exit_status, 4);
+    ::kill(::getpid(), SIGQUIT);  // outside a child: nothing happens
+    EXPECT_EQ(run_program("/bin/true", {"true"}).exit_status, 0);
 }
 
 }  // namespace

@@ -1,0 +1,118 @@
+# Whatever runs, Ctrl-C, Ctrl-\, SIGTERM and SIGHUP do what they promise:
+# a batch file that loops inside DM stops at Ctrl-C, Ctrl-\ never ends DM,
+# Ctrl-\ ends a module that hangs, and SIGTERM saves the field and ends DM
+# while a batch file loops, a DOS line sleeps or a module hangs.
+source "$(dirname "$0")/lib.sh"
+
+command() {
+    keys Home C-End
+    keys -l "$1"
+    keys Escape
+    sleep 0.1
+}
+dm_pid() { pgrep -f "^$SYS/DM" | head -1; }
+
+# expect_saved TEXT WHAT: SIGTERM to DM saves the field holding TEXT and
+# ends DM, whatever it was doing.
+expect_saved() {
+    local pid child
+    pid=$(dm_pid)
+    [ -n "$pid" ] || fail "no DM process ($2)"
+    child=$(pgrep -P "$pid" | head -1)
+    rm -f "$SYS/DALMO.EDT"
+    kill -TERM "$pid"
+    for ((i = 0; i < 60; i++)); do
+        [ -s "$WORK/status" ] && break
+        sleep 0.1
+    done
+    grep -q "$1" "$SYS/DALMO.EDT" 2>/dev/null || fail "SIGTERM $2 did not save the field"
+    [ "$(wait_exit)" != 0 ] || fail "SIGTERM $2 ended with status 0"
+    kill -0 "$pid" 2>/dev/null && fail "DM still runs after SIGTERM $2"
+    [ -n "$child" ] && kill -0 "$child" 2>/dev/null && fail "the child outlived DM ($2)"
+    tmux -L "$SOCK" kill-server 2>/dev/null
+}
+
+printf ':A\r\nGOTO A\r\n' > "$WORK/LOOP.BAT"
+printf '#!/bin/sh\nexec sleep 600\n' > "$SYS/!HANG"
+chmod +x "$SYS/!HANG"
+
+# Ctrl-C at a looping batch file asks; N goes on, Y ends the batch job.
+start_dm
+command ">LOOP"
+sleep 0.3
+keys C-c
+wait_for "Terminate batch job (Y/N)?" || fail "Ctrl-C did not stop the batch loop"
+keys n
+wait_gone "Terminate batch job" || fail "N did not go on with the batch file"
+keys C-c
+wait_for "Terminate batch job (Y/N)?" || fail "a second Ctrl-C did not stop the loop"
+keys y
+wait_for "Press any key!" || fail "Y did not end the batch job"
+keys Space
+wait_for "Welcome to DM" || fail "the field did not come back after the batch job"
+screen_text | grep -q "Exit from DALMO" && fail "Ctrl-C at the batch file asked to leave DM"
+
+# Ctrl-\ in the loop leaves DM alive; SIGTERM then saves and ends it.
+keys Down Down Down L O O P S Down
+command ">LOOP"
+sleep 0.3
+keys 'C-\'
+sleep 0.3
+[ -n "$(dm_pid)" ] || fail "Ctrl-\\ ended DM"
+expect_saved "LOOPS" "in a batch loop"
+
+# Closing the terminal while the batch file loops: DM saves and ends.
+start_dm
+keys Down Down Down C L O S E D Down
+command ">LOOP"
+sleep 0.3
+pid=$(dm_pid)
+rm -f "$SYS/DALMO.EDT"
+tmux -L "$SOCK" kill-server
+for ((i = 0; i < 50; i++)); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+done
+kill -0 "$pid" 2>/dev/null && fail "DM spins on after its terminal closed"
+grep -q "CLOSED" "$SYS/DALMO.EDT" 2>/dev/null || fail "closing the terminal did not save the field"
+
+# A DOS line that sleeps: SIGTERM reaches it, then DM saves.
+start_dm
+keys Down Down Down S L E E P S Down
+command ">sleep 600"
+sleep 0.3
+expect_saved "SLEEPS" "during a DOS line"
+
+# A module that hangs: Ctrl-\ ends the module, DM reports it and lives on.
+start_dm
+command "HANG"
+sleep 0.3
+keys 'C-\'
+wait_for "Module HANG ended abnormally" || fail "Ctrl-\\ did not end the hanging module"
+keys Space
+wait_for "Welcome to DM" || fail "the field did not come back after the module"
+pgrep -f "^sleep 600" -P "$(dm_pid)" >/dev/null && fail "the module still runs"
+
+# ... and SIGTERM while it hangs saves the field.
+keys Down Down Down H A N G S Down
+command "HANG"
+sleep 0.3
+expect_saved "HANGS" "while a module hangs"
+
+# A file-size limit: SIGXFSZ ends nothing, the failing write is reported.
+# Under a hard limit below the region DM cannot start, and says why ...
+start_limited() {
+    rm -f "$WORK/status"
+    tmux -L "$SOCK" -f /dev/null new-session -d -s dm -x 80 -y 25 \
+        "cd '$WORK' && ulimit $1 -f 4 && '$SYS/DM'; echo \$? > '$WORK/status'; sleep 30"
+}
+start_limited ""
+[ "$(wait_exit)" = 2 ] || fail "DM under ulimit -f 4 did not end with status 2"
+wait_for "the file-size limit (ulimit -f) is below" || fail "no word on the file-size limit"
+tmux -L "$SOCK" kill-server 2>/dev/null
+# ... under a soft one it starts, and a SAVE that the limit stops says so.
+start_limited -S
+wait_for "RUZIDI EDITOR" || fail "DM did not start under a soft file-size limit"
+command "SAVE BIG"
+wait_for "Edit field cannot be loaded/saved! (File too large)" || fail "the failed SAVE was not reported"
+echo PASS
