@@ -207,9 +207,10 @@ void hang_up() {
         keys.hanging_up = true;
         platform::let_children_finish();
         if (field) {
-            startup.farewell = save_on_leaving()
-                                   ? "DM: terminal gone; the edit field was saved to " + autosave_path()
-                                   : "DM: terminal gone; the edit field could not be saved to " + autosave_path();
+            // Said first: a failing save that waits for a key meets the
+            // gone terminal and ends DM from inside the save.
+            startup.farewell = "DM: terminal gone; the edit field could not be saved to " + autosave_path();
+            if (save_on_leaving()) startup.farewell = "DM: terminal gone; the edit field was saved to " + autosave_path();
         }
     }
     throw ProgramExit{1};
