@@ -121,6 +121,8 @@ int start_module(const char* prefix, void (*meanwhile)()) {
     // A typed name never reaches a host program outside the system directory.
     if (!host.empty() && !in_system_directory(host)) host.clear();
     const std::uint32_t editor_pid = shm->editor_pid;
+    char esysd[sizeof shm->esysd];
+    copy_text(esysd, shm->esysd);
     if (host.empty()) {
         rr.dos_error = 2;
         if (meanwhile) meanwhile();
@@ -132,7 +134,7 @@ int start_module(const char* prefix, void (*meanwhile)()) {
         if (console) console->reclaim_after_child(shm->terminal_touched != 0 || rr.signal != 0);
     }
     if (demac.demac_hide) shm->demac_mode = hidden_mode;
-    const bool region_mended = restore_region_header(editor_pid);
+    const bool region_mended = restore_region_header(editor_pid, esysd);
     const bool mended = restore_invariants(ed1, ed2, ed3);
     g_last_end = ModuleEnd{rr.dos_error == 0 && rr.signal == 0 && rr.exit_status == 0, false};
     if (shm->demac_mode > 0) resume_demac();

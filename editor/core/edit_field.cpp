@@ -92,7 +92,7 @@ void write_line(const char* text, std::uint16_t n, std::uint16_t k) {
     std::memcpy(line_ptr(n) + k, text, len);
 }
 
-bool restore_region_header(std::uint32_t editor_pid) {
+bool restore_region_header(std::uint32_t editor_pid, const char* esysd) {
     dalmo::Region& r = *shm;
     bool mended = false;
     auto put = [&](std::uint32_t& v, std::uint32_t want) {
@@ -106,6 +106,11 @@ bool restore_region_header(std::uint32_t editor_pid) {
     put(r.size, static_cast<std::uint32_t>(sizeof(dalmo::Region)));
     put(r.table_offset, dalmo::offset_of(r, r.table));
     put(r.editor_pid, editor_pid);
+    // The system directory decides which programs run as modules.
+    if (std::strncmp(r.esysd, esysd, sizeof r.esysd) != 0) {
+        copy_text(r.esysd, esysd);
+        mended = true;
+    }
     for (int c = 0; c < 256; ++c) {
         if (r.key_labels[c] >= sizeof(dalmo::Region)) {
             r.key_labels[c] = dalmo::offset_of(r, r.key_label_text[c]);

@@ -36,9 +36,10 @@ inline std::uint8_t* shadow_of(std::uint16_t j) {
 // write outside its screen or its field. Returns true when it had to mend.
 bool restore_invariants(std::uint16_t prev_ed1, std::uint16_t prev_ed2, std::uint16_t prev_ed3);
 // After a module: puts back the region's header (magic, layout version,
-// size, table offset, the editor's process id as it was before the module)
-// from the editor's own copy of the layout, and points every key label that
-// lies outside the region at its own text. Returns true when it had to mend.
-bool restore_region_header(std::uint32_t editor_pid);
+// size, table offset) from the editor's own copy of the layout, the
+// editor's process id and the system directory as they were before the
+// module, and points every key label that lies outside the region at its
+// own text. Returns true when it had to mend.
+bool restore_region_header(std::uint32_t editor_pid, const char* esysd);
 
 }  // namespace dm

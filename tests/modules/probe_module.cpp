@@ -10,6 +10,7 @@
 //                each pair
 //   SHARE a b    gives line b the shadow slot of line a as well
 //   HEADER       breaks the region's header words and every key label offset
+//                and points esysd at another directory
 //   HOSTILE s    writes values chosen by a generator seeded with s into the
 //                header, the key label offsets, the dimensions, the window,
 //                the shadow index, the carving and the texts
@@ -124,6 +125,7 @@ int main(int argc, char** argv) {
         r.size = 0xFFFFFFF0u;
         r.table_offset = 3;
         for (std::uint32_t& off : r.key_labels) off = 0xFFFFFF00u;
+        std::strcpy(r.esysd, "C:\\BIN\\");  // the next module would be any host program
     } else if (info.rfind("HOSTILE ", 0) == 0) {
         hostile(m, static_cast<unsigned>(std::strtoul(info.c_str() + 8, nullptr, 10)));
     } else if (info.rfind("RESULT ", 0) == 0) {

@@ -201,9 +201,11 @@ TEST_F(ModuleStart, FailuresAreReportedAndTheEditorLivesOn) {
 TEST_F(ModuleStart, ABrokenRegionHeaderIsRestored) {
     label(dm::CODE_BLOCK, "alt-F4");
     label(dm::CODE_DELETE, "Del");
+    const std::string esysd = dm::shm->esysd;
     ed.key(' ');
     probe("HEADER");
     EXPECT_TRUE(ed.screen_shows("damaged the shared region's header or key labels; restored!"));
+    EXPECT_EQ(dm::shm->esysd, esysd);
     expect_within_invariants("after HEADER");
     EXPECT_EQ(probe("RESULT 5"), 5);  // it attached
     expect_save_works("after HEADER");
