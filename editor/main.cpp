@@ -91,10 +91,6 @@ bool user_directories(const std::string& sysdir, std::string& why) {
     } each[] = {{dirs->data, "XDG_DATA_HOME", dm::startup.user_edisk},
                 {dirs->state, "XDG_STATE_HOME", dm::startup.user_tempdisk}};
     for (const auto& d : each) {
-        if (!platform::make_private_dir(d.host)) {
-            why = "Cannot create the directory " + d.host + " for your files: " + std::strerror(errno);
-            return false;
-        }
         const auto dos = platform::DosFs::instance().dos_path(d.host);
         if (!dos) {
             why = "Your directory " + d.host + " lies on no drive; add a drive for it to DALMO_DRIVES, e.g. U=" +
@@ -111,6 +107,10 @@ bool user_directories(const std::string& sysdir, std::string& why) {
             why = "Your directory " + *dos + " is too long for DOS paths of 64 characters.\nSet " + d.variable +
                   " to a shorter directory, or add a drive for it to DALMO_DRIVES, e.g. U=" +
                   d.host.substr(0, d.host.size() - 1);
+            return false;
+        }
+        if (!platform::make_private_dir(d.host)) {
+            why = "Cannot create the directory " + d.host + " for your files: " + std::strerror(errno);
             return false;
         }
         d.dos = *dos;
