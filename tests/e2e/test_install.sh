@@ -86,6 +86,12 @@ install_to "$H/.local"
 run_as "$WORK/run-home" "$H/.local/bin/DM" "HOME=$H"
 start_dm
 wait_for 'share\dalmo\' || fail "the header does not show the user's data directory"
+keys Home C-End
+keys -l 'INSTALLED?'
+keys Escape
+wait_for "INSTALLED - where an installed DM keeps your files" || fail "the installed help does not say where the files go"
+keys Escape
+wait_gone "Help: " || fail "Esc did not leave the help window"
 type_save_exit
 expect_user_files "$H/.local/share/dalmo" "$H/.local/state/dalmo" "$H/.local/lib/dalmo"
 
