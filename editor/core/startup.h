@@ -14,6 +14,10 @@ struct StartupState {
     std::int16_t prev_key = 0;
     char start_demac[256] = "";     // the demac named at start
     std::string farewell;           // printed on standard error at the end
+    // A shared (installed) system directory: the DOS paths of the user's own
+    // data and temporary directories, the defaults of edisk and tempdisk in
+    // place of the system directory's D\ and itself (platform/user_dirs.h).
+    std::string user_edisk, user_tempdisk;
 };
 extern StartupState startup;
 
