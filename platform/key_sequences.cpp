@@ -286,6 +286,92 @@ struct Grammar {
     bool shifted_f_at_23 = false;
 };
 
+// The final bytes of the CSI and SS3 sequences (and of the linux console's
+// ESC [ [), in one table: what key each ends, and how the sequence's
+// modifiers count. The PC scan codes of the keys are those of scans_of.
+enum Intro : std::uint8_t { kCsi = 1, kSs3 = 2, kLinux = 4 };
+
+enum class Action : std::uint8_t {
+    Key,         // the key `fn`, with the sequence's modifiers and `mods`
+    KeyOrReport, // the same; also the cursor position report "row;col R",
+                 // so only row 1 can be the key
+    Char,        // the character `ch`; modifiers do not count (the keypad)
+    Numbered,    // the key that the first parameter numbers, `mods` added
+    OtherKey,    // Numbered, or xterm's modifyOtherKeys "27;mods;code ~"
+    Kitty,       // the kitty protocol's key "code:shifted;mods:event u"
+};
+
+struct Final {
+    std::uint8_t intros;  // Intro bits
+    unsigned char byte;
+    Action action;
+    Fn fn = Fn::F1;
+    unsigned mods = 0;
+    std::uint8_t ch = 0;
+};
+
+constexpr Final kFinals[] = {
+    {kCsi, '~', Action::OtherKey},
+    {kCsi, '^', Action::Numbered, Fn::F1, kCtrl},          // rxvt
+    {kCsi, '@', Action::Numbered, Fn::F1, kCtrl | kShift},  // rxvt
+    {kCsi | kSs3, 'A', Action::Key, Fn::Up},
+    {kCsi | kSs3, 'B', Action::Key, Fn::Down},
+    {kCsi | kSs3, 'C', Action::Key, Fn::Right},
+    {kCsi | kSs3, 'D', Action::Key, Fn::Left},
+    {kCsi | kSs3, 'H', Action::Key, Fn::Home},
+    {kCsi | kSs3, 'F', Action::Key, Fn::End},
+    {kCsi | kSs3, 'E', Action::Key, Fn::Keypad5},
+    {kCsi, 'G', Action::Key, Fn::Keypad5},
+    {kCsi | kSs3, 'P', Action::Key, Fn::F1},
+    {kCsi | kSs3, 'Q', Action::Key, Fn::F2},
+    {kCsi, 'R', Action::KeyOrReport, Fn::F3},
+    {kSs3, 'R', Action::Key, Fn::F3},
+    {kCsi | kSs3, 'S', Action::Key, Fn::F4},
+    {kCsi, 'Z', Action::Key, Fn::Tab, kShift},
+    // rxvt: Shift with the arrows after CSI, Ctrl with them after SS3.
+    {kCsi, 'a', Action::Key, Fn::Up, kShift},
+    {kCsi, 'b', Action::Key, Fn::Down, kShift},
+    {kCsi, 'c', Action::Key, Fn::Right, kShift},
+    {kCsi, 'd', Action::Key, Fn::Left, kShift},
+    {kSs3, 'a', Action::Key, Fn::Up, kCtrl},
+    {kSs3, 'b', Action::Key, Fn::Down, kCtrl},
+    {kSs3, 'c', Action::Key, Fn::Right, kCtrl},
+    {kSs3, 'd', Action::Key, Fn::Left, kCtrl},
+    {kCsi, 'u', Action::Kitty},
+    // The application keypad; the digit keys as with Num Lock off.
+    {kSs3, 'I', Action::Char, Fn::F1, 0, 9},
+    {kSs3, 'M', Action::Char, Fn::F1, 0, 13},
+    {kSs3, 'X', Action::Char, Fn::F1, 0, '='},
+    {kSs3, 'j', Action::Char, Fn::F1, 0, '*'},
+    {kSs3, 'k', Action::Char, Fn::F1, 0, '+'},
+    {kSs3, 'l', Action::Char, Fn::F1, 0, ','},
+    {kSs3, 'm', Action::Char, Fn::F1, 0, '-'},
+    {kSs3, 'o', Action::Char, Fn::F1, 0, '/'},
+    {kSs3, 'n', Action::Key, Fn::Del},
+    {kSs3, 'p', Action::Key, Fn::Ins},
+    {kSs3, 'q', Action::Key, Fn::End},
+    {kSs3, 'r', Action::Key, Fn::Down},
+    {kSs3, 's', Action::Key, Fn::PgDn},
+    {kSs3, 't', Action::Key, Fn::Left},
+    {kSs3, 'u', Action::Key, Fn::Keypad5},
+    {kSs3, 'v', Action::Key, Fn::Right},
+    {kSs3, 'w', Action::Key, Fn::Home},
+    {kSs3, 'x', Action::Key, Fn::Up},
+    {kSs3, 'y', Action::Key, Fn::PgUp},
+    // The linux console's F1..F5: ESC [ [ A .. ESC [ [ E.
+    {kLinux, 'A', Action::Key, Fn::F1},
+    {kLinux, 'B', Action::Key, Fn::F2},
+    {kLinux, 'C', Action::Key, Fn::F3},
+    {kLinux, 'D', Action::Key, Fn::F4},
+    {kLinux, 'E', Action::Key, Fn::F5},
+};
+
+const Final* find_final(Intro intro, unsigned char byte) {
+    for (const Final& f : kFinals)
+        if ((f.intros & intro) && f.byte == byte) return &f;
+    return nullptr;
+}
+
 class Parser {
 public:
     Parser(const Grammar& g, bool final) : g_(g), final_(final) {}
@@ -301,7 +387,7 @@ private:
     Token plain(const unsigned char* p, std::size_t n) const;
     Token escape(const unsigned char* p, std::size_t n, unsigned extra, bool prefixed) const;
     Token csi(const unsigned char* p, std::size_t n, unsigned extra) const;
-    Token csi_final(unsigned char f, const Params& a, unsigned extra, std::size_t len) const;
+    Token final_key(const Final& f, const Params& a, unsigned mods, std::size_t len) const;
     Token ss3(const unsigned char* p, std::size_t n, unsigned extra) const;
     Token linux_fkey(const unsigned char* p, std::size_t n, unsigned extra) const;
     Token tilde_key(int num, unsigned mods, std::size_t len) const;
@@ -387,39 +473,23 @@ Token Parser::csi(const unsigned char* p, std::size_t n, unsigned extra) const {
     if (marker != 0 || i != params_end) return nothing(len);  // replies, not keys
     const Params a = parse_params(p + params_begin, p + params_end);
     if (!a.ok) return nothing(len);
-    return csi_final(p[i], a, extra, len);
+    const Final* f = find_final(kCsi, p[i]);
+    return f ? final_key(*f, a, xterm_mods(a.get(1, 0, 1)) | extra, len) : nothing(len);
 }
 
-Token Parser::csi_final(unsigned char f, const Params& a, unsigned extra, std::size_t len) const {
-    const unsigned mods = xterm_mods(a.get(1, 0, 1)) | extra;
-    switch (f) {
-        case '~': {
-            const int num = a.get(0, 0, 0);
-            if (num == 27) return kitty_key(a.get(2, 0, 0), 0, mods, 1, len);  // modifyOtherKeys
-            return tilde_key(num, mods, len);
-        }
-        case '^': return tilde_key(a.get(0, 0, 0), mods | kCtrl, len);
-        case '@': return a.count ? tilde_key(a.get(0, 0, 0), mods | kCtrl | kShift, len) : nothing(len);
-        case 'A': return fn_token(Fn::Up, mods, len);
-        case 'B': return fn_token(Fn::Down, mods, len);
-        case 'C': return fn_token(Fn::Right, mods, len);
-        case 'D': return fn_token(Fn::Left, mods, len);
-        case 'H': return fn_token(Fn::Home, mods, len);
-        case 'F': return fn_token(Fn::End, mods, len);
-        case 'E': case 'G': return fn_token(Fn::Keypad5, mods, len);
-        case 'P': return fn_token(Fn::F1, mods, len);
-        case 'Q': return fn_token(Fn::F2, mods, len);
-        // Also the cursor position report "row;col R": only row 1 can be F3.
-        case 'R': return a.get(0, 0, 1) == 1 ? fn_token(Fn::F3, mods, len) : nothing(len);
-        case 'S': return fn_token(Fn::F4, mods, len);
-        case 'Z': return fn_token(Fn::Tab, mods | kShift, len);
-        case 'a': return fn_token(Fn::Up, mods | kShift, len);
-        case 'b': return fn_token(Fn::Down, mods | kShift, len);
-        case 'c': return fn_token(Fn::Right, mods | kShift, len);
-        case 'd': return fn_token(Fn::Left, mods | kShift, len);
-        case 'u': return kitty_key(a.get(0, 0, 0), a.get(0, 1, 0), mods, a.get(1, 1, 1), len);
-        default: return nothing(len);
+Token Parser::final_key(const Final& f, const Params& a, unsigned mods, std::size_t len) const {
+    mods |= f.mods;
+    switch (f.action) {
+        case Action::Key: return fn_token(f.fn, mods, len);
+        case Action::KeyOrReport: return a.get(0, 0, 1) == 1 ? fn_token(f.fn, mods, len) : nothing(len);
+        case Action::Char: return char_token(len, f.ch, true);
+        case Action::OtherKey:
+            if (a.get(0, 0, 0) == 27) return kitty_key(a.get(2, 0, 0), 0, mods, 1, len);
+            [[fallthrough]];
+        case Action::Numbered: return tilde_key(a.get(0, 0, 0), mods, len);
+        case Action::Kitty: return kitty_key(a.get(0, 0, 0), a.get(0, 1, 0), mods, a.get(1, 1, 1), len);
     }
+    return nothing(len);
 }
 
 Token Parser::tilde_key(int num, unsigned mods, std::size_t len) const {
@@ -446,7 +516,7 @@ Token Parser::tilde_key(int num, unsigned mods, std::size_t len) const {
 Token Parser::linux_fkey(const unsigned char* p, std::size_t n, unsigned extra) const {
     if (n == 3) return final_ ? nothing(3) : need_more();
     const unsigned char c = p[3];
-    if (c >= 'A' && c <= 'E') return fn_token(fkey(c - 'A'), extra, 4);
+    if (const Final* f = find_final(kLinux, c)) return final_key(*f, Params{}, extra, 4);
     return (c >= 0x40 && c <= 0x7E) ? nothing(4) : nothing(3);
 }
 
@@ -462,45 +532,8 @@ Token Parser::ss3(const unsigned char* p, std::size_t n, unsigned extra) const {
     while (last > 2 && p[last - 1] != ';') --last;
     const unsigned mods = xterm_mods(last < i ? number(p + last, p + i) : 1) | extra;
     const std::size_t len = i + 1;
-    switch (f) {
-        case 'A': return fn_token(Fn::Up, mods, len);
-        case 'B': return fn_token(Fn::Down, mods, len);
-        case 'C': return fn_token(Fn::Right, mods, len);
-        case 'D': return fn_token(Fn::Left, mods, len);
-        case 'H': return fn_token(Fn::Home, mods, len);
-        case 'F': return fn_token(Fn::End, mods, len);
-        case 'E': return fn_token(Fn::Keypad5, mods, len);
-        case 'P': return fn_token(Fn::F1, mods, len);
-        case 'Q': return fn_token(Fn::F2, mods, len);
-        case 'R': return fn_token(Fn::F3, mods, len);
-        case 'S': return fn_token(Fn::F4, mods, len);
-        // rxvt: Ctrl with the arrows.
-        case 'a': return fn_token(Fn::Up, mods | kCtrl, len);
-        case 'b': return fn_token(Fn::Down, mods | kCtrl, len);
-        case 'c': return fn_token(Fn::Right, mods | kCtrl, len);
-        case 'd': return fn_token(Fn::Left, mods | kCtrl, len);
-        // The application keypad; the digit keys as with Num Lock off.
-        case 'I': return char_token(len, 9, true);
-        case 'M': return char_token(len, 13, true);
-        case 'X': return char_token(len, '=', true);
-        case 'j': return char_token(len, '*', true);
-        case 'k': return char_token(len, '+', true);
-        case 'l': return char_token(len, ',', true);
-        case 'm': return char_token(len, '-', true);
-        case 'o': return char_token(len, '/', true);
-        case 'n': return fn_token(Fn::Del, mods, len);
-        case 'p': return fn_token(Fn::Ins, mods, len);
-        case 'q': return fn_token(Fn::End, mods, len);
-        case 'r': return fn_token(Fn::Down, mods, len);
-        case 's': return fn_token(Fn::PgDn, mods, len);
-        case 't': return fn_token(Fn::Left, mods, len);
-        case 'u': return fn_token(Fn::Keypad5, mods, len);
-        case 'v': return fn_token(Fn::Right, mods, len);
-        case 'w': return fn_token(Fn::Home, mods, len);
-        case 'x': return fn_token(Fn::Up, mods, len);
-        case 'y': return fn_token(Fn::PgUp, mods, len);
-        default: return nothing(len);
-    }
+    const Final* row = find_final(kSs3, f);
+    return row ? final_key(*row, Params{}, mods, len) : nothing(len);
 }
 
 // --- terminfo ---
