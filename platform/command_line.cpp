@@ -80,12 +80,7 @@ char up(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A
 bool is_space(char c) { return c == ' ' || c == '\t'; }
 bool is_sep(char c) { return c == '\\' || c == '/'; }
 
-bool ieq(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (up(a[i]) != up(b[i])) return false;
-    return true;
-}
+bool ieq(std::string_view a, std::string_view b) { return DosFs::same_name(a, b); }
 
 std::string_view trim(std::string_view s) {
     while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
