@@ -74,7 +74,7 @@ std::string_view take_word(std::string_view& s) {
 
 std::string first_word(std::string_view s) { return std::string(take_word(s)); }
 
-// ---- batch files
+// ---- reading and running a batch file
 
 bool load_lines(const std::string& host, std::vector<std::string>& lines) {
     std::FILE* f = std::fopen(host.c_str(), "rb");
@@ -286,7 +286,7 @@ int cmd_if(Interp& in, std::string_view rest) {
     return dispatch(in, command);
 }
 
-// ---- batch files
+// ---- starting a batch file
 
 std::optional<std::string> batch_file(const std::string& word) {
     if (word.empty() || has_wild(word) || DosFs::is_null_device(word)) return std::nullopt;
