@@ -24,13 +24,6 @@ char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' +
 bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_sep(char c) { return c == '\\' || c == '/'; }
 
-bool iequal(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (upper(a[i]) != upper(b[i])) return false;
-    return true;
-}
-
 bool iless(const std::string& a, const std::string& b) {
     const std::size_t n = std::min(a.size(), b.size());
     for (std::size_t i = 0; i < n; ++i) {
@@ -100,7 +93,7 @@ std::optional<std::string> find_entry(const std::string& dir, const std::string&
     std::optional<std::string> best;
     while (const dirent* e = ::readdir(d)) {
         const std::string_view n = e->d_name;
-        if (!iequal(n, name)) continue;
+        if (!DosFs::same_name(n, name)) continue;
         if (!best || n < *best) best = std::string(n);
     }
     ::closedir(d);
@@ -279,7 +272,7 @@ bool DosFs::is_null_device(std::string_view dos) {
     std::string_view name = dos.substr(start);
     name = name.substr(0, name.find('.'));
     while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
-    return iequal(name, "NUL");
+    return DosFs::same_name(name, "NUL");
 }
 
 std::optional<std::string> DosFs::host_path(std::string_view dos) const {
@@ -387,6 +380,13 @@ std::vector<std::string> DosFs::list(std::string_view dos_dir, std::string_view 
     ::closedir(d);
     std::sort(out.begin(), out.end(), iless);
     return out;
+}
+
+bool DosFs::same_name(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (upper(a[i]) != upper(b[i])) return false;
+    return true;
 }
 
 bool DosFs::wildcard_match(std::string_view pattern, std::string_view name) {

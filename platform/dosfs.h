@@ -53,6 +53,8 @@ public:
     std::vector<std::string> list(std::string_view dos_dir, std::string_view pattern,
                                   bool with_dirs = false) const;
     static bool wildcard_match(std::string_view pattern, std::string_view name);
+    // Two DOS names are the same name: equal without regard to case.
+    static bool same_name(std::string_view a, std::string_view b);
 
 private:
     DosFs();

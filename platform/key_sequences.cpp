@@ -4,7 +4,8 @@
 // stale TERM), so terminfo's strings for TERM are tried first and every
 // common form is recognised besides them: xterm (CSI and SS3, with modifier
 // parameters), rxvt ('$', '^', '@' finals), the linux console (ESC [ [ A),
-// the kitty keyboard protocol (CSI u) and ESC-prefixed keys as Alt.
+// the kitty keyboard protocol (CSI u) and ESC-prefixed keys as Alt. The
+// PC keys that the sequences name are made in key_codes.cpp.
 #include <fcntl.h>
 #include <term.h>
 #include <unistd.h>
@@ -15,211 +16,17 @@
 #include <string>
 #include <vector>
 
-#include "platform/codepage.h"
+#include "platform/key_codes.h"
 #include "platform/keyboard.h"
 
 namespace platform {
 namespace {
 
+using namespace key_codes;
+
 constexpr unsigned char kEsc = 27;
 // A sequence that has not ended by this length is not one the keyboard sends.
 constexpr std::size_t kMaxSequence = 64;
-
-// Modifier bits as xterm and kitty encode them (parameter minus one). Meta
-// (xterm 8) and kitty's meta (32) count as Alt; caps and num lock are masked.
-constexpr unsigned kShift = 1, kAlt = 2, kCtrl = 4, kAltLike = 2 | 8 | 32, kModMask = 0x3F;
-
-enum class Fn : std::uint8_t {
-    F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
-    Home, End, Up, Down, Left, Right, PgUp, PgDn, Ins, Del, Keypad5, Tab
-};
-
-Fn fkey(int index) { return static_cast<Fn>(static_cast<int>(Fn::F1) + index); }
-
-struct FnScans {
-    std::uint8_t plain, shift, ctrl, alt;
-};
-
-// The PC enhanced keyboard's codes; Shift changes nothing on the cursor keys.
-FnScans scans_of(Fn f) {
-    int i = static_cast<int>(f) - static_cast<int>(Fn::F1);
-    if (i >= 0 && i < 10) {
-        auto s = static_cast<std::uint8_t>(i);
-        return {static_cast<std::uint8_t>(scan::F1 + s), static_cast<std::uint8_t>(scan::ShiftF1 + s),
-                static_cast<std::uint8_t>(scan::CtrlF1 + s), static_cast<std::uint8_t>(scan::AltF1 + s)};
-    }
-    switch (f) {
-        case Fn::Home: return {scan::Home, scan::Home, scan::CtrlHome, 151};
-        case Fn::Up: return {scan::Up, scan::Up, 141, 152};
-        case Fn::PgUp: return {scan::PgUp, scan::PgUp, scan::CtrlPgUp, 153};
-        case Fn::Left: return {scan::Left, scan::Left, scan::CtrlLeft, 155};
-        case Fn::Keypad5: return {scan::Keypad5, scan::Keypad5, 143, scan::Keypad5};
-        case Fn::Right: return {scan::Right, scan::Right, scan::CtrlRight, 157};
-        case Fn::End: return {scan::End, scan::End, scan::CtrlEnd, 159};
-        case Fn::Down: return {scan::Down, scan::Down, 145, 160};
-        case Fn::PgDn: return {scan::PgDn, scan::PgDn, scan::CtrlPgDn, 161};
-        case Fn::Ins: return {scan::Ins, scan::Ins, 146, 162};
-        case Fn::Del: return {scan::Del, scan::Del, 147, 163};
-        default: return {0, 0, 0, 0};
-    }
-}
-
-// The scan code that Alt with this character's key gives on a US PC
-// keyboard (Alt-digits have their own codes), or 0.
-std::uint8_t alt_scan(char32_t c) {
-    static constexpr const char* kRows[] = {"1234567890-=", "qwertyuiop[]", "asdfghjkl;'`",
-                                            "\\zxcvbnm,./"};
-    static constexpr const char* kShifted[] = {"!@#$%^&*()_+", "QWERTYUIOP{}", "ASDFGHJKL:\"~",
-                                               "|ZXCVBNM<>?"};
-    static constexpr int kFirst[] = {2, 16, 30, 43};
-    if (c <= 32 || c >= 127) return 0;
-    for (int r = 0; r < 4; ++r) {
-        for (const char* row : {kRows[r], kShifted[r]}) {
-            const char* hit = std::strchr(row, static_cast<int>(c));
-            if (!hit) continue;
-            int make = kFirst[r] + static_cast<int>(hit - row);
-            return static_cast<std::uint8_t>(r == 0 ? make + 118 : make);
-        }
-    }
-    return 0;
-}
-
-struct Token {
-    std::size_t length = 0;  // 0: the bytes so far may begin a longer sequence
-    enum class Kind : std::uint8_t { Nothing, Key, Interrupt, Rejected } kind = Kind::Nothing;
-    PcKey key{};
-    bool sequence = false;  // a whole escape sequence: an ESC in front of it means Alt
-};
-
-Token need_more() { return {}; }
-
-Token nothing(std::size_t len, bool sequence = true) {
-    Token t;
-    t.length = len;
-    t.sequence = sequence;
-    return t;
-}
-
-Token char_token(std::size_t len, std::uint8_t ch, bool sequence) {
-    Token t = nothing(len, sequence);
-    t.kind = Token::Kind::Key;
-    t.key = PcKey{ch, 0};
-    return t;
-}
-
-Token ext_token(std::size_t len, std::uint8_t scan_code, bool sequence) {
-    Token t = nothing(len, sequence);
-    t.kind = Token::Kind::Key;
-    t.key = PcKey{0, scan_code};
-    return t;
-}
-
-Token special_token(std::size_t len, Token::Kind kind, bool sequence) {
-    Token t = nothing(len, sequence);
-    t.kind = kind;
-    return t;
-}
-
-// The PC gives Alt first, then Ctrl, then Shift their say.
-Token fn_token(Fn f, unsigned mods, std::size_t len) {
-    mods &= kModMask;
-    if (f == Fn::F11 || f == Fn::F12) return nothing(len);
-    if (f == Fn::Tab) {
-        if (mods & kAltLike) return ext_token(len, 165, true);
-        if (mods & kCtrl) return ext_token(len, 148, true);
-        if (mods & kShift) return ext_token(len, scan::ShiftTab, true);
-        return char_token(len, 9, true);
-    }
-    const FnScans s = scans_of(f);
-    if (mods & kAltLike) return ext_token(len, s.alt, true);
-    if (mods & kCtrl) return ext_token(len, s.ctrl, true);
-    if (mods & kShift) return ext_token(len, s.shift, true);
-    return ext_token(len, s.plain, true);
-}
-
-Token alt_char(unsigned char c, std::size_t len) {
-    const std::uint8_t s = alt_scan(c);
-    return s ? ext_token(len, s, false) : char_token(len, c, false);
-}
-
-// A typed Unicode character. The code page's pictures for the codes that
-// act as keys (Backspace, Tab, Enter, Esc, Ctrl-C) are refused rather than
-// turned into those keys.
-Token codepoint_token(char32_t u, std::size_t len, bool sequence) {
-    if (u == 3) return special_token(len, Token::Kind::Interrupt, sequence);
-    if (u == 0) return nothing(len, sequence);
-    if (u == 127 || u == 8) return char_token(len, 8, sequence);
-    if (u < 32) return char_token(len, static_cast<std::uint8_t>(u), sequence);
-    if ((u >= 0x80 && u < 0xA0) || (u >= 0xD800 && u < 0xE000) || u > 0x10FFFF)
-        return nothing(len, sequence);
-    const int c = unicode_to_cp437(u);
-    if (c <= 0 || c == 3 || c == 8 || c == 9 || c == 13 || c == 27)
-        return special_token(len, Token::Kind::Rejected, sequence);
-    return char_token(len, static_cast<std::uint8_t>(c), sequence);
-}
-
-// Ctrl with a character key, as the PC's keyboard produces it.
-Token control_token(char32_t c, std::size_t len) {
-    if (c >= 'A' && c <= 'Z') c += 'a' - 'A';
-    if (c >= 'a' && c <= 'z') return codepoint_token(c - 'a' + 1, len, true);
-    switch (c) {
-        case '[': case '3': return char_token(len, 27, true);
-        case '\\': case '4': return char_token(len, 28, true);
-        case ']': case '5': return char_token(len, 29, true);
-        case '^': case '6': case '~': return char_token(len, 30, true);
-        case '_': case '-': case '7': case '/': return char_token(len, 31, true);
-        case '?': case '8': return char_token(len, 127, true);
-        default: return nothing(len);
-    }
-}
-
-// A key in the kitty protocol's numbering (also xterm's modifyOtherKeys).
-Token kitty_key(int code, int shifted, unsigned mods, int event, std::size_t len) {
-    mods &= kModMask;
-    if (event == 3) return nothing(len);  // key release
-    switch (code) {
-        case 27: return char_token(len, 27, true);
-        case 13: case 57414:
-            if (mods & kAltLike) return ext_token(len, 28, true);
-            return char_token(len, (mods & kCtrl) ? 10 : 13, true);
-        case 9: return fn_token(Fn::Tab, mods, len);
-        case 8: case 127:
-            if (mods & kAltLike) return ext_token(len, 14, true);
-            return char_token(len, (mods & kCtrl) ? 127 : 8, true);
-        case 57409: return char_token(len, '.', true);
-        case 57410: return char_token(len, '/', true);
-        case 57411: return char_token(len, '*', true);
-        case 57412: return char_token(len, '-', true);
-        case 57413: return char_token(len, '+', true);
-        case 57415: return char_token(len, '=', true);
-        case 57416: return char_token(len, ',', true);
-        case 57417: return fn_token(Fn::Left, mods, len);
-        case 57418: return fn_token(Fn::Right, mods, len);
-        case 57419: return fn_token(Fn::Up, mods, len);
-        case 57420: return fn_token(Fn::Down, mods, len);
-        case 57421: return fn_token(Fn::PgUp, mods, len);
-        case 57422: return fn_token(Fn::PgDn, mods, len);
-        case 57423: return fn_token(Fn::Home, mods, len);
-        case 57424: return fn_token(Fn::End, mods, len);
-        case 57425: return fn_token(Fn::Ins, mods, len);
-        case 57426: return fn_token(Fn::Del, mods, len);
-        case 57427: return fn_token(Fn::Keypad5, mods, len);
-        default: break;
-    }
-    if (code >= 57399 && code <= 57408) return char_token(len, static_cast<std::uint8_t>('0' + code - 57399), true);
-    // The rest of the private use area: lock, media and modifier keys, F13 on.
-    if (code <= 0 || (code >= 57344 && code <= 63743)) return nothing(len);
-    auto c = static_cast<char32_t>(code);
-    if (mods & kShift) {
-        if (shifted > 0) c = static_cast<char32_t>(shifted);
-        else if (c >= 'a' && c <= 'z') c -= 'a' - 'A';
-    }
-    if (mods & kAltLike) {
-        if (const std::uint8_t s = alt_scan(c)) return ext_token(len, s, true);
-    }
-    if (mods & kCtrl) return control_token(c, len);
-    return codepoint_token(c, len, true);
-}
 
 // Numeric parameters of a CSI sequence: ';' separates them, ':' their parts.
 struct Params {
@@ -286,6 +93,92 @@ struct Grammar {
     bool shifted_f_at_23 = false;
 };
 
+// The final bytes of the CSI and SS3 sequences (and of the linux console's
+// ESC [ [), in one table: what key each ends, and how the sequence's
+// modifiers count. The PC scan codes of the keys are those of scans_of.
+enum Intro : std::uint8_t { kCsi = 1, kSs3 = 2, kLinux = 4 };
+
+enum class Action : std::uint8_t {
+    Key,         // the key `fn`, with the sequence's modifiers and `mods`
+    KeyOrReport, // the same; also the cursor position report "row;col R",
+                 // so only row 1 can be the key
+    Char,        // the character `ch`; modifiers do not count (the keypad)
+    Numbered,    // the key that the first parameter numbers, `mods` added
+    OtherKey,    // Numbered, or xterm's modifyOtherKeys "27;mods;code ~"
+    Kitty,       // the kitty protocol's key "code:shifted;mods:event u"
+};
+
+struct Final {
+    std::uint8_t intros;  // Intro bits
+    unsigned char byte;
+    Action action;
+    Fn fn = Fn::F1;
+    unsigned mods = 0;
+    std::uint8_t ch = 0;
+};
+
+constexpr Final kFinals[] = {
+    {kCsi, '~', Action::OtherKey},
+    {kCsi, '^', Action::Numbered, Fn::F1, kCtrl},          // rxvt
+    {kCsi, '@', Action::Numbered, Fn::F1, kCtrl | kShift},  // rxvt
+    {kCsi | kSs3, 'A', Action::Key, Fn::Up},
+    {kCsi | kSs3, 'B', Action::Key, Fn::Down},
+    {kCsi | kSs3, 'C', Action::Key, Fn::Right},
+    {kCsi | kSs3, 'D', Action::Key, Fn::Left},
+    {kCsi | kSs3, 'H', Action::Key, Fn::Home},
+    {kCsi | kSs3, 'F', Action::Key, Fn::End},
+    {kCsi | kSs3, 'E', Action::Key, Fn::Keypad5},
+    {kCsi, 'G', Action::Key, Fn::Keypad5},
+    {kCsi | kSs3, 'P', Action::Key, Fn::F1},
+    {kCsi | kSs3, 'Q', Action::Key, Fn::F2},
+    {kCsi, 'R', Action::KeyOrReport, Fn::F3},
+    {kSs3, 'R', Action::Key, Fn::F3},
+    {kCsi | kSs3, 'S', Action::Key, Fn::F4},
+    {kCsi, 'Z', Action::Key, Fn::Tab, kShift},
+    // rxvt: Shift with the arrows after CSI, Ctrl with them after SS3.
+    {kCsi, 'a', Action::Key, Fn::Up, kShift},
+    {kCsi, 'b', Action::Key, Fn::Down, kShift},
+    {kCsi, 'c', Action::Key, Fn::Right, kShift},
+    {kCsi, 'd', Action::Key, Fn::Left, kShift},
+    {kSs3, 'a', Action::Key, Fn::Up, kCtrl},
+    {kSs3, 'b', Action::Key, Fn::Down, kCtrl},
+    {kSs3, 'c', Action::Key, Fn::Right, kCtrl},
+    {kSs3, 'd', Action::Key, Fn::Left, kCtrl},
+    {kCsi, 'u', Action::Kitty},
+    // The application keypad; the digit keys as with Num Lock off.
+    {kSs3, 'I', Action::Char, Fn::F1, 0, 9},
+    {kSs3, 'M', Action::Char, Fn::F1, 0, 13},
+    {kSs3, 'X', Action::Char, Fn::F1, 0, '='},
+    {kSs3, 'j', Action::Char, Fn::F1, 0, '*'},
+    {kSs3, 'k', Action::Char, Fn::F1, 0, '+'},
+    {kSs3, 'l', Action::Char, Fn::F1, 0, ','},
+    {kSs3, 'm', Action::Char, Fn::F1, 0, '-'},
+    {kSs3, 'o', Action::Char, Fn::F1, 0, '/'},
+    {kSs3, 'n', Action::Key, Fn::Del},
+    {kSs3, 'p', Action::Key, Fn::Ins},
+    {kSs3, 'q', Action::Key, Fn::End},
+    {kSs3, 'r', Action::Key, Fn::Down},
+    {kSs3, 's', Action::Key, Fn::PgDn},
+    {kSs3, 't', Action::Key, Fn::Left},
+    {kSs3, 'u', Action::Key, Fn::Keypad5},
+    {kSs3, 'v', Action::Key, Fn::Right},
+    {kSs3, 'w', Action::Key, Fn::Home},
+    {kSs3, 'x', Action::Key, Fn::Up},
+    {kSs3, 'y', Action::Key, Fn::PgUp},
+    // The linux console's F1..F5: ESC [ [ A .. ESC [ [ E.
+    {kLinux, 'A', Action::Key, Fn::F1},
+    {kLinux, 'B', Action::Key, Fn::F2},
+    {kLinux, 'C', Action::Key, Fn::F3},
+    {kLinux, 'D', Action::Key, Fn::F4},
+    {kLinux, 'E', Action::Key, Fn::F5},
+};
+
+const Final* find_final(Intro intro, unsigned char byte) {
+    for (const Final& f : kFinals)
+        if ((f.intros & intro) && f.byte == byte) return &f;
+    return nullptr;
+}
+
 class Parser {
 public:
     Parser(const Grammar& g, bool final) : g_(g), final_(final) {}
@@ -301,7 +194,7 @@ private:
     Token plain(const unsigned char* p, std::size_t n) const;
     Token escape(const unsigned char* p, std::size_t n, unsigned extra, bool prefixed) const;
     Token csi(const unsigned char* p, std::size_t n, unsigned extra) const;
-    Token csi_final(unsigned char f, const Params& a, unsigned extra, std::size_t len) const;
+    Token final_key(const Final& f, const Params& a, unsigned mods, std::size_t len) const;
     Token ss3(const unsigned char* p, std::size_t n, unsigned extra) const;
     Token linux_fkey(const unsigned char* p, std::size_t n, unsigned extra) const;
     Token tilde_key(int num, unsigned mods, std::size_t len) const;
@@ -387,39 +280,23 @@ Token Parser::csi(const unsigned char* p, std::size_t n, unsigned extra) const {
     if (marker != 0 || i != params_end) return nothing(len);  // replies, not keys
     const Params a = parse_params(p + params_begin, p + params_end);
     if (!a.ok) return nothing(len);
-    return csi_final(p[i], a, extra, len);
+    const Final* f = find_final(kCsi, p[i]);
+    return f ? final_key(*f, a, xterm_mods(a.get(1, 0, 1)) | extra, len) : nothing(len);
 }
 
-Token Parser::csi_final(unsigned char f, const Params& a, unsigned extra, std::size_t len) const {
-    const unsigned mods = xterm_mods(a.get(1, 0, 1)) | extra;
-    switch (f) {
-        case '~': {
-            const int num = a.get(0, 0, 0);
-            if (num == 27) return kitty_key(a.get(2, 0, 0), 0, mods, 1, len);  // modifyOtherKeys
-            return tilde_key(num, mods, len);
-        }
-        case '^': return tilde_key(a.get(0, 0, 0), mods | kCtrl, len);
-        case '@': return a.count ? tilde_key(a.get(0, 0, 0), mods | kCtrl | kShift, len) : nothing(len);
-        case 'A': return fn_token(Fn::Up, mods, len);
-        case 'B': return fn_token(Fn::Down, mods, len);
-        case 'C': return fn_token(Fn::Right, mods, len);
-        case 'D': return fn_token(Fn::Left, mods, len);
-        case 'H': return fn_token(Fn::Home, mods, len);
-        case 'F': return fn_token(Fn::End, mods, len);
-        case 'E': case 'G': return fn_token(Fn::Keypad5, mods, len);
-        case 'P': return fn_token(Fn::F1, mods, len);
-        case 'Q': return fn_token(Fn::F2, mods, len);
-        // Also the cursor position report "row;col R": only row 1 can be F3.
-        case 'R': return a.get(0, 0, 1) == 1 ? fn_token(Fn::F3, mods, len) : nothing(len);
-        case 'S': return fn_token(Fn::F4, mods, len);
-        case 'Z': return fn_token(Fn::Tab, mods | kShift, len);
-        case 'a': return fn_token(Fn::Up, mods | kShift, len);
-        case 'b': return fn_token(Fn::Down, mods | kShift, len);
-        case 'c': return fn_token(Fn::Right, mods | kShift, len);
-        case 'd': return fn_token(Fn::Left, mods | kShift, len);
-        case 'u': return kitty_key(a.get(0, 0, 0), a.get(0, 1, 0), mods, a.get(1, 1, 1), len);
-        default: return nothing(len);
+Token Parser::final_key(const Final& f, const Params& a, unsigned mods, std::size_t len) const {
+    mods |= f.mods;
+    switch (f.action) {
+        case Action::Key: return fn_token(f.fn, mods, len);
+        case Action::KeyOrReport: return a.get(0, 0, 1) == 1 ? fn_token(f.fn, mods, len) : nothing(len);
+        case Action::Char: return char_token(len, f.ch, true);
+        case Action::OtherKey:
+            if (a.get(0, 0, 0) == 27) return kitty_key(a.get(2, 0, 0), 0, mods, 1, len);
+            [[fallthrough]];
+        case Action::Numbered: return tilde_key(a.get(0, 0, 0), mods, len);
+        case Action::Kitty: return kitty_key(a.get(0, 0, 0), a.get(0, 1, 0), mods, a.get(1, 1, 1), len);
     }
+    return nothing(len);
 }
 
 Token Parser::tilde_key(int num, unsigned mods, std::size_t len) const {
@@ -446,7 +323,7 @@ Token Parser::tilde_key(int num, unsigned mods, std::size_t len) const {
 Token Parser::linux_fkey(const unsigned char* p, std::size_t n, unsigned extra) const {
     if (n == 3) return final_ ? nothing(3) : need_more();
     const unsigned char c = p[3];
-    if (c >= 'A' && c <= 'E') return fn_token(fkey(c - 'A'), extra, 4);
+    if (const Final* f = find_final(kLinux, c)) return final_key(*f, Params{}, extra, 4);
     return (c >= 0x40 && c <= 0x7E) ? nothing(4) : nothing(3);
 }
 
@@ -462,45 +339,8 @@ Token Parser::ss3(const unsigned char* p, std::size_t n, unsigned extra) const {
     while (last > 2 && p[last - 1] != ';') --last;
     const unsigned mods = xterm_mods(last < i ? number(p + last, p + i) : 1) | extra;
     const std::size_t len = i + 1;
-    switch (f) {
-        case 'A': return fn_token(Fn::Up, mods, len);
-        case 'B': return fn_token(Fn::Down, mods, len);
-        case 'C': return fn_token(Fn::Right, mods, len);
-        case 'D': return fn_token(Fn::Left, mods, len);
-        case 'H': return fn_token(Fn::Home, mods, len);
-        case 'F': return fn_token(Fn::End, mods, len);
-        case 'E': return fn_token(Fn::Keypad5, mods, len);
-        case 'P': return fn_token(Fn::F1, mods, len);
-        case 'Q': return fn_token(Fn::F2, mods, len);
-        case 'R': return fn_token(Fn::F3, mods, len);
-        case 'S': return fn_token(Fn::F4, mods, len);
-        // rxvt: Ctrl with the arrows.
-        case 'a': return fn_token(Fn::Up, mods | kCtrl, len);
-        case 'b': return fn_token(Fn::Down, mods | kCtrl, len);
-        case 'c': return fn_token(Fn::Right, mods | kCtrl, len);
-        case 'd': return fn_token(Fn::Left, mods | kCtrl, len);
-        // The application keypad; the digit keys as with Num Lock off.
-        case 'I': return char_token(len, 9, true);
-        case 'M': return char_token(len, 13, true);
-        case 'X': return char_token(len, '=', true);
-        case 'j': return char_token(len, '*', true);
-        case 'k': return char_token(len, '+', true);
-        case 'l': return char_token(len, ',', true);
-        case 'm': return char_token(len, '-', true);
-        case 'o': return char_token(len, '/', true);
-        case 'n': return fn_token(Fn::Del, mods, len);
-        case 'p': return fn_token(Fn::Ins, mods, len);
-        case 'q': return fn_token(Fn::End, mods, len);
-        case 'r': return fn_token(Fn::Down, mods, len);
-        case 's': return fn_token(Fn::PgDn, mods, len);
-        case 't': return fn_token(Fn::Left, mods, len);
-        case 'u': return fn_token(Fn::Keypad5, mods, len);
-        case 'v': return fn_token(Fn::Right, mods, len);
-        case 'w': return fn_token(Fn::Home, mods, len);
-        case 'x': return fn_token(Fn::Up, mods, len);
-        case 'y': return fn_token(Fn::PgUp, mods, len);
-        default: return nothing(len);
-    }
+    const Final* row = find_final(kSs3, f);
+    return row ? final_key(*row, Params{}, mods, len) : nothing(len);
 }
 
 // --- terminfo ---

@@ -11,6 +11,30 @@ command() {
     sleep 0.1
 }
 dm_pid() { pgrep -f "^$SYS/DM" | head -1; }
+# running_dos_line: waits until a DOS line has the terminal (cooked mode:
+# the line discipline makes Ctrl-C a signal), so that keys meet the command.
+running_dos_line() {
+    local tty
+    tty=$(tmux -L "$SOCK" display-message -p -t dm '#{pane_tty}')
+    for ((i = 0; i < 100; i++)); do
+        stty -F "$tty" -a 2>/dev/null | grep -qE '(^| )icanon( |$)' && return 0
+        sleep 0.1
+    done
+    fail "the DOS line did not get the terminal"
+}
+# running_sleep: waits until DM's child (a module, or the shell of a DOS
+# line) is or has started the program that sleeps.
+running_sleep() {
+    local c
+    for ((i = 0; i < 100; i++)); do
+        for c in $(pgrep -P "$(dm_pid)"); do
+            [ "$(ps -o comm= -p "$c")" = sleep ] && return 0
+            pgrep -x sleep -P "$c" >/dev/null && return 0
+        done
+        sleep 0.1
+    done
+    fail "DM did not start the program that sleeps"
+}
 
 # expect_saved TEXT WHAT: SIGTERM to DM saves the field holding TEXT and
 # ends DM, whatever it was doing.
@@ -21,7 +45,7 @@ expect_saved() {
     child=$(pgrep -P "$pid" | head -1)
     rm -f "$SYS/DALMO.EDT"
     kill -TERM "$pid"
-    for ((i = 0; i < 60; i++)); do
+    for ((i = 0; i < 100; i++)); do
         [ -s "$WORK/status" ] && break
         sleep 0.1
     done
@@ -39,7 +63,7 @@ chmod +x "$SYS/!HANG"
 # Ctrl-C at a looping batch file asks; N goes on, Y ends the batch job.
 start_dm
 command ">LOOP"
-sleep 0.3
+running_dos_line
 keys C-c
 wait_for "Terminate batch job (Y/N)?" || fail "Ctrl-C did not stop the batch loop"
 keys n
@@ -55,7 +79,7 @@ screen_text | grep -q "Exit from DALMO" && fail "Ctrl-C at the batch file asked 
 # Ctrl-\ in the loop leaves DM alive; SIGTERM then saves and ends it.
 keys Down Down Down L O O P S Down
 command ">LOOP"
-sleep 0.3
+running_dos_line
 keys 'C-\'
 sleep 0.3
 [ -n "$(dm_pid)" ] || fail "Ctrl-\\ ended DM"
@@ -65,7 +89,7 @@ expect_saved "LOOPS" "in a batch loop"
 start_dm
 keys Down Down Down C L O S E D Down
 command ">LOOP"
-sleep 0.3
+running_dos_line
 pid=$(dm_pid)
 rm -f "$SYS/DALMO.EDT"
 tmux -L "$SOCK" kill-server
@@ -80,13 +104,13 @@ grep -q "CLOSED" "$SYS/DALMO.EDT" 2>/dev/null || fail "closing the terminal did 
 start_dm
 keys Down Down Down S L E E P S Down
 command ">sleep 600"
-sleep 0.3
+running_sleep
 expect_saved "SLEEPS" "during a DOS line"
 
 # A module that hangs: Ctrl-\ ends the module, DM reports it and lives on.
 start_dm
 command "HANG"
-sleep 0.3
+running_sleep
 keys 'C-\'
 wait_for "Module HANG ended abnormally" || fail "Ctrl-\\ did not end the hanging module"
 keys Space
@@ -96,7 +120,7 @@ pgrep -f "^sleep 600" -P "$(dm_pid)" >/dev/null && fail "the module still runs"
 # ... and SIGTERM while it hangs saves the field.
 keys Down Down Down H A N G S Down
 command "HANG"
-sleep 0.3
+running_sleep
 expect_saved "HANGS" "while a module hangs"
 
 # A file-size limit: SIGXFSZ ends nothing, the failing write is reported.

@@ -108,13 +108,20 @@ const std::vector<Case>& common_cases() {
         {"\eOC", {E(scan::Right)}}, {"\eOD", {E(scan::Left)}}, {"\e[a", {E(scan::Up)}},
         {"\e[1;5D", {E(scan::CtrlLeft)}}, {"\e[1;5C", {E(scan::CtrlRight)}},
         {"\eOd", {E(scan::CtrlLeft)}}, {"\eOc", {E(scan::CtrlRight)}}, {"\e[1;3A", {E(152)}},
-        {"\e\e[A", {E(152)}},
+        {"\e\e[A", {E(152)}}, {"\eOa", {E(141)}}, {"\eOb", {E(145)}}, {"\e[b", {E(scan::Down)}},
         // Keypad 5, the editing keys, Shift-Tab.
         {"\e[E", {E(scan::Keypad5)}}, {"\eOu", {E(scan::Keypad5)}}, {"\e[G", {E(scan::Keypad5)}},
         {"\eOE", {E(scan::Keypad5)}}, {"\e[2~", {E(scan::Ins)}}, {"\e[3~", {E(scan::Del)}},
         {"\e[5~", {E(scan::PgUp)}}, {"\e[6~", {E(scan::PgDn)}}, {"\e[5;5~", {E(scan::CtrlPgUp)}},
         {"\e[5^", {E(scan::CtrlPgUp)}}, {"\e[6;5~", {E(scan::CtrlPgDn)}}, {"\e[6^", {E(scan::CtrlPgDn)}},
         {"\e[3$", {E(scan::Del)}}, {"\e[Z", {E(scan::ShiftTab)}}, {"\eOM", {C(13)}},
+        // The application keypad: its operators, and its digits as with Num Lock off.
+        {"\eOI", {C(9)}}, {"\eOX", {C('=')}}, {"\eOj", {C('*')}}, {"\eOk", {C('+')}},
+        {"\eOl", {C(',')}}, {"\eOm", {C('-')}}, {"\eOo", {C('/')}}, {"\eO5o", {C('/')}},
+        {"\eOn", {E(scan::Del)}}, {"\eOp", {E(scan::Ins)}}, {"\eOq", {E(scan::End)}},
+        {"\eOr", {E(scan::Down)}}, {"\eOs", {E(scan::PgDn)}}, {"\eOt", {E(scan::Left)}},
+        {"\eOv", {E(scan::Right)}}, {"\eOw", {E(scan::Home)}}, {"\eOx", {E(scan::Up)}},
+        {"\eOy", {E(scan::PgUp)}}, {"\eO5w", {E(scan::CtrlHome)}},
         // Plain bytes.
         {"\r", {C(13)}}, {"\n", {C(10)}}, {"\x7f", {C(8)}}, {"\b", {C(8)}}, {"\t", {C(9)}},
         {"\x01\x1a\x1c\x1d\x1f", {C(1), C(26), C(28), C(29), C(31)}}, {"a", {C('a')}},

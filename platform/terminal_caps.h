@@ -1,0 +1,29 @@
+// What the terminal can do, found out once when its screen opens and kept in
+// one value: the colours it has, whether it takes the cursor-shape sequence
+// (DECSCUSR) and the kitty keyboard mode, and the glyph that each code page
+// 437 character shows as in the locale's encoding.
+#pragma once
+#include <array>
+#include <string_view>
+
+namespace platform::terminal {
+
+enum class ColorMode { None, Eight, Sixteen };
+
+struct Caps {
+    ColorMode colors = ColorMode::None;
+    bool decscusr = false;
+    bool kitty = false;
+    std::array<wchar_t, 256> glyphs{};
+};
+
+// The locale ncursesw writes wide characters in; before the screen opens.
+void choose_locale();
+// The capabilities of the terminal whose screen is the current one, TERM
+// being `term`; starts its colours.
+Caps probe_caps(std::string_view term);
+// A terminfo string capability of the current screen's terminal, or null
+// when it lacks it.
+const char* capability(const char* name);
+
+}  // namespace platform::terminal
