@@ -10,7 +10,7 @@
 #include "bench/bench_util.h"
 #include "bench/headless_region.h"
 #include "editor/edit/char_entry.h"
-#include "editor/edit/dispatcher.h"
+#include "editor/app/dispatcher.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include <string>
 
 #include "bench/bench_util.h"
-#include "editor/core/edit_field.h"
-#include "editor/core/key_input.h"
-#include "editor/core/params.h"
-#include "editor/core/screen.h"
-#include "editor/core/startup.h"
+#include "editor/base/edit_field.h"
+#include "editor/base/key_input.h"
+#include "editor/base/params.h"
+#include "editor/base/screen.h"
+#include "editor/app/startup.h"
 #include "editor/edit/edit_state.h"
 #include "platform/console.h"
 #include "platform/dosfs.h"

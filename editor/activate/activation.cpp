@@ -8,10 +8,10 @@
 #include "editor/activate/edit_file.h"
 #include "editor/activate/module_start.h"
 #include "editor/activate/program_starts.h"
-#include "editor/core/edit_field.h"
-#include "editor/core/key_input.h"
-#include "editor/core/params.h"
-#include "editor/core/screen.h"
+#include "editor/base/edit_field.h"
+#include "editor/base/key_input.h"
+#include "editor/base/params.h"
+#include "editor/base/screen.h"
 
 namespace dm {
 

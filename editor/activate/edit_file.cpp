@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "editor/activate/module_start.h"
-#include "editor/core/edit_field.h"
-#include "editor/core/key_input.h"
-#include "editor/core/screen.h"
-#include "editor/core/window_size.h"
+#include "editor/base/edit_field.h"
+#include "editor/base/key_input.h"
+#include "editor/base/screen.h"
+#include "editor/base/window_size.h"
 #include "editor/edit/shadow_pool.h"
 #include "platform/bounded_int.h"
 #include "platform/clock.h"

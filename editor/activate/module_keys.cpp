@@ -3,10 +3,10 @@
 #include "editor/activate/activation.h"
 #include "editor/activate/module_start.h"
 #include "editor/activate/program_starts.h"
-#include "editor/core/key_codes.h"
-#include "editor/core/screen.h"
-#include "editor/core/state.h"
-#include "editor/edit/block.h"
+#include "editor/base/key_codes.h"
+#include "editor/base/screen.h"
+#include "editor/base/state.h"
+#include "editor/activate/block.h"
 
 namespace dm {
 

@@ -7,11 +7,11 @@
 #include <strings.h>
 #include <unistd.h>
 
-#include "editor/core/edit_field.h"
-#include "editor/core/key_input.h"
-#include "editor/core/params.h"
-#include "editor/core/screen.h"
-#include "editor/core/startup.h"
+#include "editor/base/edit_field.h"
+#include "editor/base/key_input.h"
+#include "editor/base/params.h"
+#include "editor/base/screen.h"
+#include "editor/app/startup.h"
 #include "editor/demac/demac_hooks.h"
 #include "platform/clock.h"
 #include "platform/dosfs.h"

@@ -1,6 +1,6 @@
 #include "editor/demac/demac_hooks.h"
 
-#include "editor/core/state.h"
+#include "editor/base/state.h"
 
 namespace dm {
 
@@ -23,9 +23,9 @@ void record_key(int) {}
 
 #include <cstdio>
 
-#include "editor/core/key_input.h"
-#include "editor/core/screen.h"
-#include "editor/core/startup.h"
+#include "editor/base/key_input.h"
+#include "editor/base/screen.h"
+#include "editor/app/startup.h"
 
 namespace dm {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "editor/core/edit_field.h"
-#include "editor/core/screen.h"
+#include "editor/base/edit_field.h"
+#include "editor/base/screen.h"
 #include "editor/edit/edit_state.h"
 
 namespace dm {

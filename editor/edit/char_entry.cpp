@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "editor/core/edit_field.h"
-#include "editor/core/params.h"
-#include "editor/core/screen.h"
+#include "editor/base/edit_field.h"
+#include "editor/base/params.h"
+#include "editor/base/screen.h"
 #include "editor/edit/cursor_movement.h"
 #include "editor/edit/edit_display.h"
 #include "editor/edit/edit_state.h"

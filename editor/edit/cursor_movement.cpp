@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "editor/core/edit_field.h"
-#include "editor/core/key_codes.h"
-#include "editor/core/screen.h"
-#include "editor/core/startup.h"
+#include "editor/base/edit_field.h"
+#include "editor/base/key_codes.h"
+#include "editor/base/screen.h"
+#include "editor/app/startup.h"
 #include "editor/edit/edit_display.h"
 #include "editor/edit/edit_state.h"
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "editor/core/edit_field.h"
-#include "editor/core/screen.h"
+#include "editor/base/edit_field.h"
+#include "editor/base/screen.h"
 #include "editor/edit/edit_display.h"
 #include "editor/edit/line_editing.h"
 #include "editor/edit/line_refs.h"

@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "editor/core/edit_field.h"
-#include "editor/core/key_input.h"
-#include "editor/core/params.h"
-#include "editor/core/screen.h"
+#include "editor/base/edit_field.h"
+#include "editor/base/key_input.h"
+#include "editor/base/params.h"
+#include "editor/base/screen.h"
 #include "editor/edit/line_editing.h"
 
 namespace dm {

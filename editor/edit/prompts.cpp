@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "editor/core/key_codes.h"
-#include "editor/core/key_input.h"
-#include "editor/core/screen.h"
+#include "editor/base/key_codes.h"
+#include "editor/base/key_input.h"
+#include "editor/base/screen.h"
 
 namespace dm {
 

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "editor/core/edit_field.h"
-#include "editor/core/key_input.h"
-#include "editor/core/screen.h"
+#include "editor/base/edit_field.h"
+#include "editor/base/key_input.h"
+#include "editor/base/screen.h"
 #include "editor/edit/edit_display.h"
 #include "editor/edit/edit_state.h"
 

@@ -7,10 +7,10 @@
 
 #include "editor/activate/activation.h"
 #include "editor/activate/builtin_commands.h"
-#include "editor/core/edit_field.h"
-#include "editor/core/params.h"
-#include "editor/core/screen.h"
-#include "editor/core/state.h"
+#include "editor/base/edit_field.h"
+#include "editor/base/params.h"
+#include "editor/base/screen.h"
+#include "editor/base/state.h"
 #include "editor/edit/edit_state.h"
 #include "support/headless_editor.h"
 

@@ -13,9 +13,9 @@
 #include <utility>
 #include <vector>
 
-#include "editor/core/edit_field.h"
-#include "editor/core/params.h"
-#include "editor/core/startup.h"
+#include "editor/base/edit_field.h"
+#include "editor/base/params.h"
+#include "editor/app/startup.h"
 #include "editor/edit/edit_state.h"
 #include "support/headless_editor.h"
 

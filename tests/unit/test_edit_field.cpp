@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "editor/core/edit_field.h"
+#include "editor/base/edit_field.h"
 #include "support/headless_editor.h"
 
 namespace {

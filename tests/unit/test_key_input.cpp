@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <string>
 
-#include "editor/core/key_input.h"
-#include "editor/core/params.h"
-#include "editor/core/screen.h"
-#include "editor/core/state.h"
+#include "editor/base/key_input.h"
+#include "editor/base/params.h"
+#include "editor/base/screen.h"
+#include "editor/base/state.h"
 #include "platform/clock.h"
 #include "support/headless_editor.h"
 

@@ -8,14 +8,14 @@
 #include <stdexcept>
 #include <unistd.h>
 
-#include "editor/core/edit_field.h"
-#include "editor/core/key_input.h"
-#include "editor/core/params.h"
-#include "editor/core/screen.h"
-#include "editor/core/startup.h"
-#include "editor/core/window_size.h"
+#include "editor/base/edit_field.h"
+#include "editor/base/key_input.h"
+#include "editor/base/params.h"
+#include "editor/base/screen.h"
+#include "editor/app/startup.h"
+#include "editor/base/window_size.h"
 #include "editor/edit/char_entry.h"
-#include "editor/edit/dispatcher.h"
+#include "editor/app/dispatcher.h"
 #include "editor/edit/edit_display.h"
 #include "editor/edit/edit_state.h"
 #include "platform/clock.h"

@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "editor/core/state.h"
+#include "editor/base/state.h"
 
 namespace dm {
 

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "editor/core/state.h"
+#include "editor/base/state.h"
 
 namespace dm {
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <unistd.h>
 
-#include "editor/core/screen.h"
-#include "editor/core/startup.h"
-#include "editor/core/state.h"
+#include "editor/base/screen.h"
+#include "editor/app/startup.h"
+#include "editor/base/state.h"
 #include "platform/codepage.h"
 #include "platform/dosfs.h"
 #include "platform/keyboard.h"

@@ -4,8 +4,8 @@
 #pragma once
 #include <cstdint>
 
-#include "editor/core/key_codes.h"
-#include "editor/core/state.h"
+#include "editor/base/key_codes.h"
+#include "editor/base/state.h"
 #include "platform/keyboard.h"
 
 namespace dm {

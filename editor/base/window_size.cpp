@@ -1,10 +1,10 @@
-#include "editor/core/window_size.h"
+#include "editor/base/window_size.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "editor/core/screen.h"
-#include "editor/core/state.h"
+#include "editor/base/screen.h"
+#include "editor/base/state.h"
 
 namespace dm {
 

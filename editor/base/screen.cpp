@@ -1,4 +1,4 @@
-#include "editor/core/screen.h"
+#include "editor/base/screen.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -6,9 +6,9 @@
 #include <string>
 #include <unistd.h>
 
-#include "editor/core/edit_field.h"
-#include "editor/core/key_input.h"
-#include "editor/core/startup.h"
+#include "editor/base/edit_field.h"
+#include "editor/base/key_input.h"
+#include "editor/app/startup.h"
 #include "editor/edit/block_paint.h"
 #include "editor/edit/edit_state.h"
 #include "editor/edit/shadow_pool.h"

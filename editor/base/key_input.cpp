@@ -1,4 +1,4 @@
-#include "editor/core/key_input.h"
+#include "editor/base/key_input.h"
 
 #include <cstdio>
 #include <cstring>
@@ -6,11 +6,11 @@
 
 #include "editor/activate/edit_file.h"
 #include "editor/activate/module_start.h"
-#include "editor/core/edit_field.h"
-#include "editor/core/params.h"
-#include "editor/core/screen.h"
-#include "editor/core/startup.h"
-#include "editor/core/window_size.h"
+#include "editor/base/edit_field.h"
+#include "editor/base/params.h"
+#include "editor/base/screen.h"
+#include "editor/app/startup.h"
+#include "editor/base/window_size.h"
 #include "editor/demac/demac_hooks.h"
 #include "editor/edit/char_entry.h"
 #include "editor/edit/edit_display.h"

@@ -1,12 +1,12 @@
-#include "editor/core/edit_field.h"
+#include "editor/base/edit_field.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
-#include "editor/core/key_input.h"
-#include "editor/core/screen.h"
-#include "editor/core/window_size.h"
+#include "editor/base/key_input.h"
+#include "editor/base/screen.h"
+#include "editor/base/window_size.h"
 #include "editor/demac/demac_hooks.h"
 
 namespace dm {

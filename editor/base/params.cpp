@@ -1,12 +1,12 @@
-#include "editor/core/params.h"
+#include "editor/base/params.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 
-#include "editor/core/key_input.h"
-#include "editor/core/screen.h"
-#include "editor/core/state.h"
+#include "editor/base/key_input.h"
+#include "editor/base/screen.h"
+#include "editor/base/state.h"
 #include "platform/bounded_int.h"
 #include "platform/dosfs.h"
 

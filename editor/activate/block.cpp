@@ -1,13 +1,13 @@
-#include "editor/edit/block.h"
+#include "editor/activate/block.h"
 
 #include <cstdio>
 #include <utility>
 
 #include "editor/activate/module_start.h"
-#include "editor/core/edit_field.h"
-#include "editor/core/key_codes.h"
-#include "editor/core/key_input.h"
-#include "editor/core/screen.h"
+#include "editor/base/edit_field.h"
+#include "editor/base/key_codes.h"
+#include "editor/base/key_input.h"
+#include "editor/base/screen.h"
 #include "editor/edit/edit_state.h"
 #include "editor/edit/shadow_pool.h"
 #include "modules/block/block_record.h"
