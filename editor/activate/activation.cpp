@@ -12,6 +12,7 @@
 #include "editor/base/key_input.h"
 #include "editor/base/params.h"
 #include "editor/base/screen.h"
+#include "editor/edit/field_display.h"
 
 namespace dm {
 

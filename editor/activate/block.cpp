@@ -8,7 +8,9 @@
 #include "editor/base/key_codes.h"
 #include "editor/base/key_input.h"
 #include "editor/base/screen.h"
+#include "editor/edit/block_paint.h"
 #include "editor/edit/edit_state.h"
+#include "editor/edit/field_display.h"
 #include "editor/edit/shadow_pool.h"
 #include "modules/block/block_record.h"
 
@@ -123,13 +125,6 @@ int block_key(int code) {
     if (code == CODE_BLOCK) mark_block(0);
     else if (code == CODE_WORDS) mark_block(1);
     return 1;
-}
-
-void cancel_block() {
-    edit.block_state = 0;
-    screen.notice_text = nullptr;
-    shm->module_info[0] = 0;
-    redraw();
 }
 
 void block_operation(int target_line, int target_column) {

@@ -13,12 +13,13 @@
 #include "editor/base/key_input.h"
 #include "editor/base/params.h"
 #include "editor/base/screen.h"
-#include "editor/app/startup.h"
 #include "editor/base/window_size.h"
-#include "editor/demac/demac_hooks.h"
+#include "editor/activate/setup.h"
+#include "editor/base/hooks.h"
 #include "editor/edit/edit_state.h"
 #include "editor/edit/line_refs.h"
 #include "editor/edit/shadow_pool.h"
+#include "editor/edit/field_display.h"
 #include "platform/bounded_int.h"
 #include "platform/clock.h"
 #include "platform/command_interpreter.h"
@@ -181,6 +182,7 @@ int cmd_wait() {
     while (platform::now_seconds() - t0 < seconds) {
         hide_cursor();
         draw_header();
+        if (hooks.alarm_check) hooks.alarm_check();
         place_cursor(shm->cur_row, shm->cur_col);
         set_cursor_shape(6, 7);
         if (key_waiting()) break;
@@ -227,7 +229,7 @@ int cmd_qpath() {
 }
 
 int cmd_setup() {
-    const char* path = a().word_count >= 2 ? word(1) : startup.apu_path;
+    const char* path = a().word_count >= 2 ? word(1) : settings.apu_path;
     char file[256];
     copy_text(file, path);
     char tutstack[sizeof shm->tutstack];
@@ -266,7 +268,10 @@ int cmd_init() {
     shm->ed3 = static_cast<std::uint16_t>(s);
     shm->last_col = static_cast<std::uint16_t>(l - 1);
     reset_editing_modes();
-    if (new_field() < 0) throw ProgramExit{1};
+    if (new_field() < 0) {
+        report_no_field_space();
+        throw ProgramExit{1};
+    }
     return 1;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "editor/activate/module_start.h"
+#include "editor/activate/setup.h"
 #include "editor/base/edit_field.h"
 #include "editor/base/key_input.h"
 #include "editor/base/screen.h"
@@ -145,6 +146,7 @@ int load_edit_file(const char* name) {
     shm->ed3 = static_cast<std::uint16_t>(ed3);
     if (alloc_field(shm->ed1, shm->ed2, shm->ed3) < 0) {
         shm->ed1 = old1; shm->ed2 = old2; shm->ed3 = old3;
+        report_no_field_space();
         return -1;
     }
     shm->last_col = shm->ed1 - 1;

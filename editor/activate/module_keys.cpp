@@ -7,6 +7,7 @@
 #include "editor/base/screen.h"
 #include "editor/base/state.h"
 #include "editor/activate/block.h"
+#include "editor/edit/field_display.h"
 
 namespace dm {
 

@@ -11,8 +11,7 @@
 #include "editor/base/key_input.h"
 #include "editor/base/params.h"
 #include "editor/base/screen.h"
-#include "editor/app/startup.h"
-#include "editor/demac/demac_hooks.h"
+#include "editor/base/hooks.h"
 #include "platform/clock.h"
 #include "platform/dosfs.h"
 #include "platform/process.h"
@@ -171,6 +170,18 @@ int start_module(const char* prefix, void (*meanwhile)()) {
         report_module_fault(screen.sbuf);
     }
     return shm->result_word;
+}
+
+int load_key_labels(void (*meanwhile)()) {
+    copy_text(shm->module_info, "?KEY LABELS");
+    set_module_name("CLEAR");
+    start_module("!", meanwhile);
+    if (shm->module_info[0] == '?') {
+        dos_print("\nDALMO.LAB missing!");
+        direct_key();
+        return -1;
+    }
+    return 1;
 }
 
 }  // namespace dm

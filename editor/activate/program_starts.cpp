@@ -14,8 +14,7 @@
 #include "editor/base/key_input.h"
 #include "editor/base/params.h"
 #include "editor/base/screen.h"
-#include "editor/app/startup.h"
-#include "editor/demac/demac_hooks.h"
+#include "editor/base/hooks.h"
 #include "platform/codepage.h"
 #include "platform/command_interpreter.h"
 #include "platform/dosfs.h"
@@ -76,7 +75,7 @@ bool hold_output() {
             case platform::InputEvent::Interrupt: interrupted = done = true; break;
             case platform::InputEvent::Hangup:
                 if (have) tcsetattr(0, TCSANOW, &saved);
-                hang_up();
+                hang_up_now();
             default: break;
         }
     }
@@ -137,7 +136,7 @@ int cmd_dos() {
     hang_up_if_asked();  // the command gave way to a SIGTERM or SIGHUP
     const bool interrupted = !shm->run_mode && shm->demac_mode == 0 && hold_output();
     if (console) console->reclaim_after_child();
-    if (interrupted) exit_confirm();
+    if (interrupted) ask_exit_question();
     return 1;
 }
 

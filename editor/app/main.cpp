@@ -6,12 +6,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <new>
 #include <string>
 #include <unistd.h>
 
-#include "editor/base/screen.h"
 #include "editor/app/startup.h"
+#include "editor/base/region.h"
+#include "editor/base/screen.h"
 #include "editor/base/state.h"
 #include "platform/codepage.h"
 #include "platform/dosfs.h"
@@ -92,7 +92,8 @@ int main(int argc, char** argv) {
     // reported) instead of ending DM with SIGXFSZ.
     platform::install_signal_handlers();
     platform::SharedMemory mem;
-    if (!platform::create_shared_memory(sizeof(dalmo::Region), mem)) {
+    dm::reset_editor();
+    if (!dm::create_region(mem, esysd.c_str())) {
         const int e = errno;
         std::fprintf(stderr, "DM: no shared memory for the modules: %s\n", std::strerror(e));
         if (e == EFBIG)
@@ -100,22 +101,6 @@ int main(int argc, char** argv) {
                          sizeof(dalmo::Region));
         return 2;
     }
-    // The memory file is zero-filled already: no need to touch every page.
-    dm::shm = new (mem.base) dalmo::Region;
-    std::memcpy(dm::shm->magic, dalmo::kRegionMagic, sizeof dalmo::kRegionMagic);
-    dm::shm->layout_version = dalmo::kLayoutVersion;
-    dm::shm->size = static_cast<std::uint32_t>(mem.size);
-    dm::shm->editor_pid = static_cast<std::uint32_t>(getpid());
-    // The window's default shape, so that messages before the parameters
-    // are read (a missing or oversized DALMO.APU) have their message line.
-    dm::shm->er3 = 23;
-    dm::shm->ec3 = 72;
-    dm::shm->video.rows = 25;
-    dm::copy_text(dm::shm->esysd, esysd.c_str());
-    dm::copy_text(dm::shm->header_title, "RUZIDI EDITOR   ");
-    dm::shm->msg_top = 1;
-    dm::default_attributes();
-    setenv(platform::kShmEnv, std::to_string(mem.fd).c_str(), 1);
 
     static std::unique_ptr<platform::Console> console;
     dm::open_screen = [] {

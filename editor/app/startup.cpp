@@ -1,155 +1,30 @@
 #include "editor/app/startup.h"
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 
 #include "editor/activate/activation.h"
+#include "editor/activate/block.h"
 #include "editor/activate/edit_file.h"
 #include "editor/activate/module_start.h"
+#include "editor/activate/setup.h"
+#include "editor/app/dispatcher.h"
+#include "editor/app/idle_tasks.h"
 #include "editor/base/edit_field.h"
+#include "editor/base/hooks.h"
 #include "editor/base/key_input.h"
 #include "editor/base/params.h"
 #include "editor/base/screen.h"
 #include "editor/base/window_size.h"
 #include "editor/demac/demac_hooks.h"
 #include "editor/edit/char_entry.h"
-#include "editor/app/dispatcher.h"
-#include "platform/clock.h"
-#include "platform/keyboard.h"
+#include "editor/edit/edit_state.h"
+#include "editor/edit/field_display.h"
 #include "platform/process.h"
 
 namespace dm {
 
 StartupState startup;
-
-namespace {
-
-std::int16_t clamp16(std::int16_t v, int lo, int hi) {
-    return static_cast<std::int16_t>(v < lo ? lo : v > hi ? hi : v);
-}
-
-void take_text(const char* name, char* var, std::size_t cap) {
-    char v[256];
-    if (get_param(name, v, sizeof v)) copy_text(var, cap, v);
-}
-
-int timed_speed_factor() {
-    using clk = std::chrono::steady_clock;
-    // The system timer ticked in steps; the steady clock needs no wait for
-    // a step, but the figure keeps its formula.
-    auto t0 = clk::now();
-    volatile std::uint32_t counter = 0;
-    for (int i = 0; i < 2000; ++i)
-        for (int k = 0; k < 100; ++k) counter = counter + 1;
-    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(clk::now() - t0).count();
-    return static_cast<int>(5000 / (ms + 10) + 1);
-}
-
-// The parameters that set the field and the window must make a field the
-// editor can address and a window the screen can hold (er3 and ec3 are the
-// most the window shows; 0 lets the terminal decide).
-bool check_dimensions(long ed1, long ed2, long ed3, long er3, long ec3) {
-    char msg[200];
-    long bytes = (ed2 + ed3) * ed1;
-    if (ed1 < 2 || ed1 > 253)
-        std::snprintf(msg, sizeof msg, "\nParameter ed1=%ld is outside 2..253!", ed1);
-    else if (ec3 < 0 || ec3 > kMaxWindowCols)
-        std::snprintf(msg, sizeof msg, "\nParameter ec3=%ld is outside 0..%d!", ec3, kMaxWindowCols);
-    else if (er3 < 0 || er3 > kMaxWindowRows)
-        std::snprintf(msg, sizeof msg, "\nParameter er3=%ld is outside 0..%d!", er3, kMaxWindowRows);
-    else if (ed2 < std::max(er3, 1L))
-        std::snprintf(msg, sizeof msg, "\nParameter ed2=%ld is smaller than er3=%ld!", ed2, er3);
-    else if (ed3 < 0)
-        std::snprintf(msg, sizeof msg, "\nParameter ed3=%ld is negative!", ed3);
-    else if (bytes > 65535)
-        std::snprintf(msg, sizeof msg, "\nParameters ed1, ed2, ed3 give a field of %ld bytes, more than 65535!", bytes);
-    else
-        return true;
-    dos_print(msg);
-    direct_key();
-    return false;
-}
-
-}  // namespace
-
-int init_editor(const char* path, bool first) {
-    std::memset(shm->blanks, ' ', 256);
-    shm->blanks[256] = 0;
-    clear_saved_command_word();
-    if (read_params(path) < 0) return -1;
-    std::int16_t ibm = param_number("IBM", shm->display_type);
-    shm->display_type = ibm == 0 ? 1 : ibm;
-    // The screen is opened (at start-up) and the processor timed while CLEAR
-    // reads the key labels: the figure is the same, the wait is shorter.
-    static int timed;
-    timed = 0;
-    if (load_key_labels([] {
-            ensure_screen();
-            timed = timed_speed_factor();
-        }) < 0)
-        return -1;
-    shm->speed_factor = static_cast<std::int16_t>(timed);
-    shm->msg_shadow = ' ';
-    // A refused parameter file leaves the field the editor has (SETUP).
-    // Sizes are read wide, so that a value past 16 bits is refused by the
-    // limits instead of being taken at the end of the range.
-    screen.notice_text = nullptr;
-    const long ed1 = param_size("ed1", 101), ed2 = param_size("ed2", 100), ed3 = param_size("ed3", 20);
-    const long er3 = param_size("er3", 23), ec3 = param_size("ec3", 72);
-    if (!check_dimensions(ed1, ed2, ed3, er3, ec3)) return -1;
-    shm->ed1 = static_cast<std::uint16_t>(ed1);
-    shm->ed2 = shm->last_line = static_cast<std::uint16_t>(ed2);
-    shm->ed3 = static_cast<std::uint16_t>(ed3);
-    shm->last_col = static_cast<std::uint16_t>(ed1 - 1);
-    // new_field fits the window in force to them and to the terminal.
-    window_size.er3_param = static_cast<std::uint16_t>(er3);
-    window_size.ec3_param = static_cast<std::uint16_t>(ec3);
-    if (new_field() < 0) return -1;
-    copy_text(settings.last_disk, "Y:");
-    char drive[3] = {shm->esysd[0], ':', 0};
-    copy_text(shm->sysdrive, drive);
-    copy_text(shm->eout, shm->sysdrive);
-    append_text(shm->eout, "RESULTS");
-    copy_text(settings.qpath, shm->esysd);
-    append_text(settings.qpath, "Q\\EDQ");
-    copy_text(shm->tempdisk, shm->esysd);
-    char edisk[256];
-    if (get_param("edisk", edisk, sizeof edisk)) {
-        copy_text(shm->edisk, edisk);
-    } else {
-        copy_text(shm->edisk, shm->esysd);
-        append_text(shm->edisk, "D\\");
-    }
-    take_text("tempdisk", shm->tempdisk, sizeof shm->tempdisk);
-    take_text("eout", shm->eout, sizeof shm->eout);
-    take_text("last_disk", settings.last_disk, sizeof settings.last_disk);
-    take_text("qpath", settings.qpath, sizeof settings.qpath);
-    shm->speclist = param_number("speclist", 2000);
-    shm->specmax = param_number("specmax", 100);
-    shm->scale_check = param_number("scale_check", 0);
-    shm->accuracy = clamp16(param_number("accuracy", 7), 4, 16);
-    shm->results = clamp16(param_number("results", 70), 0, 100);
-    settings.insert_type = param_number("insert_type", 0);
-    settings.insert_lines = param_number("insert_lines", 0);
-    shm->crt_exit[0] = 0;
-    take_text("crt_exit", shm->crt_exit, sizeof shm->crt_exit);
-    settings.disp_wait = param_number("disp_wait", 1);
-    if (settings.disp_wait < 1) settings.disp_wait = 1;
-    settings.child_wait = param_number("child_wait", 0);
-    settings.autosave = param_number("autosave", 0);
-    keys.save_time = platform::now_seconds();
-    shm->edit_file_name[0] = 0;
-    if (first) copy_text(shm->demac_path, "-");
-    shm->tutstack[0] = 0;
-    settings.space_break = param_number("space_break", 1);
-    settings.demacpath[0] = 0;
-    take_text("demacpath", settings.demacpath, sizeof settings.demacpath);
-    settings.break_demac[0] = 0;
-    take_text("break_demac", settings.break_demac, sizeof settings.break_demac);
-    return 1;
-}
 
 namespace {
 
@@ -216,8 +91,11 @@ void hang_up() {
     throw ProgramExit{1};
 }
 
-void hang_up_if_asked() {
-    if (platform::termination_requested() && !keys.hanging_up) hang_up();
+void start_first_demac() {
+    if (startup.start_mode > 0) copy_text(shm->edisk, shm->sysdrive);
+    place_cursor(shm->er3 + 1, 1);
+    start_demac(startup.start_demac);
+    redraw();
 }
 
 void main_loop() {
@@ -228,7 +106,7 @@ void main_loop() {
             start_first_demac();
             startup.start_mode = 0;
         }
-        startup.prev_key = static_cast<std::int16_t>(code);
+        keys.prev_key = static_cast<std::int16_t>(code);
         keys.main_wait = true;
         code = read_key();
         keys.main_wait = false;
@@ -239,18 +117,18 @@ void main_loop() {
 }
 
 int run_editor(int argc, char** argv) {
-    copy_text(startup.apu_path, shm->esysd);
-    append_text(startup.apu_path, "DALMO.APU");
+    copy_text(settings.apu_path, shm->esysd);
+    append_text(settings.apu_path, "DALMO.APU");
     if (argc > 0 && std::strncmp(argv[0], "/S:", 3) == 0) {
-        copy_text(startup.apu_path, argv[0] + 3);
+        copy_text(settings.apu_path, argv[0] + 3);
         ++argv;
         --argc;
     }
     startup.start_mode = static_cast<std::int16_t>(argc > 0 ? 1 : 0);
     if (argc > 0) copy_text(startup.start_demac, argv[0]);
     startup.run_flag = 1;
-    if (init_editor(startup.apu_path, true) < 0) return 1;
-    copy_text(startup.saved_edisk, shm->edisk);
+    if (init_editor(settings.apu_path, true) < 0) return 1;
+    copy_text(settings.saved_edisk, shm->edisk);
     if (startup.start_mode == 0) {
         char name[256];
         if (get_param("start_demac", name, sizeof name)) {
@@ -266,6 +144,39 @@ int run_editor(int argc, char** argv) {
     redraw();
     main_loop();
     return 0;
+}
+
+void install_hooks() {
+    hooks = Hooks{};
+    hooks.exit_question = [] { exit_confirm(); };
+    hooks.hang_up = hang_up;
+    hooks.resize = window_resized;
+    hooks.typing_pause = typing_pause;
+    hooks.idle_second = idle_second;
+    hooks.alarm_check = alarm_check;
+    hooks.leave = leave_editor;
+    hooks.demac_key = demac_next_code;
+    hooks.record_key = demac_record_code;
+    hooks.suspend_demac = demac_suspend_file;
+    hooks.resume_demac = demac_resume_file;
+    hooks.start_demac = demac_start_named;
+    hooks.block_operation = block_operation;
+}
+
+void reset_editor() {
+    field = nullptr;
+    shadow_index = nullptr;
+    settings = Settings{};
+    keys = KeyState{};
+    screen = ScreenState{};
+    window_size = WindowSize{};
+    edit = EditState{};
+    activation = ActivationState{};
+    demac = DemacState{};
+    startup = StartupState{};
+    set_module_name("");
+    forget_printed_log();
+    install_hooks();
 }
 
 }  // namespace dm

@@ -9,6 +9,8 @@ namespace dm {
 // Values the editor takes over at start-up and SETUP that modules do not
 // reach (those live in the shared region).
 struct Settings {
+    char apu_path[64] = "";      // the parameter file of the start (SETUP's default)
+    char saved_edisk[64] = "";   // the data directory on the system drive (F4)
     char last_disk[8] = "Y:";
     char qpath[256] = "";
     std::int16_t insert_type = 0;

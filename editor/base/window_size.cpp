@@ -88,15 +88,4 @@ bool fit_window_size() {
     return changed;
 }
 
-void window_resized(bool at_main_wait) {
-    if (!at_main_wait || !field) {
-        window_size.refit_pending = true;
-        return;
-    }
-    window_size.refit_pending = false;
-    if (console && console->too_small()) return;
-    fit_window_size();
-    redraw();
-}
-
 }  // namespace dm

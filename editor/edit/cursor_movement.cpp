@@ -5,9 +5,10 @@
 #include "editor/base/edit_field.h"
 #include "editor/base/key_codes.h"
 #include "editor/base/screen.h"
-#include "editor/app/startup.h"
+#include "editor/base/key_input.h"
 #include "editor/edit/edit_display.h"
 #include "editor/edit/edit_state.h"
+#include "editor/edit/field_display.h"
 
 namespace dm {
 
@@ -24,7 +25,7 @@ void left_at_first_column() {
         redraw();
         return;
     }
-    if (startup.prev_key == CODE_LEFT) {
+    if (keys.prev_key == CODE_LEFT) {
         if (edit.left_press_count >= 2) shm->cur_col = 0;
         else ++edit.left_press_count;
     } else {

@@ -3,6 +3,7 @@
 #include "editor/base/edit_field.h"
 #include "editor/base/screen.h"
 #include "editor/edit/edit_state.h"
+#include "editor/edit/field_display.h"
 
 namespace dm {
 

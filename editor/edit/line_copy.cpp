@@ -10,6 +10,7 @@
 #include "editor/edit/line_refs.h"
 #include "editor/edit/prompts.h"
 #include "editor/edit/shadow_pool.h"
+#include "editor/edit/field_display.h"
 
 namespace dm {
 

@@ -6,10 +6,12 @@
 #include "editor/base/edit_field.h"
 #include "editor/base/params.h"
 #include "editor/base/screen.h"
-#include "editor/edit/block_hooks.h"
+#include "editor/base/hooks.h"
+#include "editor/edit/block_paint.h"
 #include "editor/edit/edit_display.h"
 #include "editor/edit/edit_state.h"
 #include "editor/edit/shadow_pool.h"
+#include "editor/edit/field_display.h"
 
 namespace dm {
 
@@ -127,7 +129,7 @@ void delete_character() {
 
 void erase_to_end() {
     if (edit.block_state == 3) {
-        block_operation(-1, 0);
+        if (hooks.block_operation) hooks.block_operation(-1, 0);
         return;
     }
     const std::uint16_t line = current_line();

@@ -11,6 +11,7 @@
 #include "editor/base/params.h"
 #include "editor/base/screen.h"
 #include "editor/base/state.h"
+#include "editor/edit/field_display.h"
 #include "support/headless_editor.h"
 
 namespace fs = std::filesystem;

@@ -17,6 +17,7 @@
 #include "editor/base/state.h"
 #include "editor/base/window_size.h"
 #include "editor/edit/shadow_pool.h"
+#include "editor/edit/field_display.h"
 #include "platform/keyboard.h"
 #include "support/headless_editor.h"
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "editor/activate/setup.h"
 #include "editor/base/params.h"
 #include "editor/app/startup.h"
 #include "editor/base/state.h"

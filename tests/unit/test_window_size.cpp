@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "editor/activate/setup.h"
 #include "editor/activate/activation.h"
 #include "editor/base/edit_field.h"
 #include "editor/base/key_input.h"
@@ -14,6 +15,7 @@
 #include "editor/app/startup.h"
 #include "editor/base/state.h"
 #include "editor/base/window_size.h"
+#include "editor/edit/field_display.h"
 #include "support/headless_editor.h"
 
 namespace fs = std::filesystem;
