@@ -29,9 +29,8 @@ void report(const char* fmt, const char* path, std::uint8_t shadow) {
     shm->msg_shadow = shadow;
     std::snprintf(screen.sbuf, sizeof screen.sbuf, fmt, path);
     show_message(screen.sbuf);
-    show_message("\nPress any key!");
-    direct_key();
-    shm->msg_shadow = ' ';
+    press_any_key();
+    shm->msg_shadow = kShadowNormal;
 }
 
 bool read_whole(std::FILE* f, std::vector<std::uint8_t>& out) {

@@ -31,7 +31,7 @@ int module_key(int code) {
             redraw();
             return 1;
         case CODE_F3:
-            shm->msg_shadow = ' ';
+            shm->msg_shadow = kShadowNormal;
             set_module_name("T");
             start_module("C");
             redraw();

@@ -36,12 +36,11 @@ void wait_child_seconds(int seconds) {
 }
 
 void report_module_fault(const char* what) {
-    shm->msg_shadow = '1';
+    shm->msg_shadow = kShadowError;
     place_cursor(shm->er3 + 1, 1);
     show_message(what);
-    show_message("\nPress any key!");
-    direct_key();
-    shm->msg_shadow = ' ';
+    press_any_key();
+    shm->msg_shadow = kShadowNormal;
 }
 
 // The canonical host form of a directory, or empty when it does not exist.
@@ -95,11 +94,10 @@ std::string resolve_program(const std::string& dos_path) {
 }
 
 void start_failure_report(int dos_error) {
-    shm->msg_shadow = '1';
+    shm->msg_shadow = kShadowError;
     if (dos_error == 12) show_message("\nNot enough memory!\n");
     else if (dos_error == 2 || dos_error == 8) show_message("\nOperation not available!\n");
-    show_message("\nPress any key!");
-    direct_key();
+    press_any_key();
 }
 
 int start_module(const char* prefix, void (*meanwhile)()) {

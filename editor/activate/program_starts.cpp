@@ -86,7 +86,7 @@ bool hold_output() {
 }  // namespace
 
 int cmd_child() {
-    shm->msg_shadow = ' ';
+    shm->msg_shadow = kShadowNormal;
     ActivationState& a = activation;
     std::vector<std::string> argv;
     if (a.word_count == 1) {
@@ -98,7 +98,7 @@ int cmd_child() {
         // is an argument like any other.
         read_line(a.line, current_line());
         char* first[1];
-        if (split_words(a.line + 1, first, 1) < 1) return 1;
+        if (split_words(a.line + 1, first, 1) < 1) return kActivationRedraw;
         char* rest = first[0] + std::strlen(first[0]);
         if (rest < a.line + shm->ed1) ++rest;
         char* w[25];
@@ -107,7 +107,7 @@ int cmd_child() {
         for (int i = 0; i < n; ++i) argv.emplace_back(w[i]);
     }
     if (!argv.empty()) run_child(argv);
-    return 1;
+    return kActivationRedraw;
 }
 
 int cmd_dos() {
@@ -120,7 +120,7 @@ int cmd_dos() {
     if (n >= 1 && w[0][0] == '>') {
         start = static_cast<std::size_t>(w[0] - buf) + 1;
     } else {
-        if (activation.word_count < 2 || n < 2) return -1;
+        if (activation.word_count < 2 || n < 2) return kActivationFailed;
         start = static_cast<std::size_t>(w[1] - buf);
     }
     read_line(buf, current_line());
@@ -137,7 +137,7 @@ int cmd_dos() {
     const bool interrupted = !shm->run_mode && shm->demac_mode == 0 && hold_output();
     if (console) console->reclaim_after_child();
     if (interrupted) ask_exit_question();
-    return 1;
+    return kActivationRedraw;
 }
 
 int help_module_start(const char* topic) {
@@ -154,12 +154,12 @@ int help_module_start(const char* topic) {
 
 int cmd_help() {
     help_module_start("HELP");
-    return 1;
+    return kActivationRedraw;
 }
 
 int cmd_help_f() {
     help_module_start("F");
-    return 1;
+    return kActivationRedraw;
 }
 
 int mask_module_start(const char* request) {

@@ -67,11 +67,10 @@ bool check_dimensions(long ed1, long ed2, long ed3, long er3, long ec3) {
 }  // namespace
 
 void report_no_field_space() {
-    shm->msg_shadow = '1';
+    shm->msg_shadow = kShadowError;
     dos_print("\nNot space enough for the edit field!");
-    show_message("\nPress any key!");
-    direct_key();
-    shm->msg_shadow = ' ';
+    press_any_key();
+    shm->msg_shadow = kShadowNormal;
 }
 
 int init_editor(const char* path, bool first) {
@@ -91,7 +90,7 @@ int init_editor(const char* path, bool first) {
         }) < 0)
         return -1;
     shm->speed_factor = static_cast<std::int16_t>(timed);
-    shm->msg_shadow = ' ';
+    shm->msg_shadow = kShadowNormal;
     // A refused parameter file leaves the field the editor has (SETUP).
     // Sizes are read wide, so that a value past 16 bits is refused by the
     // limits instead of being taken at the end of the range.

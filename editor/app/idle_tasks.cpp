@@ -22,7 +22,7 @@ void nothing() {}
 
 void version_banner(bool saved) {
     keys.banner_now = 0;
-    clear_screen('7');
+    clear_screen(kShadowOutside);
     for (;;) {
         if (!saved && settings.autosave != 0 &&
             platform::now_seconds() - keys.save_time > 60L * settings.autosave) {
@@ -35,7 +35,7 @@ void version_banner(bool saved) {
         dos_print(kMakerNotice);
         dos_print("\n\nPress any key!");
         if (wait_with_clock(2000, nothing, true)) break;
-        clear_screen('7');
+        clear_screen(kShadowOutside);
         time_string(keys.time_text);
         alarm_check();
         if (wait_with_clock(500, nothing, true)) break;
@@ -49,7 +49,7 @@ void version_banner(bool saved) {
 }  // namespace
 
 void typing_pause() {
-    show_header_position();
+    draw_header_columns();
     alarm_check();
 }
 
@@ -84,9 +84,9 @@ void alarm_check() {
     }
     shm->screen_off = 0;
     dos_print("\a");
-    shm->msg_shadow = '5';
+    shm->msg_shadow = kShadowQuestion;
     show_message("\n ALARM!!!     Press # ");
-    shm->msg_shadow = ' ';
+    shm->msg_shadow = kShadowNormal;
     while (direct_key().ch != '#') {
     }
     ++shm->alarm_given;

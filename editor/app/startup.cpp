@@ -37,14 +37,14 @@ bool save_on_leaving() { return !field || autosave("DALMO.EDT") > 0; }
 
 // The field could not be saved at a confirmed exit: the user decides.
 bool leave_unsaved() {
-    shm->msg_shadow = '1';
+    shm->msg_shadow = kShadowError;
     place_cursor(shm->er3 + 1, 1);
     std::snprintf(screen.sbuf, sizeof screen.sbuf, "\nThe edit field could not be saved to %s!",
                   autosave_path().c_str());
     show_message(screen.sbuf);
     show_message("\nLeave all the same and lose it (Y/N)?");
     const platform::PcKey k = direct_key();
-    shm->msg_shadow = ' ';
+    shm->msg_shadow = kShadowNormal;
     return k.ch == 'Y' || k.ch == 'y';
 }
 
@@ -59,7 +59,7 @@ void leave_editor(int status) {
     } else {
         return;
     }
-    clear_screen('7');
+    clear_screen(kShadowOutside);
     set_cursor_shape(6, 7);
     startup.run_flag = 0;
     throw ProgramExit{status};
@@ -67,7 +67,7 @@ void leave_editor(int status) {
 
 int exit_confirm() {
     keys.in_exit_confirm = true;
-    shm->msg_shadow = '5';
+    shm->msg_shadow = kShadowQuestion;
     place_cursor(shm->er3 + 1, 1);
     show_message("Exit from DALMO 62K (Y/N)?");
     int code = read_key();

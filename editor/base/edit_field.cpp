@@ -73,8 +73,7 @@ void write_line(const char* text, std::uint16_t n, std::uint16_t k) {
         char msg[64];
         std::snprintf(msg, sizeof msg, "\nLine number error! (%u)", n);
         show_message(msg);
-        show_message("\nPress any key!");
-        direct_key();
+        press_any_key();
         return;
     }
     if (k > shm->ed1) return;

@@ -48,8 +48,7 @@ int read_params(const char* path) {
         text[kApuCapacity - 1] = 0;
         std::fclose(f);
         dos_print("\nFile DALMO.APU is too large!");
-        show_message("\nPress any key!");
-        direct_key();
+        press_any_key();
         return -1;
     };
     while ((c = std::fgetc(f)) != EOF) {

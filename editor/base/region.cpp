@@ -27,7 +27,7 @@ bool create_region(platform::SharedMemory& mem, const char* esysd) {
     copy_text(r.header_title, "RUZIDI EDITOR   ");
     std::memset(r.blanks, ' ', sizeof r.blanks - 1);
     r.msg_top = 1;
-    r.msg_shadow = ' ';
+    r.msg_shadow = kShadowNormal;
     default_attributes();
     setenv(platform::kShmEnv, std::to_string(mem.fd).c_str(), 1);
     return true;

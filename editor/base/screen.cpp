@@ -196,6 +196,11 @@ void show_message(const char* text) {
     put_text("Y", true);
 }
 
+void press_any_key() {
+    show_message("\nPress any key!");
+    direct_key();
+}
+
 void dos_print(const char* text) {
     ensure_screen();
     g_log += text;

@@ -11,6 +11,16 @@
 
 namespace dm {
 
+// The editor's own shadow characters (indexes of attr_table): the message
+// shadow character (shm->msg_shadow) and the parts of the screen.
+inline constexpr std::uint8_t kShadowNormal = ' ';
+inline constexpr std::uint8_t kShadowError = '1';       // errors, prompts, the notice line
+inline constexpr std::uint8_t kShadowLineNumber = '2';
+inline constexpr std::uint8_t kShadowHeader = '4';      // and the word block
+inline constexpr std::uint8_t kShadowQuestion = '5';    // questions, the alarm
+inline constexpr std::uint8_t kShadowOutside = '7';     // outside the text, the corner block
+inline constexpr std::uint8_t kShadowDemacHeader = '8'; // the header while a demac runs
+
 struct ScreenState {
     const char* notice_text = nullptr;  // text of the notice line, or none
     std::uint8_t notice_shadow = '1';
@@ -49,6 +59,9 @@ void select_shadow(std::uint8_t ch);
 // show_message asks "Continue operation (Y/N)?"; N leaves (hooks.leave).
 void show_message(const char* text);
 void put_text(const char* text, bool newline);
+// "\nPress any key!" with the message output, then one key read directly
+// from the keyboard (a playing demac does not answer it).
+void press_any_key();
 
 // Text for "standard output": the DOS console wrote it at the cursor of the
 // screen; before the screen exists (and for a start-up failure) it goes to

@@ -23,12 +23,11 @@ void demac_record_code(int) {}
 
 int demac_start_named(const char* name) {
     // Demac playback is not part of this editor yet: say so and go on.
-    shm->msg_shadow = '1';
+    shm->msg_shadow = kShadowError;
     std::snprintf(screen.sbuf, sizeof screen.sbuf, "\nDemac %.40s cannot be played here!", name);
     show_message(screen.sbuf);
-    show_message("\nPress any key!");
-    direct_key();
-    shm->msg_shadow = ' ';
+    press_any_key();
+    shm->msg_shadow = kShadowNormal;
     return -1;
 }
 

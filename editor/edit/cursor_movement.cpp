@@ -97,7 +97,7 @@ void cursor_home() {
 
 void next_line() {
     edit.typing_shadow = 0;
-    shm->msg_shadow = ' ';
+    shm->msg_shadow = kShadowNormal;
     if (shm->cur_row < shm->er3) {
         ++shm->cur_row;
         shm->cur_col = edit.return_column;
@@ -117,7 +117,7 @@ void backspace() {
         --shm->cur_col;
         const std::uint16_t p = current_column();
         if (p <= shm->last_col) line_ptr(current_line())[p] = ' ';
-        show_again(current_line());
+        refresh_line_if_shown(current_line());
     } else {
         left_at_first_column();
     }

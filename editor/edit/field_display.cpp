@@ -65,7 +65,7 @@ void draw_header() {
     char digit[8];
     std::snprintf(digit, sizeof digit, "%d", edit.typing_shadow);
     write_screen(digit, 1, edit.typing_shadow ? static_cast<std::uint8_t>('0' + edit.typing_shadow) : ' ', 1, 80);
-    shm->msg_shadow = ' ';
+    shm->msg_shadow = kShadowNormal;
 }
 
 void draw_notice(std::uint8_t shadow) {

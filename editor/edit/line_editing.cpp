@@ -106,7 +106,7 @@ int insert_blank() {
         shift_right(sh, p);
         release_blank_shadow_line(line);
     }
-    show_again(line);
+    refresh_line_if_shown(line);
     return 1;
 }
 
@@ -124,7 +124,7 @@ void delete_character() {
         shift_left(sh, p);
         release_blank_shadow_line(line);
     }
-    show_again(line);
+    refresh_line_if_shown(line);
 }
 
 void erase_to_end() {
@@ -139,7 +139,7 @@ void erase_to_end() {
         // The first press takes the attributes, the second the text.
         std::memset(sh + p, ' ', end - p + 1);
         release_blank_shadow_line(line);
-        show_again(line);
+        refresh_line_if_shown(line);
         return;
     }
     erase_from_cursor(line);
@@ -149,7 +149,7 @@ void erase_from_cursor(std::uint16_t line) {
     const int p = current_column();
     const int end = shm->ed1 - 1;
     if (p <= end) std::memset(line_ptr(line) + p, ' ', end - p + 1);
-    show_again(line);
+    refresh_line_if_shown(line);
 }
 
 int insert_line() {
@@ -257,8 +257,8 @@ void split_or_join() {
     }
     if (shadows) release_two(line, next);
     if (changed) {
-        show_again(line);
-        if (shm->cur_row < shm->er3) show_again(next);
+        refresh_line_if_shown(line);
+        if (shm->cur_row < shm->er3) refresh_line_if_shown(next);
     }
 }
 

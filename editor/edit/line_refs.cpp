@@ -27,11 +27,10 @@ std::uint16_t last_text_line() {
 }
 
 void report_line_not_found(const char* text) {
-    shm->msg_shadow = '7';
+    shm->msg_shadow = kShadowOutside;
     std::snprintf(screen.sbuf, sizeof screen.sbuf, "\nLine '%s' not found!", text);
     show_message(screen.sbuf);
-    show_message("\nPress any key!");
-    direct_key();
+    press_any_key();
 }
 
 std::uint16_t line_ref(const char* text, int lower_bound, bool report) {

@@ -24,7 +24,7 @@ void prompt_field(const char* message, char* answer, int n) {
     int j = 1;
     for (;;) {
         save_cursor();
-        shm->msg_shadow = '5';
+        shm->msg_shadow = kShadowQuestion;
         put_text("_", false);
         move_cursor(0, -1);
         const int code = read_key();

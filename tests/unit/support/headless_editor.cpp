@@ -99,7 +99,7 @@ void HeadlessEditor::run_keys() {
         dm::keys.prev_key = static_cast<std::int16_t>(code);
     }
     // The pause after the keys: the header's column fields catch up.
-    dm::show_header_position();
+    dm::draw_header_columns();
 }
 
 std::string HeadlessEditor::line(std::uint16_t n) const {
