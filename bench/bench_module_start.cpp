@@ -1,11 +1,12 @@
 // Module round trip: DM's start of a module that only sets its result word
 // (table filled, child started on the shared region, waited for, variables
 // re-read and mended), against a bare posix_spawn and waitpid of /bin/true.
-// The same module spawned bare shows how much of the round trip is the
+// The same module started bare (run_module) shows how much of the round trip is the
 // start of a program linked with the SDK and what DM adds around it.
 #include "bench/headless_region.h"
 #include "editor/activate/module_start.h"
 #include "editor/base/key_input.h"
+#include "platform/process.h"
 
 namespace {
 
@@ -29,9 +30,10 @@ int main() {
         auto t1 = bench::Clock::now();
         const bool spawned = bench::spawn_and_wait("/bin/true", {"/bin/true"});
         auto t2 = bench::Clock::now();
-        // The region's descriptor is in the environment and the table is
-        // filled: the module attaches as it does under DM.
-        const bool bare = bench::spawn_and_wait(module, {module, std::to_string(dm::shm->table_offset)});
+        // The table is filled; the start hands the module the region's
+        // descriptor and nothing more: what DM adds around a start is the rest.
+        const platform::RunResult rr = platform::run_module(module, {module, std::to_string(dm::shm->table_offset)});
+        const bool bare = rr.dos_error == 0 && rr.signal == 0 && rr.exit_status == 0;
         auto t3 = bench::Clock::now();
         failed = result != 1 || !spawned || !bare;
         dm_ms.push_back(bench::ms_between(t0, t1));
@@ -54,7 +56,7 @@ int main() {
                      {{"DM load_key_labels", labels_ms.empty() ? "failed" : bench::fixed(bench::median(labels_ms), 3)}});
     bench::print_row("module round trip (median of 200)", "ms",
                      {{"DM start_module", failed ? "failed" : bench::fixed(bench::median(dm_ms), 3)},
-                      {"posix_spawn null module", failed ? "failed" : bench::fixed(bench::median(module_ms), 3)},
+                      {"run_module null module", failed ? "failed" : bench::fixed(bench::median(module_ms), 3)},
                       {"posix_spawn /bin/true", bench::fixed(bench::median(spawn_ms), 3)}});
     return 0;
 }

@@ -112,14 +112,19 @@ int init_editor(const char* path, bool first) {
     copy_text(settings.last_disk, "Y:");
     char drive[3] = {shm->esysd[0], ':', 0};
     copy_text(shm->sysdrive, drive);
-    copy_text(shm->eout, shm->sysdrive);
+    // A shared system directory sends the user's files to his own
+    // directories, the module results among them.
+    const bool per_user = !settings.user_edisk.empty();
+    copy_text(shm->eout, per_user ? settings.user_edisk.c_str() : shm->sysdrive);
     append_text(shm->eout, "RESULTS");
     copy_text(settings.qpath, shm->esysd);
     append_text(settings.qpath, "Q\\EDQ");
-    copy_text(shm->tempdisk, shm->esysd);
+    copy_text(shm->tempdisk, per_user ? settings.user_tempdisk.c_str() : shm->esysd);
     char edisk[256];
     if (get_param("edisk", edisk, sizeof edisk)) {
         copy_text(shm->edisk, edisk);
+    } else if (per_user) {
+        copy_text(shm->edisk, settings.user_edisk.c_str());
     } else {
         copy_text(shm->edisk, shm->esysd);
         append_text(shm->edisk, "D\\");

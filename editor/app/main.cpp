@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "editor/app/startup.h"
+#include "editor/base/params.h"
 #include "editor/base/region.h"
 #include "editor/base/screen.h"
 #include "editor/base/state.h"
@@ -17,6 +18,7 @@
 #include "platform/dosfs.h"
 #include "platform/keyboard.h"
 #include "platform/shared_region.h"
+#include "platform/user_dirs.h"
 
 namespace {
 
@@ -31,13 +33,17 @@ const char kUsage[] =
     "asks \"Exit from DALMO 62K (Y/N)?\" and leaves on Y, saving the field to\n"
     "DALMO.EDT in tempdisk (the system directory unless DALMO.APU says\n"
     "otherwise); LOAD with that path brings it back.\n"
+    "An installed DM (its directory holds INSTALLED, or you cannot write it)\n"
+    "keeps your files in your own directories unless DALMO.APU names others:\n"
+    "the data directory edisk is $XDG_DATA_HOME/dalmo (~/.local/share/dalmo),\n"
+    "tempdisk with DALMO.EDT is $XDG_STATE_HOME/dalmo (~/.local/state/dalmo).\n"
     "  --help, -h  this text\n"
     "  --version   the version of DM\n"
     "Environment: DALMO_DRIVES maps drive letters to directories, e.g.\n"
     "  DALMO_DRIVES='C=/home/ann/dalmo;D=/mnt/data' (default: C: is /).\n";
 
 // The DOS form of the directory that holds the running DM, ending with '\'.
-bool system_directory(std::string& esysd, std::string& why) {
+bool system_directory(std::string& esysd, std::string& host_dir, std::string& why) {
     char buf[PATH_MAX];
     ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
     if (n <= 0) {
@@ -45,7 +51,8 @@ bool system_directory(std::string& esysd, std::string& why) {
         return false;
     }
     buf[n] = 0;
-    std::string dir(buf);
+    std::string& dir = host_dir;
+    dir = buf;
     dir.erase(dir.rfind('/') + 1);
     auto dos = platform::DosFs::instance().dos_path(dir);
     if (!dos) {
@@ -60,6 +67,54 @@ bool system_directory(std::string& esysd, std::string& why) {
               " is too long for DOS paths of 64 characters.\nMap a drive to it, e.g. "
               "DALMO_DRIVES='C=" + dir + "', or move the system directory";
         return false;
+    }
+    return true;
+}
+
+// In a shared system directory (installed, or not writable: see
+// platform/user_dirs.h) the user's data and temporary files get directories
+// of their own, which must be DOS paths of the same rules as the system
+// directory's. Their DOS forms become the defaults of edisk and tempdisk.
+bool user_directories(const std::string& sysdir, std::string& why) {
+    if (!platform::system_directory_shared(sysdir)) return true;
+    const auto dirs = platform::user_dirs(std::getenv("XDG_DATA_HOME"), std::getenv("XDG_STATE_HOME"),
+                                          std::getenv("HOME"));
+    if (!dirs) {
+        why = "The system directory " + sysdir +
+              " is shared and you have no home directory for your files;\nset HOME, or XDG_DATA_HOME "
+              "and XDG_STATE_HOME";
+        return false;
+    }
+    const struct {
+        const std::string& host;
+        const char* variable;
+        std::string& dos;
+    } each[] = {{dirs->data, "XDG_DATA_HOME", dm::settings.user_edisk},
+                {dirs->state, "XDG_STATE_HOME", dm::settings.user_tempdisk}};
+    for (const auto& d : each) {
+        const auto dos = platform::DosFs::instance().dos_path(d.host);
+        if (!dos) {
+            why = "Your directory " + d.host + " lies on no drive; add a drive for it to DALMO_DRIVES, e.g. U=" +
+                  d.host.substr(0, d.host.size() - 1);
+            return false;
+        }
+        if (dos->find_first_of(" ,") != std::string::npos) {
+            why = "Your directory " + d.host + " has a blank or a comma, which DOS paths cannot hold;\nset " +
+                  d.variable + " to another directory";
+            return false;
+        }
+        // The same room for file names as in the system directory.
+        if (dos->size() > 48) {
+            why = "Your directory " + *dos + " is too long for DOS paths of 64 characters.\nSet " + d.variable +
+                  " to a shorter directory, or add a drive for it to DALMO_DRIVES, e.g. U=" +
+                  d.host.substr(0, d.host.size() - 1);
+            return false;
+        }
+        if (!platform::make_private_dir(d.host)) {
+            why = "Cannot create the directory " + d.host + " for your files: " + std::strerror(errno);
+            return false;
+        }
+        d.dos = *dos;
     }
     return true;
 }
@@ -79,11 +134,12 @@ int main(int argc, char** argv) {
         std::fputs("DM: standard input and output must be a terminal\n", stderr);
         return 2;
     }
+    dm::reset_editor();
     char cwd[PATH_MAX];
     if (!getcwd(cwd, sizeof cwd)) std::strcpy(cwd, "/");
     platform::DosFs::instance().configure(std::getenv("DALMO_DRIVES"), cwd);
-    std::string esysd, why;
-    if (!system_directory(esysd, why)) {
+    std::string esysd, sysdir, why;
+    if (!system_directory(esysd, sysdir, why) || !user_directories(sysdir, why)) {
         std::fprintf(stderr, "DM: %s\n", why.c_str());
         return 2;
     }
@@ -92,7 +148,6 @@ int main(int argc, char** argv) {
     // reported) instead of ending DM with SIGXFSZ.
     platform::install_signal_handlers();
     platform::SharedMemory mem;
-    dm::reset_editor();
     if (!dm::create_region(mem, esysd.c_str())) {
         const int e = errno;
         std::fprintf(stderr, "DM: no shared memory for the modules: %s\n", std::strerror(e));

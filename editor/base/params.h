@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace dm {
 
@@ -21,6 +22,10 @@ struct Settings {
     std::int16_t space_break = 1;
     char demacpath[64] = "";
     char break_demac[64] = "";
+    // A shared (installed) system directory: the DOS paths of the user's own
+    // data and temporary directories, the defaults of edisk and tempdisk in
+    // place of the system directory's D\ and itself (platform/user_dirs.h).
+    std::string user_edisk, user_tempdisk;
 };
 extern Settings settings;
 

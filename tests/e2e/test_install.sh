@@ -1,0 +1,137 @@
+# The install: the rules of the build tree (the system directory holds
+# build/system) put DM, the modules and the system files under a prefix or a
+# DESTDIR; the installed DM, started through its link in bin, keeps what the
+# user saves and its exit file in the user's own directories, and so does a
+# system directory the user cannot write. A per-user directory that DOS
+# paths cannot reach is refused with a message.
+source "$(dirname "$0")/lib.sh"
+BUILD=$(cd "$SYSTEM_SRC/.." && pwd)
+[ -f "$BUILD/cmake_install.cmake" ] || { echo "FAIL: no cmake_install.cmake in $BUILD"; exit 1; }
+unset DALMO_DRIVES XDG_DATA_HOME XDG_STATE_HOME
+
+install_cleanup() {
+    # DM runs under a wrapper here, so it is found as the child of its pane.
+    local p
+    for p in $(tmux -L "$SOCK" list-panes -a -F '#{pane_pid}' 2>/dev/null); do pkill -KILL -P "$p"; done
+    chmod -R u+w "$WORK" 2>/dev/null
+    cleanup
+}
+trap install_cleanup EXIT
+
+# What cmake --install runs, with the manifest it leaves written here
+# instead of into the build tree.
+sed "s|file(WRITE \"$BUILD/\${CMAKE_INSTALL_MANIFEST}\"|file(WRITE \"$WORK/\${CMAKE_INSTALL_MANIFEST}\"|" \
+    "$BUILD/cmake_install.cmake" > "$WORK/install.cmake"
+grep -q "file(WRITE \"$WORK/" "$WORK/install.cmake" || fail "the install script writes its manifest elsewhere"
+install_to() {  # install_to PREFIX [DESTDIR]
+    (cd "$BUILD" && DESTDIR=${2:-} cmake -DCMAKE_INSTALL_PREFIX="$1" -P "$WORK/install.cmake") \
+        > "$WORK/install.log" 2>&1 || { cat "$WORK/install.log"; fail "the install failed"; }
+}
+
+# A staged install: everything lands below DESTDIR, the link is relative.
+STAGE=$WORK/stage
+install_to /usr/local "$STAGE"
+LIB=$STAGE/usr/local/lib/dalmo
+for f in DM '!CLEAR' CBLOCK DALMO.APU DALMO.LAB START.EDT Q/EDQ.HLP INSTALLED D; do
+    [ -e "$LIB/$f" ] || fail "the install has no $f"
+done
+[ -x "$LIB/DM" ] && [ -x "$LIB/!CLEAR" ] || fail "the programs were installed without execute rights"
+[ "$(readlink "$STAGE/usr/local/bin/DM")" = ../lib/dalmo/DM ] || fail "bin/DM is not a relative link to lib/dalmo/DM"
+[ -s "$STAGE/usr/local/share/man/man1/DM.1" ] || fail "no manual page"
+[ -z "$(ls "$LIB/D")" ] && [ ! -e "$LIB/DALMO.EDT" ] || fail "files of a run were installed"
+"$STAGE/usr/local/bin/DM" --version | grep -q "^DM " || fail "the staged DM does not run through its link"
+
+# run_as DIR PROGRAM ENV...: a wrapper DIR/DM that starts PROGRAM with that
+# environment only, so that start_dm (which runs $SYS/DM) starts it.
+run_as() {
+    local dir=$1 prog=$2 line a
+    shift 2
+    line="exec ${AS_USER:-} env -i TERM=$(printf %q "$TERM")"
+    for a in "$@"; do line+=" $(printf %q "$a")"; done
+    mkdir -p "$dir"
+    printf '#!/bin/sh\n%s %q "$@"\n' "$line" "$prog" > "$dir/DM"
+    chmod +x "$dir/DM"
+    SYS=$dir
+}
+
+# type_save_exit: a line typed, saved as NOTE, then F8 y.
+type_save_exit() {
+    keys Home C-End
+    keys -l 'KEPT BY THE USER'
+    wait_for "KEPT BY THE USER" || fail "typing did not show"
+    keys Down Home C-End
+    keys -l 'SAVE NOTE'
+    keys Escape
+    sleep 0.1
+    keys F8
+    wait_for "Exit from DALMO 62K (Y/N)?" || fail "F8 did not ask"
+    keys y
+    [ "$(wait_exit)" = 0 ] || fail "a confirmed exit did not end with status 0"
+    tmux -L "$SOCK" kill-server 2>/dev/null
+}
+
+# expect_user_files DATA STATE SYSTEM: NOTE.EDT in DATA, DALMO.EDT in STATE
+# (both made private), nothing new in the system directory.
+expect_user_files() {
+    grep -q "KEPT BY THE USER" "$1/NOTE.EDT" 2>/dev/null || fail "SAVE NOTE did not land in $1"
+    grep -q "KEPT BY THE USER" "$2/DALMO.EDT" 2>/dev/null || fail "the exit file did not land in $2"
+    [ "$(stat -c %a "$1")" = 700 ] && [ "$(stat -c %a "$2")" = 700 ] || fail "the user's directories are not private"
+    diff <(cd "$3" && find . | sort) "$WORK/system.list" >/dev/null || fail "DM wrote into the system directory $3"
+}
+
+# The install of the README into a home: the default XDG directories.
+H=$WORK/home
+install_to "$H/.local"
+(cd "$H/.local/lib/dalmo" && find . | sort) > "$WORK/system.list"
+run_as "$WORK/run-home" "$H/.local/bin/DM" "HOME=$H"
+start_dm
+wait_for 'share\dalmo\' || fail "the header does not show the user's data directory"
+keys Home C-End
+keys -l 'INSTALLED?'
+keys Escape
+wait_for "INSTALLED - where an installed DM keeps your files" || fail "the installed help does not say where the files go"
+keys Escape
+wait_gone "Help: " || fail "Esc did not leave the help window"
+type_save_exit
+expect_user_files "$H/.local/share/dalmo" "$H/.local/state/dalmo" "$H/.local/lib/dalmo"
+
+# A system directory the user cannot write (and no INSTALLED): the XDG
+# variables name the directories. Root may write anything, so it runs as
+# nobody there.
+rm "$LIB/INSTALLED"
+chmod -R a-w "$LIB"
+(cd "$LIB" && find . | sort) > "$WORK/system.list"
+U=$WORK/user
+mkdir -p "$U"
+AS_USER=
+if [ "$(id -u)" = 0 ]; then
+    chown 65534:65534 "$U"
+    chmod 755 "$WORK"
+    AS_USER="setpriv --reuid=65534 --regid=65534 --clear-groups"
+fi
+run_as "$WORK/run-ro" "$STAGE/usr/local/bin/DM" "HOME=$U" "XDG_DATA_HOME=$U/data" "XDG_STATE_HOME=$U/state"
+start_dm
+type_save_exit
+expect_user_files "$U/data/dalmo" "$U/state/dalmo" "$LIB"
+AS_USER=
+
+# Per-user directories that DOS paths cannot reach: DM says why and does
+# not start.
+LONG=$WORK/$(printf 'x%.0s' {1..40})
+refused() {  # refused TEXT ENV...: DM with that environment says TEXT, status 2
+    local text=$1
+    shift
+    run_as "$WORK/run-bad" "$H/.local/bin/DM" "$@"
+    rm -f "$WORK/status"
+    tmux -L "$SOCK" -f /dev/null new-session -d -s dm -x 200 -y 25 \
+        "cd '$WORK' && '$SYS/DM'; echo \$? > '$WORK/status'; sleep 30"
+    [ "$(wait_exit)" = 2 ] || fail "DM with $* did not refuse to start"
+    screen_text | tr -d '\n' | grep -qF -- "$text" || fail "DM with $* did not say: $text"
+    tmux -L "$SOCK" kill-server 2>/dev/null
+}
+refused "is too long for DOS paths of 64 characters.Set XDG_DATA_HOME" "HOME=$H" "XDG_DATA_HOME=$LONG"
+refused "has a blank or a comma" "HOME=$H" "XDG_STATE_HOME=$WORK/a,b"
+refused "lies on no drive; add a drive for it to DALMO_DRIVES, e.g. U=$H/.local/share/dalmo" \
+    "HOME=$H" "DALMO_DRIVES=S=$H/.local/lib/dalmo"
+refused "you have no home directory for your files" "HOME=relative"
+echo PASS
