@@ -282,4 +282,14 @@ TEST_F(Builtins, WaitEndsAtAKeyThatStaysUnread) {
     EXPECT_EQ(k.ch, 'x');
 }
 
+// WAIT keeps the header clock going, and with it the alarm (an idle task).
+TEST_F(Builtins, AnAlarmDueDuringWaitIsShown) {
+    dm::copy_text(dm::shm->apu_text, "alarm=00:00:00\n");
+    ed.key_after(1, '#');
+    ed.key_after(1, 'x');  // ends the wait
+    EXPECT_EQ(run("WAIT 30"), 2);
+    EXPECT_EQ(dm::shm->alarm_given, 1);
+    EXPECT_EQ(ed.bells(), 1);
+}
+
 }  // namespace
