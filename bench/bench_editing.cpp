@@ -10,7 +10,7 @@
 #include "bench/bench_util.h"
 #include "bench/headless_region.h"
 #include "editor/edit/char_entry.h"
-#include "editor/edit/dispatcher.h"
+#include "editor/app/dispatcher.h"
 
 namespace {
 
@@ -59,7 +59,7 @@ Round run_round(const std::vector<platform::PcKey>& keys) {
     int code = 0;
     while (kb.key_waiting()) {
         dm::place_cursor(dm::shm->cur_row, dm::shm->cur_col);
-        dm::startup.prev_key = static_cast<std::int16_t>(code);
+        dm::keys.prev_key = static_cast<std::int16_t>(code);
         code = dm::read_key();
         dm::shm->module_info[0] = 0;
         if (dm::keys.special_key) {

@@ -5,7 +5,7 @@
 // start of a program linked with the SDK and what DM adds around it.
 #include "bench/headless_region.h"
 #include "editor/activate/module_start.h"
-#include "editor/core/key_input.h"
+#include "editor/base/key_input.h"
 #include "platform/process.h"
 
 namespace {

@@ -6,16 +6,17 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <new>
 #include <string>
 
 #include "bench/bench_util.h"
-#include "editor/core/edit_field.h"
-#include "editor/core/key_input.h"
-#include "editor/core/params.h"
-#include "editor/core/screen.h"
-#include "editor/core/startup.h"
+#include "editor/app/startup.h"
+#include "editor/base/edit_field.h"
+#include "editor/base/region.h"
+#include "editor/base/key_input.h"
+#include "editor/base/params.h"
+#include "editor/base/screen.h"
 #include "editor/edit/edit_state.h"
+#include "editor/edit/field_display.h"
 #include "platform/console.h"
 #include "platform/dosfs.h"
 #include "platform/keyboard.h"
@@ -32,27 +33,15 @@ public:
     explicit HeadlessRegion(Shape shape) {
         if (!dir_.ok()) return;
         platform::DosFs::instance().configure(nullptr, dir_.path().string());
-        if (!platform::create_shared_memory(sizeof(dalmo::Region), mem_)) return;
-        setenv(platform::kShmEnv, std::to_string(mem_.fd).c_str(), 1);
-        dm::shm = new (mem_.base) dalmo::Region();
-        dalmo::Region& r = *dm::shm;
-        std::memcpy(r.magic, dalmo::kRegionMagic, sizeof dalmo::kRegionMagic);
-        r.layout_version = dalmo::kLayoutVersion;
-        r.size = static_cast<std::uint32_t>(mem_.size);
+        dm::reset_editor();
         auto esysd = platform::DosFs::instance().dos_path(dir_.path().string() + "/");
-        if (!esysd) return;
-        dm::copy_text(r.esysd, esysd->c_str());
+        if (!esysd || !dm::create_region(mem_, esysd->c_str())) return;
+        dalmo::Region& r = *dm::shm;
         dm::copy_text(r.edisk, esysd->c_str());
         dm::copy_text(r.tempdisk, esysd->c_str());
-        dm::copy_text(r.header_title, "RUZIDI EDITOR   ");
-        std::memset(r.blanks, ' ', sizeof r.blanks - 1);
-        r.msg_top = 1;
-        r.msg_shadow = ' ';
-        dm::default_attributes();
         console_ = platform::make_headless_console(r.video);
         dm::console = console_.get();
         platform::Keyboard::instance().open_headless();
-        dm::startup.run_flag = 1;
         r.ed1 = shape.ed1;
         r.ed2 = shape.ed2;
         r.ed3 = shape.ed3;

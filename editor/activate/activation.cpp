@@ -8,10 +8,11 @@
 #include "editor/activate/edit_file.h"
 #include "editor/activate/module_start.h"
 #include "editor/activate/program_starts.h"
-#include "editor/core/edit_field.h"
-#include "editor/core/key_input.h"
-#include "editor/core/params.h"
-#include "editor/core/screen.h"
+#include "editor/base/edit_field.h"
+#include "editor/base/key_input.h"
+#include "editor/base/params.h"
+#include "editor/base/screen.h"
+#include "editor/edit/field_display.h"
 
 namespace dm {
 
@@ -47,8 +48,7 @@ void clear_saved_command_word() { activation.saved_command_word[0] = 0; }
 void incomplete_operation() {
     std::snprintf(screen.sbuf, sizeof screen.sbuf, "\nIncomplete %s operation!", activation.module_name);
     show_message(screen.sbuf);
-    show_message("\nPress any key!");
-    direct_key();
+    press_any_key();
 }
 
 int activate() {
@@ -74,14 +74,14 @@ int activate() {
     }
     if (count == 0) {
         shm->run_mode = 0;
-        return 0;
+        return kActivationNone;
     }
     a.word_count = static_cast<std::int16_t>(count);
     std::size_t end = static_cast<std::size_t>(a.words[count - 1] - a.line) + std::strlen(a.words[count - 1]);
     kept[std::min(end - kept_base, sizeof kept - 1)] = 0;
 
     place_cursor(shm->cur_row, 1);
-    shm->msg_shadow = '7';
+    shm->msg_shadow = kShadowOutside;
     if (a.line[0] != '?') {
         std::snprintf(screen.sbuf, sizeof screen.sbuf, "%.*s", int(shm->ec3), kept + 1);
         show_message(screen.sbuf);
@@ -128,7 +128,7 @@ int activate() {
         append_text(shm->module_info, settings.qpath);  // a long qpath is cut
     } else if (starts(w, "MASK")) {
         mask_module_start("MASK");
-        return 1;
+        return kActivationRedraw;
     } else if (w[0] == '/') {
         return start_named_demac(a.words[0] + (a.words[0][0] == '-' ? 2 : 1));
     }
@@ -147,20 +147,19 @@ void exec_key() {
         throw;
     }
     shm->space_break_flag = 0;
-    shm->msg_shadow = ' ';
+    shm->msg_shadow = kShadowNormal;
     auto refresh_current = [] {
         if (!shm->screen_off) refresh_line(current_line());
     };
-    if (result <= 1) {
+    if (result <= kActivationRedraw) {
         redraw();
         refresh_current();
-    } else if (result == 2) {
+    } else if (result == kActivationRedrawLine) {
         refresh_current();
-    } else if (result == 3) {
-        show_message("\nPress any key!");
-        direct_key();
+    } else if (result == kActivationKeyWait) {
+        press_any_key();
         refresh_current();
-    } else if (result == 4) {
+    } else if (result == kActivationVideoReset) {
         if (!shm->screen_off) {
             video_reset();
             redraw();

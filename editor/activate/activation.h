@@ -6,6 +6,17 @@
 
 namespace dm {
 
+// The activation result: what the screen needs afterwards. A built-in
+// command returns it; a module leaves it in its result word.
+enum ActivationResult : int {
+    kActivationFailed = -1,     // (reported) the whole screen is redrawn
+    kActivationNone = 0,        // no command on the line; redrawn as well
+    kActivationRedraw = 1,      // the whole screen
+    kActivationRedrawLine = 2,  // only the activated line again
+    kActivationKeyWait = 3,     // "Press any key!", then the line again
+    kActivationVideoReset = 4,  // "MODE CO80" and a redraw
+};
+
 struct ActivationState {
     char line[257] = "";              // the activated line; words point into it
     char* words[25] = {};

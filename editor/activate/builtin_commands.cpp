@@ -9,16 +9,17 @@
 #include "editor/activate/activation.h"
 #include "editor/activate/edit_file.h"
 #include "editor/activate/module_start.h"
-#include "editor/core/edit_field.h"
-#include "editor/core/key_input.h"
-#include "editor/core/params.h"
-#include "editor/core/screen.h"
-#include "editor/core/startup.h"
-#include "editor/core/window_size.h"
-#include "editor/demac/demac_hooks.h"
+#include "editor/base/edit_field.h"
+#include "editor/base/key_input.h"
+#include "editor/base/params.h"
+#include "editor/base/screen.h"
+#include "editor/base/window_size.h"
+#include "editor/activate/setup.h"
+#include "editor/base/hooks.h"
 #include "editor/edit/edit_state.h"
 #include "editor/edit/line_refs.h"
 #include "editor/edit/shadow_pool.h"
+#include "editor/edit/field_display.h"
 #include "platform/bounded_int.h"
 #include "platform/clock.h"
 #include "platform/command_interpreter.h"
@@ -53,61 +54,61 @@ int cmd_scratch() {
         line_ptr(shadow_index[j])[0] = 0;
         shadow_index[j] = 0;
     }
-    return 1;
+    return kActivationRedraw;
 }
 
 int cmd_save() {
     if (a().word_count < 2) {
         incomplete_operation();
-        return 1;
+        return kActivationRedraw;
     }
     if (edit.shadow_edit_line) shadow_edit();
     save_request(word(1), 1, 1);
-    return 1;
+    return kActivationRedraw;
 }
 
 int cmd_load() {
     a().line_jump = 1;
     if (a().word_count < 2) {
         incomplete_operation();
-        return 1;
+        return kActivationRedraw;
     }
-    if (load_edit_file(word(1)) < 0) return 1;
+    if (load_edit_file(word(1)) < 0) return kActivationRedraw;
     shm->first_col = shm->cur_col = shm->first_line = shm->cur_row = 1;
-    if (a().word_count < 3) return 1;
+    if (a().word_count < 3) return kActivationRedraw;
     int l = line_ref(word(2), 1, true);
-    if (!l) return 1;
+    if (!l) return kActivationRedraw;
     shm->first_line = static_cast<std::uint16_t>(l);
     if (l > last_top()) {
         shm->first_line = last_top();
         shm->cur_row = static_cast<std::uint16_t>(l - shm->first_line + 1);
     }
-    if (a().word_count < 4) return 1;
+    if (a().word_count < 4) return kActivationRedraw;
     int c = line_ref(word(3), 1, true);
-    if (!c) return 1;
+    if (!c) return kActivationRedraw;
     int row = c - shm->first_line + 1;
     shm->cur_row = static_cast<std::uint16_t>(row <= 0 || row > shm->er3 ? 1 : row);
-    if (a().word_count < 5) return 1;
+    if (a().word_count < 5) return kActivationRedraw;
     long col = number(4);
     shm->cur_col = static_cast<std::uint16_t>(col < 0 || col > shm->ec3 ? 1 : col);
     restore_invariants(shm->ed1, shm->ed2, shm->ed3);
-    return 1;
+    return kActivationRedraw;
 }
 
 int cmd_goto() {
     a().line_jump = 1;
     if (a().word_count < 2) {
         incomplete_operation();
-        return -1;
+        return kActivationFailed;
     }
     refresh_line(current_line());
     const std::uint16_t old_first = shm->first_line;
     int l1 = line_ref(word(1), 1, true);
-    if (!l1) return -1;
+    if (!l1) return kActivationFailed;
     int l2 = 0;
     if (a().word_count >= 3) {
         l2 = line_ref(word(2), l1, true);
-        if (l2 < l1) return -1;  // 0: not resolved; line_ref gives nothing below l1
+        if (l2 < l1) return kActivationFailed;  // 0: not resolved; line_ref gives nothing below l1
     }
     if (l1 > last_top()) {
         shm->first_line = last_top();
@@ -117,7 +118,7 @@ int cmd_goto() {
         shm->first_line = static_cast<std::uint16_t>(l1);
         shm->cur_row = 1;
     }
-    auto moved = [&] { return shm->first_line == old_first ? 2 : 1; };
+    auto moved = [&] { return shm->first_line == old_first ? kActivationRedrawLine : kActivationRedraw; };
     if (a().word_count == 2) return moved();
     if (l2 - l1 > shm->er3 - 1) l1 = l2 - shm->er3 + 1;
     shm->first_line = static_cast<std::uint16_t>(l1);
@@ -125,8 +126,8 @@ int cmd_goto() {
     if (a().word_count == 3) return moved();
     if (a().word_count == 4) {
         long c = number(3);
-        if (c < 0 || c > shm->ec3) return 1;
-        if ((c == 0 && shm->first_col != 1) || shm->first_col + c - 1 > shm->last_col) return 1;
+        if (c < 0 || c > shm->ec3) return kActivationRedraw;
+        if ((c == 0 && shm->first_col != 1) || shm->first_col + c - 1 > shm->last_col) return kActivationRedraw;
         shm->cur_col = static_cast<std::uint16_t>(c);
         return moved();
     }
@@ -135,11 +136,11 @@ int cmd_goto() {
     long w = number(4) - fc + 1;
     if (fc < 1 || fc > shm->last_col - shm->ec3 + 1 || w < 1 || w > shm->ec3 ||
         fc + w - 1 > shm->last_col) {
-        return 1;
+        return kActivationRedraw;
     }
     shm->first_col = static_cast<std::uint16_t>(fc);
     shm->cur_col = static_cast<std::uint16_t>(w);
-    return shm->first_line == old_first && shm->first_col == old_col ? 2 : 1;
+    return shm->first_line == old_first && shm->first_col == old_col ? kActivationRedrawLine : kActivationRedraw;
 }
 
 int cmd_redim() {
@@ -149,14 +150,14 @@ int cmd_redim() {
     // A module that did not carry out the change leaves byte 0 at 0.
     if (field[0] == 0) {
         field[0] = first;
-        return -1;
+        return kActivationFailed;
     }
-    if (r < 0) return -1;
+    if (r < 0) return kActivationFailed;
     char path[128];
     copy_text(path, shm->tempdisk);
     append_text(path, "DALMO.EDT");
     load_edit_file(path);
-    return 1;
+    return kActivationRedraw;
 }
 
 int cmd_time() {
@@ -168,29 +169,30 @@ int cmd_time() {
     while (n < shm->last_col && n < sizeof text - 1) text[n++] = ' ';
     text[n] = 0;
     write_line(text, current_line(), 1);
-    return 2;
+    return kActivationRedrawLine;
 }
 
 int cmd_wait() {
     if (a().word_count < 2) {
         incomplete_operation();
-        return -1;
+        return kActivationFailed;
     }
     const long seconds = static_cast<long>(platform::bounded_int(word(1), INT32_MIN, INT32_MAX));
     const std::int64_t t0 = platform::now_seconds();
     while (platform::now_seconds() - t0 < seconds) {
         hide_cursor();
         draw_header();
+        if (hooks.alarm_check) hooks.alarm_check();
         place_cursor(shm->cur_row, shm->cur_col);
         set_cursor_shape(6, 7);
         if (key_waiting()) break;
         if (wait_with_clock(platform::ms_to_next_second(), [] {}, true)) break;
     }
-    return 2;
+    return kActivationRedrawLine;
 }
 
 int cmd_path() {
-    if (a().word_count < 2) return -1;
+    if (a().word_count < 2) return kActivationFailed;
     char dir[256];
     const char* w = word(1);
     if (w[0] == '.' || w[0] == '\\') {
@@ -202,32 +204,31 @@ int cmd_path() {
     for (char* p = dir; *p; ++p) *p = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
     const char last = static_cast<char>(std::toupper(static_cast<unsigned char>(settings.last_disk[0])));
     if (dir[0] < 'A' || dir[0] > last || dir[1] != ':' || std::strlen(dir) > 62) {
-        shm->msg_shadow = '1';
+        shm->msg_shadow = kShadowError;
         show_message("\nIncorrect path!");
-        show_message("\nPress any key!");
-        direct_key();
-        return -1;
+        press_any_key();
+        return kActivationFailed;
     }
     std::size_t n = std::strlen(dir);
     if (n > 2 && dir[n - 1] != '\\') append_text(dir, "\\");
     copy_text(shm->edisk, dir);
-    return 2;
+    return kActivationRedrawLine;
 }
 
 int cmd_qpath() {
-    if (a().word_count < 2) return -1;
+    if (a().word_count < 2) return kActivationFailed;
     char buf[257];
     read_line(buf, current_line());
     char copy[257];
     std::memcpy(copy, buf, sizeof copy);
     char* w[2];
-    if (split_words(copy, w, 2) < 2) return -1;
+    if (split_words(copy, w, 2) < 2) return kActivationFailed;
     copy_text(settings.qpath, buf + (w[1] - copy));
-    return 2;
+    return kActivationRedrawLine;
 }
 
 int cmd_setup() {
-    const char* path = a().word_count >= 2 ? word(1) : startup.apu_path;
+    const char* path = a().word_count >= 2 ? word(1) : settings.apu_path;
     char file[256];
     copy_text(file, path);
     char tutstack[sizeof shm->tutstack];
@@ -240,34 +241,37 @@ int cmd_setup() {
 int cmd_shadow() {
     if (a().word_count < 3) {
         incomplete_operation();
-        return -1;
+        return kActivationFailed;
     }
     long entry = number(1);
     if (entry >= 0 && entry <= 255) shm->attr_table[entry] = static_cast<std::uint8_t>(number(2));
-    return 1;
+    return kActivationRedraw;
 }
 
 int cmd_copr() {
     write_line(kMakerNoticeLine, current_line(), 1);
-    return 1;
+    return kActivationRedraw;
 }
 
 int cmd_init() {
     if (a().word_count < 3) {
         incomplete_operation();
-        return -1;
+        return kActivationFailed;
     }
     const long n = size_number(1), l = size_number(2) + 1;
     const long s = a().word_count >= 4 ? size_number(3) : shm->ed3;
-    if (n < least_field_lines() || l > 253 || l < 2 || s < 0) return -1;
-    if ((n + s) * l >= 65536) return 1;
+    if (n < least_field_lines() || l > 253 || l < 2 || s < 0) return kActivationFailed;
+    if ((n + s) * l >= 65536) return kActivationRedraw;
     shm->ed2 = shm->last_line = static_cast<std::uint16_t>(n);
     shm->ed1 = static_cast<std::uint16_t>(l);
     shm->ed3 = static_cast<std::uint16_t>(s);
     shm->last_col = static_cast<std::uint16_t>(l - 1);
     reset_editing_modes();
-    if (new_field() < 0) throw ProgramExit{1};
-    return 1;
+    if (new_field() < 0) {
+        report_no_field_space();
+        throw ProgramExit{1};
+    }
+    return kActivationRedraw;
 }
 
 int cmd_tutor() { return start_demac(word(1)); }

@@ -6,10 +6,11 @@
 #include <vector>
 
 #include "editor/activate/module_start.h"
-#include "editor/core/edit_field.h"
-#include "editor/core/key_input.h"
-#include "editor/core/screen.h"
-#include "editor/core/window_size.h"
+#include "editor/activate/setup.h"
+#include "editor/base/edit_field.h"
+#include "editor/base/key_input.h"
+#include "editor/base/screen.h"
+#include "editor/base/window_size.h"
 #include "editor/edit/shadow_pool.h"
 #include "platform/bounded_int.h"
 #include "platform/clock.h"
@@ -28,9 +29,8 @@ void report(const char* fmt, const char* path, std::uint8_t shadow) {
     shm->msg_shadow = shadow;
     std::snprintf(screen.sbuf, sizeof screen.sbuf, fmt, path);
     show_message(screen.sbuf);
-    show_message("\nPress any key!");
-    direct_key();
-    shm->msg_shadow = ' ';
+    press_any_key();
+    shm->msg_shadow = kShadowNormal;
 }
 
 bool read_whole(std::FILE* f, std::vector<std::uint8_t>& out) {
@@ -145,6 +145,7 @@ int load_edit_file(const char* name) {
     shm->ed3 = static_cast<std::uint16_t>(ed3);
     if (alloc_field(shm->ed1, shm->ed2, shm->ed3) < 0) {
         shm->ed1 = old1; shm->ed2 = old2; shm->ed3 = old3;
+        report_no_field_space();
         return -1;
     }
     shm->last_col = shm->ed1 - 1;

@@ -3,10 +3,11 @@
 #include "editor/activate/activation.h"
 #include "editor/activate/module_start.h"
 #include "editor/activate/program_starts.h"
-#include "editor/core/key_codes.h"
-#include "editor/core/screen.h"
-#include "editor/core/state.h"
-#include "editor/edit/block.h"
+#include "editor/base/key_codes.h"
+#include "editor/base/screen.h"
+#include "editor/base/state.h"
+#include "editor/activate/block.h"
+#include "editor/edit/field_display.h"
 
 namespace dm {
 
@@ -30,7 +31,7 @@ int module_key(int code) {
             redraw();
             return 1;
         case CODE_F3:
-            shm->msg_shadow = ' ';
+            shm->msg_shadow = kShadowNormal;
             set_module_name("T");
             start_module("C");
             redraw();

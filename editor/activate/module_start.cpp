@@ -7,12 +7,11 @@
 #include <strings.h>
 #include <unistd.h>
 
-#include "editor/core/edit_field.h"
-#include "editor/core/key_input.h"
-#include "editor/core/params.h"
-#include "editor/core/screen.h"
-#include "editor/core/startup.h"
-#include "editor/demac/demac_hooks.h"
+#include "editor/base/edit_field.h"
+#include "editor/base/key_input.h"
+#include "editor/base/params.h"
+#include "editor/base/screen.h"
+#include "editor/base/hooks.h"
 #include "platform/clock.h"
 #include "platform/dosfs.h"
 #include "platform/process.h"
@@ -37,12 +36,11 @@ void wait_child_seconds(int seconds) {
 }
 
 void report_module_fault(const char* what) {
-    shm->msg_shadow = '1';
+    shm->msg_shadow = kShadowError;
     place_cursor(shm->er3 + 1, 1);
     show_message(what);
-    show_message("\nPress any key!");
-    direct_key();
-    shm->msg_shadow = ' ';
+    press_any_key();
+    shm->msg_shadow = kShadowNormal;
 }
 
 // The canonical host form of a directory, or empty when it does not exist.
@@ -96,11 +94,10 @@ std::string resolve_program(const std::string& dos_path) {
 }
 
 void start_failure_report(int dos_error) {
-    shm->msg_shadow = '1';
+    shm->msg_shadow = kShadowError;
     if (dos_error == 12) show_message("\nNot enough memory!\n");
     else if (dos_error == 2 || dos_error == 8) show_message("\nOperation not available!\n");
-    show_message("\nPress any key!");
-    direct_key();
+    press_any_key();
 }
 
 int start_module(const char* prefix, void (*meanwhile)()) {
@@ -171,6 +168,18 @@ int start_module(const char* prefix, void (*meanwhile)()) {
         report_module_fault(screen.sbuf);
     }
     return shm->result_word;
+}
+
+int load_key_labels(void (*meanwhile)()) {
+    copy_text(shm->module_info, "?KEY LABELS");
+    set_module_name("CLEAR");
+    start_module("!", meanwhile);
+    if (shm->module_info[0] == '?') {
+        dos_print("\nDALMO.LAB missing!");
+        direct_key();
+        return -1;
+    }
+    return 1;
 }
 
 }  // namespace dm

@@ -4,6 +4,8 @@
 #pragma once
 #include <string>
 
+#include "editor/base/state.h"
+
 namespace dm {
 
 void set_module_name(const char* name);
@@ -12,6 +14,10 @@ const char* module_name();
 // when the program could not start (reported) or ended abnormally.
 int start_module(const char* prefix, void (*meanwhile)() = nullptr);
 void start_failure_report(int dos_error);
+// The key label table from CLEAR ("?KEY LABELS"). meanwhile runs in the
+// editor while CLEAR reads the labels (start-up uses the time to open the
+// screen).
+int load_key_labels(void (*meanwhile)() = ensure_screen);
 
 // How the last start_module ended, for a caller that must know whether its
 // request was carried out (the save request).

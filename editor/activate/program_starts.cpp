@@ -10,12 +10,11 @@
 #include "editor/activate/activation.h"
 #include "editor/activate/edit_file.h"
 #include "editor/activate/module_start.h"
-#include "editor/core/edit_field.h"
-#include "editor/core/key_input.h"
-#include "editor/core/params.h"
-#include "editor/core/screen.h"
-#include "editor/core/startup.h"
-#include "editor/demac/demac_hooks.h"
+#include "editor/base/edit_field.h"
+#include "editor/base/key_input.h"
+#include "editor/base/params.h"
+#include "editor/base/screen.h"
+#include "editor/base/hooks.h"
 #include "platform/codepage.h"
 #include "platform/command_interpreter.h"
 #include "platform/dosfs.h"
@@ -76,7 +75,7 @@ bool hold_output() {
             case platform::InputEvent::Interrupt: interrupted = done = true; break;
             case platform::InputEvent::Hangup:
                 if (have) tcsetattr(0, TCSANOW, &saved);
-                hang_up();
+                hang_up_now();
             default: break;
         }
     }
@@ -87,7 +86,7 @@ bool hold_output() {
 }  // namespace
 
 int cmd_child() {
-    shm->msg_shadow = ' ';
+    shm->msg_shadow = kShadowNormal;
     ActivationState& a = activation;
     std::vector<std::string> argv;
     if (a.word_count == 1) {
@@ -99,7 +98,7 @@ int cmd_child() {
         // is an argument like any other.
         read_line(a.line, current_line());
         char* first[1];
-        if (split_words(a.line + 1, first, 1) < 1) return 1;
+        if (split_words(a.line + 1, first, 1) < 1) return kActivationRedraw;
         char* rest = first[0] + std::strlen(first[0]);
         if (rest < a.line + shm->ed1) ++rest;
         char* w[25];
@@ -108,7 +107,7 @@ int cmd_child() {
         for (int i = 0; i < n; ++i) argv.emplace_back(w[i]);
     }
     if (!argv.empty()) run_child(argv);
-    return 1;
+    return kActivationRedraw;
 }
 
 int cmd_dos() {
@@ -121,7 +120,7 @@ int cmd_dos() {
     if (n >= 1 && w[0][0] == '>') {
         start = static_cast<std::size_t>(w[0] - buf) + 1;
     } else {
-        if (activation.word_count < 2 || n < 2) return -1;
+        if (activation.word_count < 2 || n < 2) return kActivationFailed;
         start = static_cast<std::size_t>(w[1] - buf);
     }
     read_line(buf, current_line());
@@ -137,8 +136,8 @@ int cmd_dos() {
     hang_up_if_asked();  // the command gave way to a SIGTERM or SIGHUP
     const bool interrupted = !shm->run_mode && shm->demac_mode == 0 && hold_output();
     if (console) console->reclaim_after_child();
-    if (interrupted) exit_confirm();
-    return 1;
+    if (interrupted) ask_exit_question();
+    return kActivationRedraw;
 }
 
 int help_module_start(const char* topic) {
@@ -155,12 +154,12 @@ int help_module_start(const char* topic) {
 
 int cmd_help() {
     help_module_start("HELP");
-    return 1;
+    return kActivationRedraw;
 }
 
 int cmd_help_f() {
     help_module_start("F");
-    return 1;
+    return kActivationRedraw;
 }
 
 int mask_module_start(const char* request) {

@@ -2,9 +2,10 @@
 
 #include <algorithm>
 
-#include "editor/core/edit_field.h"
-#include "editor/core/screen.h"
+#include "editor/base/edit_field.h"
+#include "editor/base/screen.h"
 #include "editor/edit/edit_state.h"
+#include "editor/edit/field_display.h"
 
 namespace dm {
 
@@ -33,6 +34,13 @@ void paint_block(std::uint16_t line) {
     if (s > e) return;
     const char* text = reinterpret_cast<const char*>(line_ptr(line)) + shm->first_col + s - 1;
     write_screen(text, e - s + 1, words ? '4' : '7', line - shm->first_line + 2, s + 8);
+}
+
+void cancel_block() {
+    edit.block_state = 0;
+    screen.notice_text = nullptr;
+    shm->module_info[0] = 0;
+    redraw();
 }
 
 }  // namespace dm

@@ -3,17 +3,45 @@
 #include <cstdint>
 #include <cstring>
 
-#include "editor/core/edit_field.h"
-#include "editor/core/params.h"
-#include "editor/core/screen.h"
+#include "editor/base/edit_field.h"
+#include "editor/base/key_input.h"
+#include "editor/base/params.h"
+#include "editor/base/screen.h"
 #include "editor/edit/cursor_movement.h"
 #include "editor/edit/edit_display.h"
 #include "editor/edit/edit_state.h"
+#include "editor/edit/field_display.h"
 #include "editor/edit/line_editing.h"
+#include "editor/edit/prompts.h"
+#include "editor/edit/shadow_pool.h"
 
 namespace dm {
 
 namespace {
+
+// The echo of a typed character and its store in the field; the typing
+// shadow goes into the line's shadow line, which is taken or given back.
+void put_char(std::uint8_t ch) {
+    std::uint16_t line = current_line(), col = current_column();
+    std::uint8_t* p = line_ptr(line);
+    if (edit.typing_shadow > 0) {
+        select_shadow(static_cast<std::uint8_t>('0' + edit.typing_shadow));
+        if (ch == ' ') ch = p[col];
+    }
+    // Echo straight through put_text: a typed line feed (Ctrl-J) is a
+    // character of the field, not a new message row.
+    screen.sbuf[0] = static_cast<char>(ch);
+    screen.sbuf[1] = 0;
+    put_text(screen.sbuf, false);
+    p[col] = ch;
+    if (edit.typing_shadow > 0) {
+        if (!shadow_index[line] && attach_shadow_line(line) < 0) return;
+        line_ptr(shadow_index[line])[col] = static_cast<std::uint8_t>('0' + edit.typing_shadow);
+    } else if (shadow_index[line]) {
+        line_ptr(shadow_index[line])[col] = ' ';
+        release_blank_shadow_line(line);
+    }
+}
 
 bool is_number_char(std::uint8_t ch) { return (ch >= '0' && ch <= '9') || ch == '+' || ch == '-'; }
 
@@ -35,7 +63,7 @@ int enter_number_char(std::uint8_t ch) {
     l[p - 1] = ch;
     if (k < shm->first_col) {
         // The number reaches left of the window: no echo there.
-        show_again(line);
+        refresh_line_if_shown(line);
         return 1;
     }
     place_cursor(shm->cur_row, k - shm->first_col + 1);
@@ -43,7 +71,7 @@ int enter_number_char(std::uint8_t ch) {
     std::memcpy(echo, l + k, p - k);
     echo[p - k] = 0;
     put_text(echo, false);
-    mend_echo(line, k, p - 1, was_dotted);
+    refresh_line_unless_echoed(line, k, p - 1, was_dotted);
     return 1;
 }
 
@@ -54,7 +82,7 @@ void type_at_cursor(std::uint8_t ch) {
     const bool was_dotted = shows_dotted(line);
     place_cursor(shm->cur_row, shm->cur_col);
     put_char(ch);
-    mend_echo(line, col, col, was_dotted);
+    refresh_line_unless_echoed(line, col, col, was_dotted);
     ++shm->cur_col;
 }
 
@@ -64,7 +92,7 @@ void enter_control_char(std::uint8_t ch) {
     const std::uint16_t line = current_line();
     place_cursor(shm->cur_row, 0);
     put_char(ch);
-    show_again(line);
+    refresh_line_if_shown(line);
     if (shm->cur_row < shm->er3) {
         ++shm->cur_row;
     } else if (shm->first_line < shm->last_line - shm->er3 + 1) {
@@ -126,8 +154,8 @@ int word_wrap(std::uint8_t ch) {
         ++shm->first_line;
         scroll_rows(1, shm->er3, 1, 1);
     }
-    show_again(line);
-    show_again(line + 1);
+    refresh_line_if_shown(line);
+    refresh_line_if_shown(line + 1);
     shm->cur_col = static_cast<std::uint16_t>(len + 1);
     type_at_cursor(ch);
     return 1;
@@ -160,6 +188,21 @@ int enter_character(int code) {
         result = type_character(ch);
     }
     return result;
+}
+
+void enter_key_code() {
+    if (keys.entered_code == 0) {
+        place_cursor(shm->er3 + 1, 1);
+        shm->msg_shadow = kShadowError;
+        char answer[8] = "";
+        prompt_field("Enter key code: ", answer, 5);
+        if (answer[0] == 0) keys.entered_code = line_ptr(current_line())[current_column()];
+        else keys.entered_code = static_cast<std::int16_t>(parse_number(answer));
+        draw_notice(kShadowError);
+        shm->msg_shadow = kShadowNormal;
+        place_cursor(shm->cur_row, shm->cur_col);
+    }
+    enter_character(keys.entered_code & 0xFF);
 }
 
 }  // namespace dm

@@ -2,12 +2,13 @@
 
 #include <algorithm>
 
-#include "editor/core/edit_field.h"
-#include "editor/core/key_codes.h"
-#include "editor/core/screen.h"
-#include "editor/core/startup.h"
+#include "editor/base/edit_field.h"
+#include "editor/base/key_codes.h"
+#include "editor/base/screen.h"
+#include "editor/base/key_input.h"
 #include "editor/edit/edit_display.h"
 #include "editor/edit/edit_state.h"
+#include "editor/edit/field_display.h"
 
 namespace dm {
 
@@ -24,7 +25,7 @@ void left_at_first_column() {
         redraw();
         return;
     }
-    if (startup.prev_key == CODE_LEFT) {
+    if (keys.prev_key == CODE_LEFT) {
         if (edit.left_press_count >= 2) shm->cur_col = 0;
         else ++edit.left_press_count;
     } else {
@@ -96,7 +97,7 @@ void cursor_home() {
 
 void next_line() {
     edit.typing_shadow = 0;
-    shm->msg_shadow = ' ';
+    shm->msg_shadow = kShadowNormal;
     if (shm->cur_row < shm->er3) {
         ++shm->cur_row;
         shm->cur_col = edit.return_column;
@@ -116,7 +117,7 @@ void backspace() {
         --shm->cur_col;
         const std::uint16_t p = current_column();
         if (p <= shm->last_col) line_ptr(current_line())[p] = ' ';
-        show_again(current_line());
+        refresh_line_if_shown(current_line());
     } else {
         left_at_first_column();
     }

@@ -1,8 +1,9 @@
 #include "editor/edit/edit_display.h"
 
-#include "editor/core/edit_field.h"
-#include "editor/core/screen.h"
+#include "editor/base/edit_field.h"
+#include "editor/base/screen.h"
 #include "editor/edit/edit_state.h"
+#include "editor/edit/field_display.h"
 
 namespace dm {
 
@@ -10,7 +11,7 @@ bool in_window(std::uint16_t line) {
     return line >= shm->first_line && line < shm->first_line + shm->er3;
 }
 
-void show_again(std::uint16_t line) {
+void refresh_line_if_shown(std::uint16_t line) {
     if (in_window(line)) refresh_line(line);
 }
 
@@ -30,7 +31,7 @@ bool shows_dotted(std::uint16_t line) {
     return true;
 }
 
-void mend_echo(std::uint16_t line, int from, int to, bool was_dotted) {
+void refresh_line_unless_echoed(std::uint16_t line, int from, int to, bool was_dotted) {
     if (shm->screen_off || !in_window(line)) return;
     const std::uint8_t* text = line_ptr(line);
     if (text[0] == '?' || edit.block_state > 1 || was_dotted || shows_dotted(line)) {
@@ -56,7 +57,7 @@ void mend_echo(std::uint16_t line, int from, int to, bool was_dotted) {
     }
 }
 
-void show_header_position() {
+void draw_header_columns() {
     auto put3 = [](char* d, unsigned v) {
         d[0] = v >= 100 ? static_cast<char>('0' + v / 100 % 10) : ' ';
         d[1] = v >= 10 ? static_cast<char>('0' + v / 10 % 10) : ' ';

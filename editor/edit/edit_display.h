@@ -10,7 +10,8 @@ namespace dm {
 
 bool in_window(std::uint16_t line);
 // refresh_line for a line that stands in the window; nothing otherwise.
-void show_again(std::uint16_t line);
+// (The verbs follow the scheme of field_display.h.)
+void refresh_line_if_shown(std::uint16_t line);
 // Scrolls window rows 1..er3 by one (direction > 0 up) and shows the line
 // that came into view. Callers decide whether screen_off is looked at.
 void scroll_window(int direction);
@@ -19,10 +20,10 @@ bool shows_dotted(std::uint16_t line);
 // After an echo of columns from..to of line j: when the cells do not show
 // what show_line would, the row is shown again. was_dotted: the line showed
 // as a double rule before the change.
-void mend_echo(std::uint16_t line, int from, int to, bool was_dotted);
+void refresh_line_unless_echoed(std::uint16_t line, int from, int to, bool was_dotted);
 // The header fields that follow the cursor (current column and first_col)
 // and the typing shadow digit, written without a full header redraw.
-void show_header_position();
+void draw_header_columns();
 // A prompt put at window column 1 of the message line (screen column 9)
 // stays on that line.
 bool prompt_fits(int length);

@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <cstring>
 
-#include "editor/core/edit_field.h"
-#include "editor/core/screen.h"
+#include "editor/base/edit_field.h"
+#include "editor/base/screen.h"
 #include "editor/edit/edit_display.h"
 #include "editor/edit/line_editing.h"
 #include "editor/edit/line_refs.h"
 #include "editor/edit/prompts.h"
 #include "editor/edit/shadow_pool.h"
+#include "editor/edit/field_display.h"
 
 namespace dm {
 
@@ -25,7 +26,7 @@ void fill_by_repetition(std::uint16_t target) {
         std::memcpy(text, l + 1, n);
         for (int col = 1; col <= shm->last_col; ++col) l[col] = text[(col - 1) % n];
     }
-    show_again(target);
+    refresh_line_if_shown(target);
 }
 
 void copy_at_cursor(std::uint16_t source, std::uint16_t target) {
@@ -48,7 +49,7 @@ void copy_at_cursor(std::uint16_t source, std::uint16_t target) {
         std::memcpy(shadow_of(target) + p, src_shadow + 1, m);
         release_two(target, source);
     }
-    show_again(target);
+    refresh_line_if_shown(target);
 }
 
 }  // namespace
@@ -56,16 +57,16 @@ void copy_at_cursor(std::uint16_t source, std::uint16_t target) {
 void line_copy() {
     const std::uint16_t target = current_line();
     place_cursor(shm->cur_row, shm->cur_col);
-    shm->msg_shadow = '5';
+    shm->msg_shadow = kShadowQuestion;
     put_text("\xFE", false);  // where the copy will go
     place_cursor(shm->er3 + 1, 1);
-    shm->msg_shadow = '1';
+    shm->msg_shadow = kShadowError;
     char answer[8] = "";
     static const char kPrompt[] = "Line to be copied ? ";
     prompt_field(kPrompt, answer, 6);
     // The notice line is shown in its own shadow, as a redraw shows it.
     wipe_prompt(sizeof kPrompt - 1 + 6);
-    shm->msg_shadow = ' ';
+    shm->msg_shadow = kShadowNormal;
     std::uint16_t source = target;
     if (answer[0]) {
         source = line_ref(answer, 1, true);

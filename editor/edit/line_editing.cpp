@@ -3,13 +3,15 @@
 #include <algorithm>
 #include <cstring>
 
-#include "editor/core/edit_field.h"
-#include "editor/core/params.h"
-#include "editor/core/screen.h"
-#include "editor/edit/block_hooks.h"
+#include "editor/base/edit_field.h"
+#include "editor/base/params.h"
+#include "editor/base/screen.h"
+#include "editor/base/hooks.h"
+#include "editor/edit/block_paint.h"
 #include "editor/edit/edit_display.h"
 #include "editor/edit/edit_state.h"
 #include "editor/edit/shadow_pool.h"
+#include "editor/edit/field_display.h"
 
 namespace dm {
 
@@ -104,7 +106,7 @@ int insert_blank() {
         shift_right(sh, p);
         release_blank_shadow_line(line);
     }
-    show_again(line);
+    refresh_line_if_shown(line);
     return 1;
 }
 
@@ -122,12 +124,12 @@ void delete_character() {
         shift_left(sh, p);
         release_blank_shadow_line(line);
     }
-    show_again(line);
+    refresh_line_if_shown(line);
 }
 
 void erase_to_end() {
     if (edit.block_state == 3) {
-        block_operation(-1, 0);
+        if (hooks.block_operation) hooks.block_operation(-1, 0);
         return;
     }
     const std::uint16_t line = current_line();
@@ -137,7 +139,7 @@ void erase_to_end() {
         // The first press takes the attributes, the second the text.
         std::memset(sh + p, ' ', end - p + 1);
         release_blank_shadow_line(line);
-        show_again(line);
+        refresh_line_if_shown(line);
         return;
     }
     erase_from_cursor(line);
@@ -147,7 +149,7 @@ void erase_from_cursor(std::uint16_t line) {
     const int p = current_column();
     const int end = shm->ed1 - 1;
     if (p <= end) std::memset(line_ptr(line) + p, ' ', end - p + 1);
-    show_again(line);
+    refresh_line_if_shown(line);
 }
 
 int insert_line() {
@@ -255,8 +257,8 @@ void split_or_join() {
     }
     if (shadows) release_two(line, next);
     if (changed) {
-        show_again(line);
-        if (shm->cur_row < shm->er3) show_again(next);
+        refresh_line_if_shown(line);
+        if (shm->cur_row < shm->er3) refresh_line_if_shown(next);
     }
 }
 

@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "editor/core/edit_field.h"
-#include "editor/core/key_input.h"
-#include "editor/core/params.h"
-#include "editor/core/screen.h"
+#include "editor/base/edit_field.h"
+#include "editor/base/key_input.h"
+#include "editor/base/params.h"
+#include "editor/base/screen.h"
 #include "editor/edit/line_editing.h"
 
 namespace dm {
@@ -27,11 +27,10 @@ std::uint16_t last_text_line() {
 }
 
 void report_line_not_found(const char* text) {
-    shm->msg_shadow = '7';
+    shm->msg_shadow = kShadowOutside;
     std::snprintf(screen.sbuf, sizeof screen.sbuf, "\nLine '%s' not found!", text);
     show_message(screen.sbuf);
-    show_message("\nPress any key!");
-    direct_key();
+    press_any_key();
 }
 
 std::uint16_t line_ref(const char* text, int lower_bound, bool report) {

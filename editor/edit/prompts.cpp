@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "editor/core/key_codes.h"
-#include "editor/core/key_input.h"
-#include "editor/core/screen.h"
+#include "editor/base/key_codes.h"
+#include "editor/base/key_input.h"
+#include "editor/base/screen.h"
 
 namespace dm {
 
@@ -24,7 +24,7 @@ void prompt_field(const char* message, char* answer, int n) {
     int j = 1;
     for (;;) {
         save_cursor();
-        shm->msg_shadow = '5';
+        shm->msg_shadow = kShadowQuestion;
         put_text("_", false);
         move_cursor(0, -1);
         const int code = read_key();

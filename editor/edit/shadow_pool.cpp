@@ -3,11 +3,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "editor/core/edit_field.h"
-#include "editor/core/key_input.h"
-#include "editor/core/screen.h"
+#include "editor/base/edit_field.h"
+#include "editor/base/key_input.h"
+#include "editor/base/screen.h"
 #include "editor/edit/edit_display.h"
 #include "editor/edit/edit_state.h"
+#include "editor/edit/field_display.h"
 
 namespace dm {
 
@@ -21,14 +22,13 @@ int attach_shadow_line(std::uint16_t line) {
         std::memset(slot, ' ', shm->ed1);
         return 1;
     }
-    shm->msg_shadow = '1';
+    shm->msg_shadow = kShadowError;
     clear_screen(' ');
     bell();
     show_message("Not space anymore for special display lines!");
     std::snprintf(screen.sbuf, sizeof screen.sbuf, "\nMax=%d (Use REDIM, please!)", shm->shadow_max);
     show_message(screen.sbuf);
-    show_message("\nPress any key!");
-    direct_key();
+    press_any_key();
     redraw();
     return -1;
 }
@@ -89,8 +89,8 @@ void shadow_edit_off() {
     shadow_index[shown] = edit.saved_shadow_entry;
     release_blank_shadow_line(line);
     edit.shadow_edit_line = 0;
-    show_again(line);
-    show_again(shown);
+    refresh_line_if_shown(line);
+    refresh_line_if_shown(shown);
 }
 
 }  // namespace

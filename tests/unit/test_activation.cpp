@@ -6,11 +6,12 @@
 #include <filesystem>
 
 #include "editor/activate/activation.h"
-#include "editor/core/edit_field.h"
-#include "editor/core/key_input.h"
-#include "editor/core/params.h"
-#include "editor/core/screen.h"
-#include "editor/core/state.h"
+#include "editor/base/edit_field.h"
+#include "editor/base/key_input.h"
+#include "editor/base/params.h"
+#include "editor/base/screen.h"
+#include "editor/base/state.h"
+#include "editor/edit/field_display.h"
 #include "support/headless_editor.h"
 
 namespace fs = std::filesystem;

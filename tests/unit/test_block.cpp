@@ -14,10 +14,10 @@
 #include <unistd.h>
 
 #include "support/pty_pair.h"
-#include "editor/core/edit_field.h"
-#include "editor/core/key_codes.h"
-#include "editor/core/screen.h"
-#include "editor/edit/block.h"
+#include "editor/base/edit_field.h"
+#include "editor/base/key_codes.h"
+#include "editor/base/screen.h"
+#include "editor/activate/block.h"
 #include "editor/edit/edit_state.h"
 #include "editor/edit/shadow_pool.h"
 #include "support/headless_editor.h"

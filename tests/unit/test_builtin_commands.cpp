@@ -7,10 +7,10 @@
 
 #include "editor/activate/activation.h"
 #include "editor/activate/builtin_commands.h"
-#include "editor/core/edit_field.h"
-#include "editor/core/params.h"
-#include "editor/core/screen.h"
-#include "editor/core/state.h"
+#include "editor/base/edit_field.h"
+#include "editor/base/params.h"
+#include "editor/base/screen.h"
+#include "editor/base/state.h"
 #include "editor/edit/edit_state.h"
 #include "support/headless_editor.h"
 
@@ -280,6 +280,16 @@ TEST_F(Builtins, WaitEndsAtAKeyThatStaysUnread) {
     EXPECT_EQ(run("WAIT 30"), 2);
     platform::PcKey k = platform::Keyboard::instance().read();
     EXPECT_EQ(k.ch, 'x');
+}
+
+// WAIT keeps the header clock going, and with it the alarm (an idle task).
+TEST_F(Builtins, AnAlarmDueDuringWaitIsShown) {
+    dm::copy_text(dm::shm->apu_text, "alarm=00:00:00\n");
+    ed.key_after(1, '#');
+    ed.key_after(1, 'x');  // ends the wait
+    EXPECT_EQ(run("WAIT 30"), 2);
+    EXPECT_EQ(dm::shm->alarm_given, 1);
+    EXPECT_EQ(ed.bells(), 1);
 }
 
 }  // namespace

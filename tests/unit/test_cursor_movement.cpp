@@ -13,9 +13,9 @@
 #include <utility>
 #include <vector>
 
-#include "editor/core/edit_field.h"
-#include "editor/core/params.h"
-#include "editor/core/startup.h"
+#include "editor/base/edit_field.h"
+#include "editor/base/params.h"
+#include "editor/app/startup.h"
 #include "editor/edit/edit_state.h"
 #include "support/headless_editor.h"
 
@@ -227,7 +227,7 @@ TEST(CursorMovement, DataDirectoryCycling) {
         dm::copy_text(dm::settings.last_disk, c.last_disk);
         dm::copy_text(dm::shm->edisk, c.edisk);
         dm::copy_text(dm::shm->sysdrive, "C:");
-        dm::copy_text(dm::startup.saved_edisk, c.edisk);
+        dm::copy_text(dm::settings.saved_edisk, c.edisk);
         std::string apu = c.paths ? std::string("paths=") + c.paths + "\n" : "";
         dm::copy_text(dm::shm->apu_text, apu.c_str());
         for (const std::string& want : c.seen) {

@@ -2,9 +2,11 @@
 // the mending of a module's values.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 
-#include "editor/core/edit_field.h"
+#include "editor/base/edit_field.h"
+#include "editor/base/screen.h"
 #include "support/headless_editor.h"
 
 namespace {
@@ -26,6 +28,25 @@ TEST(EditField, FreshFieldWithDefaults) {
 TEST(EditField, MoreSlotsThanLines) {
     dmtest::HeadlessEditor ed({101, 30, 50, 23, 72});
     EXPECT_EQ(dm::shm->shadow_max, 30);
+}
+
+// The allocator only refuses: the field stays as it was and the user hears
+// nothing of it (the caller reports).
+TEST(EditField, ARefusedAllocationChangesNothingAndSaysNothing) {
+    dmtest::HeadlessEditor ed;
+    ed.set_line(1, "*kept");
+    std::uint8_t* const before = dm::field;
+    const std::uint32_t offset = dm::shm->field_offset;
+    const std::size_t printed = std::strlen(dm::printed_log());
+    const std::string row = ed.row(dm::shm->er3 + 2);
+    for (auto size : {std::array<int, 3>{101, 700, 0}, {101, 600, 100}, {0, 10, 0}}) {
+        EXPECT_EQ(dm::alloc_field(size[0], size[1], size[2]), -1);
+        EXPECT_EQ(dm::field, before);
+        EXPECT_EQ(dm::shm->field_offset, offset);
+    }
+    EXPECT_EQ(ed.line(1), dmtest::pad("*kept"));
+    EXPECT_EQ(std::strlen(dm::printed_log()), printed);
+    EXPECT_EQ(ed.row(dm::shm->er3 + 2), row);
 }
 
 TEST(EditField, ReadAndWriteLine) {

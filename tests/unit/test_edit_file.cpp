@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "editor/activate/edit_file.h"
-#include "editor/core/edit_field.h"
-#include "editor/core/state.h"
+#include "editor/base/edit_field.h"
+#include "editor/base/state.h"
 #include "modules/sdk/edit_file_writer.h"
 #include "support/headless_editor.h"
 

@@ -5,10 +5,11 @@
 #include <filesystem>
 #include <string>
 
-#include "editor/core/key_input.h"
-#include "editor/core/params.h"
-#include "editor/core/screen.h"
-#include "editor/core/state.h"
+#include "editor/base/key_input.h"
+#include "editor/base/params.h"
+#include "editor/base/screen.h"
+#include "editor/base/state.h"
+#include "editor/edit/field_display.h"
 #include "platform/clock.h"
 #include "support/headless_editor.h"
 
@@ -115,20 +116,28 @@ TEST(KeyInput, TheBannerFollowsAnIdlePause) {
     }
 }
 
-TEST(KeyInput, AnAlarmInThePastIsShownOnce) {
+// The alarm is an idle task of the key reader: drawing the header never
+// shows it (nor reads a key).
+TEST(KeyInput, AnAlarmInThePastIsShownOnceWhileTheEditorWaits) {
     dmtest::HeadlessEditor ed;
     dm::copy_text(dm::shm->apu_text, "alarm=00:00:00\n");
-    ed.key('a');  // keys other than '#' do not end it
-    ed.key('#');
     dm::draw_header();
+    EXPECT_EQ(dm::shm->alarm_given, 0);
+    ed.key_after(1, 'a');  // keys other than '#' do not end it
+    ed.key('#');
+    ed.key('x');
+    EXPECT_EQ(dm::read_key(), 'x');
     EXPECT_EQ(dm::shm->alarm_given, 1);
     EXPECT_EQ(ed.bells(), 1);
-    dm::draw_header();  // no second alarm: nothing waits for a key
+    EXPECT_EQ(ed.diff_with_redraw(), "");
+    ed.key_after(2, 'y');  // no second alarm
+    EXPECT_EQ(dm::read_key(), 'y');
     EXPECT_EQ(dm::shm->alarm_given, 1);
 
     dm::shm->alarm_given = 0;
     dm::copy_text(dm::shm->apu_text, "alarm=99:00\n");  // never due
-    dm::draw_header();
+    ed.key_after(2, 'z');
+    EXPECT_EQ(dm::read_key(), 'z');
     EXPECT_EQ(dm::shm->alarm_given, 0);
 }
 

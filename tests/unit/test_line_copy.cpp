@@ -11,9 +11,9 @@
 #include <cstring>
 #include <string>
 
-#include "editor/core/edit_field.h"
-#include "editor/core/key_input.h"
-#include "editor/core/screen.h"
+#include "editor/base/edit_field.h"
+#include "editor/base/key_input.h"
+#include "editor/base/screen.h"
 #include "editor/edit/line_refs.h"
 #include "editor/edit/prompts.h"
 #include "editor/edit/shadow_pool.h"

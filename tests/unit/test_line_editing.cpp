@@ -12,9 +12,9 @@
 #include <cstring>
 #include <string>
 
-#include "editor/core/edit_field.h"
-#include "editor/core/params.h"
-#include "editor/core/screen.h"
+#include "editor/base/edit_field.h"
+#include "editor/base/params.h"
+#include "editor/base/screen.h"
 #include "editor/edit/edit_state.h"
 #include "editor/edit/line_editing.h"
 #include "support/headless_editor.h"

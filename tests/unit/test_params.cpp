@@ -7,9 +7,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "editor/core/params.h"
-#include "editor/core/startup.h"
-#include "editor/core/state.h"
+#include "editor/activate/setup.h"
+#include "editor/base/params.h"
+#include "editor/app/startup.h"
+#include "editor/base/state.h"
 #include "support/headless_editor.h"
 
 namespace {

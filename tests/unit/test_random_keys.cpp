@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "editor/core/edit_field.h"
-#include "editor/core/key_input.h"
-#include "editor/core/params.h"
-#include "editor/core/screen.h"
+#include "editor/base/edit_field.h"
+#include "editor/base/key_input.h"
+#include "editor/base/params.h"
+#include "editor/base/screen.h"
 #include "editor/edit/edit_state.h"
 #include "editor/edit/shadow_pool.h"
 #include "support/headless_editor.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "editor/core/edit_field.h"
+#include "editor/base/edit_field.h"
 #include "editor/edit/edit_state.h"
 #include "editor/edit/shadow_pool.h"
 #include "support/headless_editor.h"

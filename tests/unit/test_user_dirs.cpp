@@ -10,9 +10,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "editor/core/params.h"
-#include "editor/core/startup.h"
-#include "editor/core/state.h"
+#include "editor/activate/setup.h"
+#include "editor/base/params.h"
+#include "editor/base/state.h"
 #include "platform/user_dirs.h"
 #include "support/headless_editor.h"
 #include "support/temp_dir.h"
@@ -115,8 +115,8 @@ TEST(UserDirs, DefaultsOfTheInitialisation) {
     dmtest::HeadlessEditor ed;
     std::filesystem::create_symlink(DALMO_SYSTEM_DIR "/!CLEAR", ed.sysdir() + "/!CLEAR");
     std::filesystem::copy_file(DALMO_SYSTEM_DIR "/DALMO.LAB", ed.sysdir() + "/DALMO.LAB");
-    dm::startup.user_edisk = "C:\\U\\DATA\\";
-    dm::startup.user_tempdisk = "C:\\U\\STATE\\";
+    dm::settings.user_edisk = "C:\\U\\DATA\\";
+    dm::settings.user_tempdisk = "C:\\U\\STATE\\";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         std::ofstream(ed.sysdir() + "/P.APU", std::ios::binary) << c.file;
@@ -126,8 +126,8 @@ TEST(UserDirs, DefaultsOfTheInitialisation) {
         EXPECT_STREQ(dm::shm->eout, c.eout);
     }
     // Without them, the system directory's defaults.
-    dm::startup.user_edisk.clear();
-    dm::startup.user_tempdisk.clear();
+    dm::settings.user_edisk.clear();
+    dm::settings.user_tempdisk.clear();
     std::ofstream(ed.sysdir() + "/P.APU", std::ios::binary) << "ed1=81\n";
     ASSERT_EQ(dm::init_editor("P.APU", false), 1);
     EXPECT_EQ(std::string(dm::shm->edisk), std::string(dm::shm->esysd) + "D\\");

@@ -7,13 +7,15 @@
 #include <fstream>
 #include <string>
 
+#include "editor/activate/setup.h"
 #include "editor/activate/activation.h"
-#include "editor/core/edit_field.h"
-#include "editor/core/key_input.h"
-#include "editor/core/screen.h"
-#include "editor/core/startup.h"
-#include "editor/core/state.h"
-#include "editor/core/window_size.h"
+#include "editor/base/edit_field.h"
+#include "editor/base/key_input.h"
+#include "editor/base/screen.h"
+#include "editor/app/startup.h"
+#include "editor/base/state.h"
+#include "editor/base/window_size.h"
+#include "editor/edit/field_display.h"
 #include "support/headless_editor.h"
 
 namespace fs = std::filesystem;

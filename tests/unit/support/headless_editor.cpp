@@ -8,16 +8,18 @@
 #include <stdexcept>
 #include <unistd.h>
 
-#include "editor/core/edit_field.h"
-#include "editor/core/key_input.h"
-#include "editor/core/params.h"
-#include "editor/core/screen.h"
-#include "editor/core/startup.h"
-#include "editor/core/window_size.h"
+#include "editor/app/startup.h"
+#include "editor/base/edit_field.h"
+#include "editor/base/region.h"
+#include "editor/base/key_input.h"
+#include "editor/base/params.h"
+#include "editor/base/screen.h"
+#include "editor/base/window_size.h"
 #include "editor/edit/char_entry.h"
-#include "editor/edit/dispatcher.h"
+#include "editor/app/dispatcher.h"
 #include "editor/edit/edit_display.h"
 #include "editor/edit/edit_state.h"
+#include "editor/edit/field_display.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/dosfs.h"
@@ -41,34 +43,17 @@ void HeadlessEditor::set_up(Shape shape) {
     // Time stands still unless a test moves it or a key is typed later.
     platform::use_test_clock(static_cast<std::int64_t>(std::time(nullptr)));
     platform::DosFs::instance().configure(nullptr, dir_.path());
-    if (!platform::create_shared_memory(sizeof(dalmo::Region), mem_)) throw std::runtime_error("shm");
-    setenv(platform::kShmEnv, std::to_string(mem_.fd).c_str(), 1);
-    dm::shm = new (mem_.base) dalmo::Region();
-    auto& r = *dm::shm;
-    std::memcpy(r.magic, dalmo::kRegionMagic, sizeof dalmo::kRegionMagic);
-    r.layout_version = dalmo::kLayoutVersion;
-    r.size = static_cast<std::uint32_t>(mem_.size);
+    dm::reset_editor();
     std::string esysd = *platform::DosFs::instance().dos_path(dir_.path() + "/");
-    dm::copy_text(r.esysd, esysd.c_str());
+    if (!dm::create_region(mem_, esysd.c_str())) throw std::runtime_error("shm");
+    auto& r = *dm::shm;
     dm::copy_text(r.edisk, esysd.c_str());
     dm::copy_text(r.tempdisk, esysd.c_str());
-    dm::copy_text(r.header_title, "RUZIDI EDITOR   ");
-    std::memset(r.blanks, ' ', 256);
-    r.msg_top = 1;
-    r.msg_shadow = ' ';
-    dm::default_attributes();
     g_console = platform::make_headless_console(r.video);
     dm::console = g_console.get();
     platform::Keyboard::instance().open_headless();
-    dm::settings = dm::Settings{};
-    dm::keys = dm::KeyState{};
-    dm::screen = dm::ScreenState{};
-    dm::edit = dm::EditState{};
-    dm::startup.run_flag = 1;
-    dm::startup.prev_key = 0;
     // The window as the parameters er3 and ec3 ask for it, on a pretend
     // terminal that holds it.
-    dm::window_size = dm::WindowSize{};
     dm::window_size.er3_param = shape.er3;
     dm::window_size.ec3_param = shape.ec3;
     platform::set_headless_size(*g_console, 80, std::max(25, shape.er3 + 2));
@@ -111,10 +96,10 @@ void HeadlessEditor::run_keys() {
         dm::shm->module_info[0] = 0;
         if (dm::keys.special_key) dm::dispatch_special(code);
         else dm::enter_character(code);
-        dm::startup.prev_key = static_cast<std::int16_t>(code);
+        dm::keys.prev_key = static_cast<std::int16_t>(code);
     }
     // The pause after the keys: the header's column fields catch up.
-    dm::show_header_position();
+    dm::draw_header_columns();
 }
 
 std::string HeadlessEditor::line(std::uint16_t n) const {

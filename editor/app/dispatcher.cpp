@@ -1,19 +1,21 @@
-#include "editor/edit/dispatcher.h"
+#include "editor/app/dispatcher.h"
 
 #include "editor/activate/builtin_commands.h"
 #include "editor/activate/edit_file.h"
 #include "editor/activate/module_keys.h"
-#include "editor/core/edit_field.h"
-#include "editor/core/key_codes.h"
-#include "editor/core/key_input.h"
-#include "editor/core/params.h"
-#include "editor/core/screen.h"
-#include "editor/core/startup.h"
+#include "editor/base/edit_field.h"
+#include "editor/base/key_codes.h"
+#include "editor/base/key_input.h"
+#include "editor/base/params.h"
+#include "editor/base/screen.h"
+#include "editor/app/startup.h"
+#include "editor/edit/char_entry.h"
 #include "editor/edit/cursor_movement.h"
 #include "editor/edit/edit_display.h"
 #include "editor/edit/edit_state.h"
 #include "editor/edit/line_copy.h"
 #include "editor/edit/line_editing.h"
+#include "editor/edit/field_display.h"
 
 namespace dm {
 
@@ -109,11 +111,11 @@ void next_data_directory() {
     unsigned char letter = static_cast<unsigned char>(shm->edisk[0]);
     // The full directory on the system drive comes back when the cycle
     // returns to it.
-    if (letter == system) copy_text(startup.saved_edisk, shm->edisk);
+    if (letter == system) copy_text(settings.saved_edisk, shm->edisk);
     letter = letter < last ? static_cast<unsigned char>(letter + 1) : 'A';
     const char drive[3] = {static_cast<char>(letter), ':', 0};
     copy_text(shm->edisk, drive);
-    if (letter == system) copy_text(shm->edisk, startup.saved_edisk);
+    if (letter == system) copy_text(shm->edisk, settings.saved_edisk);
 }
 
 int dispatch_special(int code) {

@@ -1,4 +1,4 @@
-#include "editor/core/state.h"
+#include "editor/base/state.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "editor/core/screen.h"
+#include "editor/base/screen.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -6,12 +6,8 @@
 #include <string>
 #include <unistd.h>
 
-#include "editor/core/edit_field.h"
-#include "editor/core/key_input.h"
-#include "editor/core/startup.h"
-#include "editor/edit/block_paint.h"
-#include "editor/edit/edit_state.h"
-#include "editor/edit/shadow_pool.h"
+#include "editor/base/hooks.h"
+#include "editor/base/key_input.h"
 #include "platform/codepage.h"
 
 namespace dm {
@@ -21,11 +17,6 @@ ScreenState screen;
 namespace {
 
 std::string g_log;  // what went to "standard output", kept for a failed start
-
-const char* double_line() {
-    static const std::string line(256, static_cast<char>(205));
-    return line.data();
-}
 
 int screen_rows() { return shm->er3 + 2; }
 
@@ -135,104 +126,6 @@ int visible_columns() {
     return std::min<int>(shm->last_col - shm->first_col + 1, shm->ec3);
 }
 
-void redraw() {
-    hide_cursor();
-    draw_header();
-    int n = visible_columns();
-    for (int r = 1; r <= shm->er3; ++r) show_line(static_cast<std::uint16_t>(shm->first_line + r - 1), n);
-    draw_notice(screen.notice_shadow);
-    place_cursor(shm->cur_row, shm->cur_col);
-    cursor_for_mode();
-}
-
-void header_disk(char* out, const char* edisk) {
-    const std::size_t n = strnlen(edisk, sizeof shm->edisk);
-    // The end of a path says which directory it is; its beginning, cut,
-    // reads like another directory.
-    if (n <= kHeaderDiskWidth) {
-        std::snprintf(out, kHeaderDiskWidth + 1, "%*.*s", int(kHeaderDiskWidth), int(n), edisk);
-        return;
-    }
-    std::memcpy(out, "...", 3);
-    std::memcpy(out + 3, edisk + n - (kHeaderDiskWidth - 3), kHeaderDiskWidth - 3);
-    out[kHeaderDiskWidth] = 0;
-}
-
-void draw_header() {
-    time_string(keys.time_text);
-    std::uint8_t mark = ' ', shadow = '4';
-    if (shm->demac_level != 0) {
-        mark = static_cast<std::uint8_t>('0' + shm->demac_level);
-        shadow = '8';
-    }
-    char disk[kHeaderDiskWidth + 1];
-    header_disk(disk, shm->edisk);
-    char buf[160];
-    int len = std::snprintf(buf, sizeof buf, "%c%c %3u%3u %s %s %18.18s%4d%4d ",
-                            screen.prefix_mark, mark, unsigned(current_column()),
-                            unsigned(shm->first_col), shm->header_title, keys.time_text,
-                            disk, shm->last_line, shm->last_col);
-    len = std::min(len, 79);
-    write_screen(buf, len, shadow, 1, 1);
-    char digit[8];
-    std::snprintf(digit, sizeof digit, "%d", edit.typing_shadow);
-    write_screen(digit, 1, edit.typing_shadow ? static_cast<std::uint8_t>('0' + edit.typing_shadow) : ' ', 1, 80);
-    shm->msg_shadow = ' ';
-    check_alarm(keys.time_text);
-}
-
-void draw_notice(std::uint8_t shadow) {
-    int row = shm->er3 + 2;
-    write_screen(shm->blanks, shm->ec3 + 8, ' ', row, 1);
-    if (screen.notice_text)
-        write_screen(screen.notice_text, static_cast<int>(std::strlen(screen.notice_text)), shadow, row, 1);
-}
-
-void show_line(std::uint16_t j, int n) {
-    int y = j - shm->first_line + 2;
-    const std::uint8_t* line = line_ptr(j);
-    char label[16];
-    if (j == edit.shadow_edit_line && j != 0) std::memcpy(label, "Shadow:", 7);
-    else std::snprintf(label, sizeof label, "%6u ", unsigned(j));
-    label[7] = static_cast<char>(line[0]);
-    if (line[0] == '?') {
-        write_screen(shm->blanks, shm->ec3 + 8, ' ', y, 1);
-        return;
-    }
-    write_screen(label, 8, '2', y, 1);
-    if (shm->last_col < shm->ec3) write_screen(shm->blanks, shm->ec3 - shm->last_col, '7', y, shm->last_col + 9);
-    if (n > 0) {
-        const char* p = reinterpret_cast<const char*>(line + shm->first_col);
-        bool dotted = p[0] == '.';
-        for (int i = 0; dotted && i < n; ++i) dotted = p[i] == '.';
-        if (dotted) {
-            write_screen(double_line(), n, ' ', y, 9);
-        } else if (!shadow_index[j]) {
-            write_screen(p, n, ' ', y, 9);
-        } else {
-            const std::uint8_t* sh = line_ptr(shadow_index[j]);
-            if (sh[0] != ' ') {
-                write_screen(p, n, sh[0], y, 9);
-            } else {
-                const std::uint8_t* s = sh + shm->first_col;
-                for (int i = 0; i < n;) {
-                    int k = i + 1;
-                    while (k < n && s[k] == s[i]) ++k;
-                    write_screen(p + i, k - i, s[i], y, i + 9);
-                    i = k;
-                }
-            }
-        }
-    }
-    if (edit.block_state > 1) paint_block(j);
-}
-
-void refresh_line(std::uint16_t j) {
-    set_cursor(j - shm->first_line + 2, 1);
-    clear_to_eol(' ');
-    show_line(j, visible_columns());
-}
-
 void place_cursor(int r, int c) { set_cursor(r + 1, std::min<int>(c, shm->ec3) + 8); }
 
 int is_blank(const char* text, int n) {
@@ -243,28 +136,6 @@ int is_blank(const char* text, int n) {
 
 void select_shadow(std::uint8_t ch) {
     shm->msg_shadow = (ch == ' ' || (ch >= '1' && ch <= '7')) ? ch : '8';
-}
-
-void put_char(std::uint8_t ch) {
-    std::uint16_t line = current_line(), col = current_column();
-    std::uint8_t* p = line_ptr(line);
-    if (edit.typing_shadow > 0) {
-        select_shadow(static_cast<std::uint8_t>('0' + edit.typing_shadow));
-        if (ch == ' ') ch = p[col];
-    }
-    // Echo straight through put_text: a typed line feed (Ctrl-J) is a
-    // character of the field, not a new message row.
-    screen.sbuf[0] = static_cast<char>(ch);
-    screen.sbuf[1] = 0;
-    put_text(screen.sbuf, false);
-    p[col] = ch;
-    if (edit.typing_shadow > 0) {
-        if (!shadow_index[line] && attach_shadow_line(line) < 0) return;
-        line_ptr(shadow_index[line])[col] = static_cast<std::uint8_t>('0' + edit.typing_shadow);
-    } else if (shadow_index[line]) {
-        line_ptr(shadow_index[line])[col] = ' ';
-        release_blank_shadow_line(line);
-    }
 }
 
 void put_text(const char* text, bool newline) {
@@ -321,8 +192,13 @@ void show_message(const char* text) {
     put_text(" ", true);
     put_text("Continue operation (Y/N)? ", false);
     platform::PcKey a = direct_key();
-    if (a.ch == 'N' || a.ch == 'n') leave_editor(1);  // returns when the user stays
+    if ((a.ch == 'N' || a.ch == 'n') && hooks.leave) hooks.leave(1);  // returns when the user stays
     put_text("Y", true);
+}
+
+void press_any_key() {
+    show_message("\nPress any key!");
+    direct_key();
 }
 
 void dos_print(const char* text) {
@@ -362,6 +238,7 @@ void dos_print(const char* text) {
 }
 
 const char* printed_log() { return g_log.c_str(); }
+void forget_printed_log() { g_log.clear(); }
 
 void default_attributes() {
     std::memset(shm->attr_table, 0x07, sizeof shm->attr_table);

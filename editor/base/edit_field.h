@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "editor/core/state.h"
+#include "editor/base/state.h"
 
 namespace dm {
 
@@ -12,8 +12,12 @@ namespace dm {
 // ed2 >= er3. ed1 is at least 2 (a control column and one text column).
 bool dimensions_valid(long ed1, long ed2, long ed3, long er3);
 
+// Carves the field and the shadow index out of the region's arena: 1, or -1
+// when the size does not fit it (nothing is changed; the caller reports it).
 int alloc_field(std::uint16_t line_length, std::uint16_t lines, std::uint16_t slots);
 void clear_lines(std::uint16_t from);
+// A blank field of shm's dimensions, the window at its start: 1 or -1 as
+// alloc_field.
 int new_field();
 void init_shadows();
 void read_line(char* buffer, std::uint16_t n);

@@ -3,12 +3,15 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace dm {
 
 // Values the editor takes over at start-up and SETUP that modules do not
 // reach (those live in the shared region).
 struct Settings {
+    char apu_path[64] = "";      // the parameter file of the start (SETUP's default)
+    char saved_edisk[64] = "";   // the data directory on the system drive (F4)
     char last_disk[8] = "Y:";
     char qpath[256] = "";
     std::int16_t insert_type = 0;
@@ -19,6 +22,10 @@ struct Settings {
     std::int16_t space_break = 1;
     char demacpath[64] = "";
     char break_demac[64] = "";
+    // A shared (installed) system directory: the DOS paths of the user's own
+    // data and temporary directories, the defaults of edisk and tempdisk in
+    // place of the system directory's D\ and itself (platform/user_dirs.h).
+    std::string user_edisk, user_tempdisk;
 };
 extern Settings settings;
 

@@ -34,8 +34,5 @@ int least_field_lines();
 // too small for any window leaves the window as it is. True when er3 or ec3
 // changed; the cells are then blank and the caller redraws.
 bool fit_window_size();
-// The terminal has a new size: at the main loop's key wait the window is
-// fitted and the screen redrawn at once; elsewhere when that wait comes.
-void window_resized(bool at_main_wait);
 
 }  // namespace dm

@@ -1,5 +1,6 @@
-// DM as a whole: the initialisation sequence (start-up and SETUP), the main
-// loop, the confirmed exit and the end on a vanished terminal.
+// DM as a whole: start-up, the main loop, the confirmed exit and the end on
+// a vanished terminal; the hooks it registers with the layers below and the
+// reset of all editor state.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -7,22 +8,17 @@
 namespace dm {
 
 struct StartupState {
-    char apu_path[64] = "";
-    char saved_edisk[64] = "";
     std::int16_t run_flag = 1;
     std::int16_t start_mode = 0;
-    std::int16_t prev_key = 0;
     char start_demac[256] = "";     // the demac named at start
     std::string farewell;           // printed on standard error at the end
-    // A shared (installed) system directory: the DOS paths of the user's own
-    // data and temporary directories, the defaults of edisk and tempdisk in
-    // place of the system directory's D\ and itself (platform/user_dirs.h).
-    std::string user_edisk, user_tempdisk;
 };
 extern StartupState startup;
 
-int init_editor(const char* path, bool first);
 void main_loop();
+// The first turn of the main loop: the demac named on the command line or by
+// start_demac is started as the TUTOR command starts one.
+void start_first_demac();
 // 0 when the user does not confirm; ends the program (ProgramExit) when he does.
 int exit_confirm();
 // The user has chosen to end DM: the field goes to the autosave file first,
@@ -31,10 +27,15 @@ void leave_editor(int status);
 // The terminal is gone (SIGHUP, SIGTERM, end of input): save the field as the
 // autosave would, then end with the terminal restored.
 [[noreturn]] void hang_up();
-// After a child program, in a long wait and wherever else the key reader is
-// not asked: a SIGHUP or SIGTERM that has arrived ends DM as hang_up does
-// (not while the hang-up itself saves).
-void hang_up_if_asked();
+
+// Registers the application's hooks (editor/base/hooks.h): the exit
+// question, the hang-up, the resize, the idle tasks, the demac player, the
+// block module.
+void install_hooks();
+// All editor state back to its start values (every layer's state struct,
+// no field, the hooks installed); the region is left alone. DM does it once
+// at start-up, the tests and benchmarks for each fresh editor.
+void reset_editor();
 
 // The whole start-up after the platform is in place; argv without argv[0].
 // Returns the exit status for a start that failed, else runs until the exit.

@@ -1,14 +1,25 @@
-// The screen: the header line, the edit window of er3 rows, the message and
-// notice line, drawn cell by cell into the video cells of the shared region
-// with the attribute of a shadow character (attr_table). Message output
-// writes at the cursor with wrapping and scrolling, as the BIOS TTY did.
+// The screen's primitives: cells of the shared region written with the
+// attribute of a shadow character (attr_table), the cursor, scrolling, and
+// the message output, which writes at the cursor with wrapping and
+// scrolling, as the BIOS TTY did. What the header, the edit window and the
+// notice line show is drawn by editor/edit/field_display.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 
-#include "editor/core/state.h"
+#include "editor/base/state.h"
 
 namespace dm {
+
+// The editor's own shadow characters (indexes of attr_table): the message
+// shadow character (shm->msg_shadow) and the parts of the screen.
+inline constexpr std::uint8_t kShadowNormal = ' ';
+inline constexpr std::uint8_t kShadowError = '1';       // errors, prompts, the notice line
+inline constexpr std::uint8_t kShadowLineNumber = '2';
+inline constexpr std::uint8_t kShadowHeader = '4';      // and the word block
+inline constexpr std::uint8_t kShadowQuestion = '5';    // questions, the alarm
+inline constexpr std::uint8_t kShadowOutside = '7';     // outside the text, the corner block
+inline constexpr std::uint8_t kShadowDemacHeader = '8'; // the header while a demac runs
 
 struct ScreenState {
     const char* notice_text = nullptr;  // text of the notice line, or none
@@ -38,25 +49,19 @@ void clear_screen(std::uint8_t shadow);
 void clear_to_eol(std::uint8_t shadow);
 void bell();
 
-// Editor display.
-void redraw();
-void draw_header();
-// The data directory as the header shows it: right-aligned in 18 columns; a
-// longer one as "..." and its last 15 characters.
-inline constexpr std::size_t kHeaderDiskWidth = 18;
-void header_disk(char* out, const char* edisk);
-void draw_notice(std::uint8_t shadow);
-void show_line(std::uint16_t j, int n);
-void refresh_line(std::uint16_t j);
+// The window's geometry (the field's drawing is editor/edit/field_display).
 int visible_columns();  // min(last_col - first_col + 1, ec3)
 void place_cursor(int r, int c);
 int is_blank(const char* text, int n);
-void put_char(std::uint8_t ch);
 void select_shadow(std::uint8_t ch);
 
-// Message output.
+// Message output. At a space break (space_break_flag and a space typed)
+// show_message asks "Continue operation (Y/N)?"; N leaves (hooks.leave).
 void show_message(const char* text);
 void put_text(const char* text, bool newline);
+// "\nPress any key!" with the message output, then one key read directly
+// from the keyboard (a playing demac does not answer it).
+void press_any_key();
 
 // Text for "standard output": the DOS console wrote it at the cursor of the
 // screen; before the screen exists (and for a start-up failure) it goes to
@@ -65,6 +70,7 @@ void dos_print(const char* text);
 // Start-up output that must also reach the real standard output after the
 // terminal is restored (the start-up failures).
 const char* printed_log();
+void forget_printed_log();
 
 // The default attribute table (normal, messages, line numbers, header ...).
 void default_attributes();

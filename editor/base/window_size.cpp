@@ -1,10 +1,10 @@
-#include "editor/core/window_size.h"
+#include "editor/base/window_size.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "editor/core/screen.h"
-#include "editor/core/state.h"
+#include "editor/base/screen.h"
+#include "editor/base/state.h"
 
 namespace dm {
 
@@ -86,17 +86,6 @@ bool fit_window_size() {
         r.video.generation++;
     }
     return changed;
-}
-
-void window_resized(bool at_main_wait) {
-    if (!at_main_wait || !field) {
-        window_size.refit_pending = true;
-        return;
-    }
-    window_size.refit_pending = false;
-    if (console && console->too_small()) return;
-    fit_window_size();
-    redraw();
 }
 
 }  // namespace dm

@@ -1,13 +1,13 @@
-#include "editor/core/edit_field.h"
+#include "editor/base/edit_field.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
-#include "editor/core/key_input.h"
-#include "editor/core/screen.h"
-#include "editor/core/window_size.h"
-#include "editor/demac/demac_hooks.h"
+#include "editor/base/hooks.h"
+#include "editor/base/key_input.h"
+#include "editor/base/screen.h"
+#include "editor/base/window_size.h"
 
 namespace dm {
 
@@ -18,22 +18,13 @@ bool dimensions_valid(long ed1, long ed2, long ed3, long er3) {
 }
 
 int alloc_field(std::uint16_t line_length, std::uint16_t lines, std::uint16_t slots) {
+    // A size the arena cannot hold is refused before anything changes: the
+    // field the editor has stays (the caller reports the refusal).
+    std::uint32_t bytes = static_cast<std::uint32_t>(lines + slots) * line_length;
+    if (bytes == 0 || bytes > 65535 || lines + 1u > dalmo::kIndexCapacity) return -1;
     bool demac = shm->demac_mode > 0;
     if (demac) suspend_demac();
     // The arena is fixed in the shared region; "allocating" carves it anew.
-    field = nullptr;
-    shadow_index = nullptr;
-    std::uint32_t bytes = static_cast<std::uint32_t>(lines + slots) * line_length;
-    if (bytes == 0 || bytes > 65535 || lines + 1u > dalmo::kIndexCapacity) {
-        shm->field_offset = shm->shadow_index_offset = 0;
-        shm->msg_shadow = '1';
-        dos_print("\nNot space enough for the edit field!");
-        show_message("\nPress any key!");
-        direct_key();
-        shm->msg_shadow = ' ';
-        if (demac) resume_demac();
-        return -1;
-    }
     shm->field_offset = dalmo::offset_of(*shm, shm->arena);
     shm->shadow_index_offset = dalmo::offset_of(*shm, shm->arena + dalmo::kFieldCapacity);
     field = shm->arena;
@@ -82,8 +73,7 @@ void write_line(const char* text, std::uint16_t n, std::uint16_t k) {
         char msg[64];
         std::snprintf(msg, sizeof msg, "\nLine number error! (%u)", n);
         show_message(msg);
-        show_message("\nPress any key!");
-        direct_key();
+        press_any_key();
         return;
     }
     if (k > shm->ed1) return;

@@ -1,4 +1,4 @@
-#include "editor/core/startup.h"
+#include "editor/activate/setup.h"
 
 #include <algorithm>
 #include <chrono>
@@ -6,23 +6,15 @@
 #include <cstring>
 
 #include "editor/activate/activation.h"
-#include "editor/activate/edit_file.h"
 #include "editor/activate/module_start.h"
-#include "editor/core/edit_field.h"
-#include "editor/core/key_input.h"
-#include "editor/core/params.h"
-#include "editor/core/screen.h"
-#include "editor/core/window_size.h"
-#include "editor/demac/demac_hooks.h"
-#include "editor/edit/char_entry.h"
-#include "editor/edit/dispatcher.h"
+#include "editor/base/edit_field.h"
+#include "editor/base/key_input.h"
+#include "editor/base/params.h"
+#include "editor/base/screen.h"
+#include "editor/base/window_size.h"
 #include "platform/clock.h"
-#include "platform/keyboard.h"
-#include "platform/process.h"
 
 namespace dm {
-
-StartupState startup;
 
 namespace {
 
@@ -74,6 +66,13 @@ bool check_dimensions(long ed1, long ed2, long ed3, long er3, long ec3) {
 
 }  // namespace
 
+void report_no_field_space() {
+    shm->msg_shadow = kShadowError;
+    dos_print("\nNot space enough for the edit field!");
+    press_any_key();
+    shm->msg_shadow = kShadowNormal;
+}
+
 int init_editor(const char* path, bool first) {
     std::memset(shm->blanks, ' ', 256);
     shm->blanks[256] = 0;
@@ -91,7 +90,7 @@ int init_editor(const char* path, bool first) {
         }) < 0)
         return -1;
     shm->speed_factor = static_cast<std::int16_t>(timed);
-    shm->msg_shadow = ' ';
+    shm->msg_shadow = kShadowNormal;
     // A refused parameter file leaves the field the editor has (SETUP).
     // Sizes are read wide, so that a value past 16 bits is refused by the
     // limits instead of being taken at the end of the range.
@@ -106,23 +105,26 @@ int init_editor(const char* path, bool first) {
     // new_field fits the window in force to them and to the terminal.
     window_size.er3_param = static_cast<std::uint16_t>(er3);
     window_size.ec3_param = static_cast<std::uint16_t>(ec3);
-    if (new_field() < 0) return -1;
+    if (new_field() < 0) {
+        report_no_field_space();
+        return -1;
+    }
     copy_text(settings.last_disk, "Y:");
     char drive[3] = {shm->esysd[0], ':', 0};
     copy_text(shm->sysdrive, drive);
     // A shared system directory sends the user's files to his own
     // directories, the module results among them.
-    const bool per_user = !startup.user_edisk.empty();
-    copy_text(shm->eout, per_user ? startup.user_edisk.c_str() : shm->sysdrive);
+    const bool per_user = !settings.user_edisk.empty();
+    copy_text(shm->eout, per_user ? settings.user_edisk.c_str() : shm->sysdrive);
     append_text(shm->eout, "RESULTS");
     copy_text(settings.qpath, shm->esysd);
     append_text(settings.qpath, "Q\\EDQ");
-    copy_text(shm->tempdisk, per_user ? startup.user_tempdisk.c_str() : shm->esysd);
+    copy_text(shm->tempdisk, per_user ? settings.user_tempdisk.c_str() : shm->esysd);
     char edisk[256];
     if (get_param("edisk", edisk, sizeof edisk)) {
         copy_text(shm->edisk, edisk);
     } else if (per_user) {
-        copy_text(shm->edisk, startup.user_edisk.c_str());
+        copy_text(shm->edisk, settings.user_edisk.c_str());
     } else {
         copy_text(shm->edisk, shm->esysd);
         append_text(shm->edisk, "D\\");
@@ -154,123 +156,6 @@ int init_editor(const char* path, bool first) {
     settings.break_demac[0] = 0;
     take_text("break_demac", settings.break_demac, sizeof settings.break_demac);
     return 1;
-}
-
-namespace {
-
-std::string autosave_path() { return std::string(shm->tempdisk) + "DALMO.EDT"; }
-
-// Whenever DM ends, the field goes to the autosave file, so that what was
-// typed since the last SAVE can be brought back with LOAD. True when the
-// file was written (or there is no field to lose).
-bool save_on_leaving() { return !field || autosave("DALMO.EDT") > 0; }
-
-// The field could not be saved at a confirmed exit: the user decides.
-bool leave_unsaved() {
-    shm->msg_shadow = '1';
-    place_cursor(shm->er3 + 1, 1);
-    std::snprintf(screen.sbuf, sizeof screen.sbuf, "\nThe edit field could not be saved to %s!",
-                  autosave_path().c_str());
-    show_message(screen.sbuf);
-    show_message("\nLeave all the same and lose it (Y/N)?");
-    const platform::PcKey k = direct_key();
-    shm->msg_shadow = ' ';
-    return k.ch == 'Y' || k.ch == 'y';
-}
-
-}  // namespace
-
-void leave_editor(int status) {
-    if (save_on_leaving()) {
-        startup.farewell = "DM: the edit field was saved to " + autosave_path() + "; LOAD " + autosave_path() +
-                           " brings it back";
-    } else if (leave_unsaved()) {
-        startup.farewell = "DM: the edit field was not saved";
-    } else {
-        return;
-    }
-    clear_screen('7');
-    set_cursor_shape(6, 7);
-    startup.run_flag = 0;
-    throw ProgramExit{status};
-}
-
-int exit_confirm() {
-    keys.in_exit_confirm = true;
-    shm->msg_shadow = '5';
-    place_cursor(shm->er3 + 1, 1);
-    show_message("Exit from DALMO 62K (Y/N)?");
-    int code = read_key();
-    if (!keys.special_key && (code == 'Y' || code == 'y')) leave_editor(0);
-    keys.in_exit_confirm = false;
-    redraw();
-    return 0;
-}
-
-void hang_up() {
-    if (!keys.hanging_up) {
-        keys.hanging_up = true;
-        platform::let_children_finish();
-        if (field) {
-            // Said first: a failing save that waits for a key meets the
-            // gone terminal and ends DM from inside the save.
-            startup.farewell = "DM: terminal gone; the edit field could not be saved to " + autosave_path();
-            if (save_on_leaving()) startup.farewell = "DM: terminal gone; the edit field was saved to " + autosave_path();
-        }
-    }
-    throw ProgramExit{1};
-}
-
-void hang_up_if_asked() {
-    if (platform::termination_requested() && !keys.hanging_up) hang_up();
-}
-
-void main_loop() {
-    int code = 0;
-    while (startup.run_flag) {
-        place_cursor(shm->cur_row, shm->cur_col);
-        if (startup.start_mode != 0) {
-            start_first_demac();
-            startup.start_mode = 0;
-        }
-        startup.prev_key = static_cast<std::int16_t>(code);
-        keys.main_wait = true;
-        code = read_key();
-        keys.main_wait = false;
-        shm->module_info[0] = 0;
-        if (keys.special_key) dispatch_special(code);
-        else enter_character(code);
-    }
-}
-
-int run_editor(int argc, char** argv) {
-    copy_text(startup.apu_path, shm->esysd);
-    append_text(startup.apu_path, "DALMO.APU");
-    if (argc > 0 && std::strncmp(argv[0], "/S:", 3) == 0) {
-        copy_text(startup.apu_path, argv[0] + 3);
-        ++argv;
-        --argc;
-    }
-    startup.start_mode = static_cast<std::int16_t>(argc > 0 ? 1 : 0);
-    if (argc > 0) copy_text(startup.start_demac, argv[0]);
-    startup.run_flag = 1;
-    if (init_editor(startup.apu_path, true) < 0) return 1;
-    copy_text(startup.saved_edisk, shm->edisk);
-    if (startup.start_mode == 0) {
-        char name[256];
-        if (get_param("start_demac", name, sizeof name)) {
-            startup.start_mode = -1;
-            copy_text(startup.start_demac, name);
-        } else {
-            char path[80];
-            copy_text(path, shm->esysd[0] ? shm->esysd : shm->sysdrive);
-            append_text(path, "START.EDT");
-            load_edit_file(path);
-        }
-    }
-    redraw();
-    main_loop();
-    return 0;
 }
 
 }  // namespace dm

@@ -1,27 +1,17 @@
-#include "editor/core/key_input.h"
+#include "editor/base/key_input.h"
 
 #include <cstdio>
 #include <cstring>
 #include <utility>
 
-#include "editor/activate/edit_file.h"
-#include "editor/activate/module_start.h"
-#include "editor/core/edit_field.h"
-#include "editor/core/params.h"
-#include "editor/core/screen.h"
-#include "editor/core/startup.h"
-#include "editor/core/window_size.h"
-#include "editor/demac/demac_hooks.h"
-#include "editor/edit/char_entry.h"
-#include "editor/edit/edit_display.h"
-#include "editor/edit/prompts.h"
+#include "editor/base/hooks.h"
+#include "editor/base/screen.h"
+#include "editor/base/window_size.h"
 #include "platform/clock.h"
 
 namespace dm {
 
 KeyState keys;
-const char* const kVersion = "62";
-const char* const kMakerNotice = "\nDM editor for Linux terminals\n(the system's front end, ported from MS-DOS)";
 
 std::uint8_t translate_scan_code(std::uint8_t scan) {
     switch (scan) {
@@ -68,7 +58,7 @@ platform::Keyboard& kb() { return platform::Keyboard::instance(); }
 void handle_interrupt() {
     // Further interrupts are ignored while the question is open.
     if (keys.in_exit_confirm) return;
-    exit_confirm();
+    ask_exit_question();
 }
 
 void sound_rejected() {
@@ -88,7 +78,7 @@ void refuse_keys() {
 // key reader. True when a key is ready. main_wait: the main loop's key read.
 bool await_key(int timeout_ms, bool main_wait = false) {
     ensure_screen();
-    if (main_wait && window_size.refit_pending) window_resized(true);
+    if (main_wait && window_size.refit_pending && hooks.resize) hooks.resize(true);
     if (console) console->flush();
     for (;;) {
         platform::InputEvent ev = kb().wait(timeout_ms);
@@ -108,10 +98,11 @@ bool await_key(int timeout_ms, bool main_wait = false) {
                 return false;
             case platform::InputEvent::Resize:
                 if (console) console->handle_resize();
-                window_resized(main_wait);
+                if (hooks.resize) hooks.resize(main_wait);
+                else window_size.refit_pending = true;
                 if (console) console->flush();
                 break;
-            case platform::InputEvent::Hangup: hang_up(); return false;
+            case platform::InputEvent::Hangup: hang_up_now();
         }
     }
 }
@@ -124,34 +115,6 @@ int translate(platform::PcKey k) {
         case 0: keys.special_key = 1; return translate_scan_code(k.scan);
         default: return k.ch;
     }
-}
-
-void nothing() {}
-
-void version_banner(bool saved) {
-    keys.banner_now = 0;
-    clear_screen('7');
-    for (;;) {
-        if (!saved && settings.autosave != 0 &&
-            platform::now_seconds() - keys.save_time > 60L * settings.autosave) {
-            autosave("DALMO.EDT");
-            saved = true;
-        }
-        char b[64];
-        std::snprintf(b, sizeof b, "\nRUZIDI Ver.%c.%s", kVersion[0], kVersion + 1);
-        dos_print(b);
-        dos_print(kMakerNotice);
-        dos_print("\n\nPress any key!");
-        if (wait_with_clock(2000, nothing, true)) break;
-        clear_screen('7');
-        time_string(keys.time_text);
-        check_alarm(keys.time_text);
-        if (wait_with_clock(500, nothing, true)) break;
-    }
-    kb().read();  // the key that ends the banner is not passed on
-    keys.save_time = platform::now_seconds();
-    redraw();
-    cursor_for_mode();
 }
 
 }  // namespace
@@ -196,26 +159,12 @@ int keyboard_key_at(bool main_wait) {
         if (!keys.banner_now && await_key(wait, main_wait)) break;
         if (!header_fresh) {
             header_fresh = true;
-            show_header_position();
+            if (hooks.typing_pause) hooks.typing_pause();
             if (!keys.banner_now) continue;
         }
-        // The idle check, once a second while nothing is typed.
-        hide_cursor();
-        draw_header();
-        place_cursor(shm->cur_row, shm->cur_col);
-        std::int64_t t = platform::now_seconds();
-        bool saved = false;
-        std::int64_t idle = t - t0;
-        if (settings.autosave != 0 && idle > 3 && t - keys.save_time > 60L * settings.autosave) {
-            autosave("DALMO.EDT");
-            saved = true;
-        }
-        if (idle <= 60L * settings.disp_wait && !keys.banner_now) {
-            cursor_for_mode();
-            continue;
-        }
-        version_banner(saved);
-        t0 = platform::now_seconds();
+        // The idle tasks, once a second while nothing is typed.
+        if (!hooks.idle_second) keys.banner_now = 0;
+        else if (hooks.idle_second(platform::now_seconds() - t0)) t0 = platform::now_seconds();
     }
     return translate(kb().read());
 }
@@ -257,33 +206,6 @@ void key_label(int code, char* buffer, int cap) {
     if (buffer[0] == ' ') buffer[0] = static_cast<char>(code);
 }
 
-int load_key_labels(void (*meanwhile)()) {
-    copy_text(shm->module_info, "?KEY LABELS");
-    set_module_name("CLEAR");
-    start_module("!", meanwhile);
-    if (shm->module_info[0] == '?') {
-        dos_print("\nDALMO.LAB missing!");
-        direct_key();
-        return -1;
-    }
-    return 1;
-}
-
-void enter_key_code() {
-    if (keys.entered_code == 0) {
-        place_cursor(shm->er3 + 1, 1);
-        shm->msg_shadow = '1';
-        char answer[8] = "";
-        prompt_field("Enter key code: ", answer, 5);
-        if (answer[0] == 0) keys.entered_code = line_ptr(current_line())[current_column()];
-        else keys.entered_code = static_cast<std::int16_t>(parse_number(answer));
-        draw_notice('1');
-        shm->msg_shadow = ' ';
-        place_cursor(shm->cur_row, shm->cur_col);
-    }
-    enter_character(keys.entered_code & 0xFF);
-}
-
 int wait_with_clock(int ms, void (*tick)(), bool breakable) {
     std::int64_t last_s = platform::now_seconds();
     std::uint64_t m0 = platform::monotonic_ms();
@@ -310,24 +232,8 @@ int wait_with_clock(int ms, void (*tick)(), bool breakable) {
 
 void time_string(char* buffer) { platform::time_string(buffer); }
 
-void check_alarm(const char* text) {
-    char value[256];
-    if (!get_param("alarm", value, sizeof value) || shm->alarm_given != 0) return;
-    const char* now = text + 11;
-    for (int i = 0; i < 8; ++i) {
-        if (value[i] == 0) break;  // a shorter value is due from that point on
-        if (static_cast<unsigned char>(value[i]) > static_cast<unsigned char>(now[i])) return;
-        if (value[i] < now[i]) break;
-    }
-    shm->screen_off = 0;
-    dos_print("\a");
-    shm->msg_shadow = '5';
-    show_message("\n ALARM!!!     Press # ");
-    shm->msg_shadow = ' ';
-    while (direct_key().ch != '#') {
-    }
-    ++shm->alarm_given;
-    redraw();
+void hang_up_if_asked() {
+    if (platform::termination_requested() && !keys.hanging_up) hang_up_now();
 }
 
 }  // namespace dm

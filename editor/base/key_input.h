@@ -1,11 +1,12 @@
 // The key reader: PC keys become key codes with the special-key flag; while
-// the editor waits, the idle timers run (header clock, autosave, version
-// banner, alarm). A playing demac supplies codes instead of the keyboard.
+// the editor waits, the idle tasks run (the application's hooks: header
+// clock, autosave, version banner, alarm). A playing demac supplies codes
+// instead of the keyboard.
 #pragma once
 #include <cstdint>
 
-#include "editor/core/key_codes.h"
-#include "editor/core/state.h"
+#include "editor/base/key_codes.h"
+#include "editor/base/state.h"
 #include "platform/keyboard.h"
 
 namespace dm {
@@ -21,6 +22,7 @@ struct KeyState {
     // change its size under the user (at a question it waits).
     bool main_wait = false;
     bool hanging_up = false;
+    std::int16_t prev_key = 0;  // the code the main loop read before this one
 };
 extern KeyState keys;
 
@@ -35,16 +37,11 @@ void take_peeked_key();
 bool key_waiting();
 
 void key_label(int code, char* buffer, int cap = 32);
-// meanwhile runs in the editor while CLEAR reads the labels (start-up uses
-// the time to open the screen).
-int load_key_labels(void (*meanwhile)() = ensure_screen);
-void enter_key_code();
 int wait_with_clock(int ms, void (*tick)(), bool breakable);
 void time_string(char* buffer);
-void check_alarm(const char* text);
-
-// The version banner's fields and the maker's notice.
-extern const char* const kVersion;
-extern const char* const kMakerNotice;
+// After a child program, in a long wait and wherever else the key reader is
+// not asked: a SIGHUP or SIGTERM that has arrived ends DM as the hang-up
+// does (not while the hang-up itself saves).
+void hang_up_if_asked();
 
 }  // namespace dm

@@ -6,13 +6,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <new>
 #include <string>
 #include <unistd.h>
 
-#include "editor/core/screen.h"
-#include "editor/core/startup.h"
-#include "editor/core/state.h"
+#include "editor/app/startup.h"
+#include "editor/base/params.h"
+#include "editor/base/region.h"
+#include "editor/base/screen.h"
+#include "editor/base/state.h"
 #include "platform/codepage.h"
 #include "platform/dosfs.h"
 #include "platform/keyboard.h"
@@ -88,8 +89,8 @@ bool user_directories(const std::string& sysdir, std::string& why) {
         const std::string& host;
         const char* variable;
         std::string& dos;
-    } each[] = {{dirs->data, "XDG_DATA_HOME", dm::startup.user_edisk},
-                {dirs->state, "XDG_STATE_HOME", dm::startup.user_tempdisk}};
+    } each[] = {{dirs->data, "XDG_DATA_HOME", dm::settings.user_edisk},
+                {dirs->state, "XDG_STATE_HOME", dm::settings.user_tempdisk}};
     for (const auto& d : each) {
         const auto dos = platform::DosFs::instance().dos_path(d.host);
         if (!dos) {
@@ -133,6 +134,7 @@ int main(int argc, char** argv) {
         std::fputs("DM: standard input and output must be a terminal\n", stderr);
         return 2;
     }
+    dm::reset_editor();
     char cwd[PATH_MAX];
     if (!getcwd(cwd, sizeof cwd)) std::strcpy(cwd, "/");
     platform::DosFs::instance().configure(std::getenv("DALMO_DRIVES"), cwd);
@@ -146,7 +148,7 @@ int main(int argc, char** argv) {
     // reported) instead of ending DM with SIGXFSZ.
     platform::install_signal_handlers();
     platform::SharedMemory mem;
-    if (!platform::create_shared_memory(sizeof(dalmo::Region), mem)) {
+    if (!dm::create_region(mem, esysd.c_str())) {
         const int e = errno;
         std::fprintf(stderr, "DM: no shared memory for the modules: %s\n", std::strerror(e));
         if (e == EFBIG)
@@ -154,22 +156,6 @@ int main(int argc, char** argv) {
                          sizeof(dalmo::Region));
         return 2;
     }
-    // The memory file is zero-filled already: no need to touch every page.
-    dm::shm = new (mem.base) dalmo::Region;
-    std::memcpy(dm::shm->magic, dalmo::kRegionMagic, sizeof dalmo::kRegionMagic);
-    dm::shm->layout_version = dalmo::kLayoutVersion;
-    dm::shm->size = static_cast<std::uint32_t>(mem.size);
-    dm::shm->editor_pid = static_cast<std::uint32_t>(getpid());
-    // The window's default shape, so that messages before the parameters
-    // are read (a missing or oversized DALMO.APU) have their message line.
-    dm::shm->er3 = 23;
-    dm::shm->ec3 = 72;
-    dm::shm->video.rows = 25;
-    dm::copy_text(dm::shm->esysd, esysd.c_str());
-    dm::copy_text(dm::shm->header_title, "RUZIDI EDITOR   ");
-    dm::shm->msg_top = 1;
-    dm::default_attributes();
-    setenv(platform::kShmEnv, std::to_string(mem.fd).c_str(), 1);
 
     static std::unique_ptr<platform::Console> console;
     dm::open_screen = [] {

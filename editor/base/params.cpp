@@ -1,12 +1,12 @@
-#include "editor/core/params.h"
+#include "editor/base/params.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 
-#include "editor/core/key_input.h"
-#include "editor/core/screen.h"
-#include "editor/core/state.h"
+#include "editor/base/key_input.h"
+#include "editor/base/screen.h"
+#include "editor/base/state.h"
 #include "platform/bounded_int.h"
 #include "platform/dosfs.h"
 
@@ -48,8 +48,7 @@ int read_params(const char* path) {
         text[kApuCapacity - 1] = 0;
         std::fclose(f);
         dos_print("\nFile DALMO.APU is too large!");
-        show_message("\nPress any key!");
-        direct_key();
+        press_any_key();
         return -1;
     };
     while ((c = std::fgetc(f)) != EOF) {

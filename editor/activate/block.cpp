@@ -1,14 +1,16 @@
-#include "editor/edit/block.h"
+#include "editor/activate/block.h"
 
 #include <cstdio>
 #include <utility>
 
 #include "editor/activate/module_start.h"
-#include "editor/core/edit_field.h"
-#include "editor/core/key_codes.h"
-#include "editor/core/key_input.h"
-#include "editor/core/screen.h"
+#include "editor/base/edit_field.h"
+#include "editor/base/key_codes.h"
+#include "editor/base/key_input.h"
+#include "editor/base/screen.h"
+#include "editor/edit/block_paint.h"
 #include "editor/edit/edit_state.h"
+#include "editor/edit/field_display.h"
 #include "editor/edit/shadow_pool.h"
 #include "modules/block/block_record.h"
 
@@ -52,11 +54,11 @@ void prompt_target() {
 // The first corner shows where it was set until the block is complete.
 void show_first_mark() {
     place_cursor(shm->cur_row, shm->cur_col);
-    shm->msg_shadow = '5';
+    shm->msg_shadow = kShadowQuestion;
     std::uint8_t ch = line_ptr(current_line())[current_column()];
     char text[2] = {static_cast<char>(ch == ' ' ? '*' : ch), 0};
     put_text(text, false);
-    shm->msg_shadow = ' ';
+    shm->msg_shadow = kShadowNormal;
 }
 
 // A module may have changed the published lines, and a module may change
@@ -80,7 +82,7 @@ void keep_marks_inside() {
 void mark_block(int form) {
     write_screen(shm->blanks, shm->ec3 + 8, ' ', shm->er3 + 2, 1);
     set_cursor(shm->er3 + 2, 1);
-    shm->msg_shadow = '1';
+    shm->msg_shadow = kShadowError;
     screen.notice_text = screen.notice_buf;
     switch (edit.block_state) {
         case 0:
@@ -88,7 +90,7 @@ void mark_block(int form) {
             edit.block_key = edit.block_form == 1 ? CODE_WORDS : CODE_BLOCK;
             prompt_mark(1);
             show_prompt();
-            shm->msg_shadow = ' ';
+            shm->msg_shadow = kShadowNormal;
             edit.block_state = 1;
             break;
         case 1:
@@ -108,7 +110,7 @@ void mark_block(int form) {
             if (edit.block_form == 0 && edit.block_col2 < edit.block_col1)
                 std::swap(edit.block_col1, edit.block_col2);
             prompt_target();
-            shm->msg_shadow = ' ';
+            shm->msg_shadow = kShadowNormal;
             edit.block_state = 3;
             redraw();
             break;
@@ -123,13 +125,6 @@ int block_key(int code) {
     if (code == CODE_BLOCK) mark_block(0);
     else if (code == CODE_WORDS) mark_block(1);
     return 1;
-}
-
-void cancel_block() {
-    edit.block_state = 0;
-    screen.notice_text = nullptr;
-    shm->module_info[0] = 0;
-    redraw();
 }
 
 void block_operation(int target_line, int target_column) {

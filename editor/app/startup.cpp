@@ -1,0 +1,182 @@
+#include "editor/app/startup.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "editor/activate/activation.h"
+#include "editor/activate/block.h"
+#include "editor/activate/edit_file.h"
+#include "editor/activate/module_start.h"
+#include "editor/activate/setup.h"
+#include "editor/app/dispatcher.h"
+#include "editor/app/idle_tasks.h"
+#include "editor/base/edit_field.h"
+#include "editor/base/hooks.h"
+#include "editor/base/key_input.h"
+#include "editor/base/params.h"
+#include "editor/base/screen.h"
+#include "editor/base/window_size.h"
+#include "editor/demac/demac_hooks.h"
+#include "editor/edit/char_entry.h"
+#include "editor/edit/edit_state.h"
+#include "editor/edit/field_display.h"
+#include "platform/process.h"
+
+namespace dm {
+
+StartupState startup;
+
+namespace {
+
+std::string autosave_path() { return std::string(shm->tempdisk) + "DALMO.EDT"; }
+
+// Whenever DM ends, the field goes to the autosave file, so that what was
+// typed since the last SAVE can be brought back with LOAD. True when the
+// file was written (or there is no field to lose).
+bool save_on_leaving() { return !field || autosave("DALMO.EDT") > 0; }
+
+// The field could not be saved at a confirmed exit: the user decides.
+bool leave_unsaved() {
+    shm->msg_shadow = kShadowError;
+    place_cursor(shm->er3 + 1, 1);
+    std::snprintf(screen.sbuf, sizeof screen.sbuf, "\nThe edit field could not be saved to %s!",
+                  autosave_path().c_str());
+    show_message(screen.sbuf);
+    show_message("\nLeave all the same and lose it (Y/N)?");
+    const platform::PcKey k = direct_key();
+    shm->msg_shadow = kShadowNormal;
+    return k.ch == 'Y' || k.ch == 'y';
+}
+
+}  // namespace
+
+void leave_editor(int status) {
+    if (save_on_leaving()) {
+        startup.farewell = "DM: the edit field was saved to " + autosave_path() + "; LOAD " + autosave_path() +
+                           " brings it back";
+    } else if (leave_unsaved()) {
+        startup.farewell = "DM: the edit field was not saved";
+    } else {
+        return;
+    }
+    clear_screen(kShadowOutside);
+    set_cursor_shape(6, 7);
+    startup.run_flag = 0;
+    throw ProgramExit{status};
+}
+
+int exit_confirm() {
+    keys.in_exit_confirm = true;
+    shm->msg_shadow = kShadowQuestion;
+    place_cursor(shm->er3 + 1, 1);
+    show_message("Exit from DALMO 62K (Y/N)?");
+    int code = read_key();
+    if (!keys.special_key && (code == 'Y' || code == 'y')) leave_editor(0);
+    keys.in_exit_confirm = false;
+    redraw();
+    return 0;
+}
+
+void hang_up() {
+    if (!keys.hanging_up) {
+        keys.hanging_up = true;
+        platform::let_children_finish();
+        if (field) {
+            // Said first: a failing save that waits for a key meets the
+            // gone terminal and ends DM from inside the save.
+            startup.farewell = "DM: terminal gone; the edit field could not be saved to " + autosave_path();
+            if (save_on_leaving()) startup.farewell = "DM: terminal gone; the edit field was saved to " + autosave_path();
+        }
+    }
+    throw ProgramExit{1};
+}
+
+void start_first_demac() {
+    if (startup.start_mode > 0) copy_text(shm->edisk, shm->sysdrive);
+    place_cursor(shm->er3 + 1, 1);
+    start_demac(startup.start_demac);
+    redraw();
+}
+
+void main_loop() {
+    int code = 0;
+    while (startup.run_flag) {
+        place_cursor(shm->cur_row, shm->cur_col);
+        if (startup.start_mode != 0) {
+            start_first_demac();
+            startup.start_mode = 0;
+        }
+        keys.prev_key = static_cast<std::int16_t>(code);
+        keys.main_wait = true;
+        code = read_key();
+        keys.main_wait = false;
+        shm->module_info[0] = 0;
+        if (keys.special_key) dispatch_special(code);
+        else enter_character(code);
+    }
+}
+
+int run_editor(int argc, char** argv) {
+    copy_text(settings.apu_path, shm->esysd);
+    append_text(settings.apu_path, "DALMO.APU");
+    if (argc > 0 && std::strncmp(argv[0], "/S:", 3) == 0) {
+        copy_text(settings.apu_path, argv[0] + 3);
+        ++argv;
+        --argc;
+    }
+    startup.start_mode = static_cast<std::int16_t>(argc > 0 ? 1 : 0);
+    if (argc > 0) copy_text(startup.start_demac, argv[0]);
+    startup.run_flag = 1;
+    if (init_editor(settings.apu_path, true) < 0) return 1;
+    copy_text(settings.saved_edisk, shm->edisk);
+    if (startup.start_mode == 0) {
+        char name[256];
+        if (get_param("start_demac", name, sizeof name)) {
+            startup.start_mode = -1;
+            copy_text(startup.start_demac, name);
+        } else {
+            char path[80];
+            copy_text(path, shm->esysd[0] ? shm->esysd : shm->sysdrive);
+            append_text(path, "START.EDT");
+            load_edit_file(path);
+        }
+    }
+    redraw();
+    main_loop();
+    return 0;
+}
+
+void install_hooks() {
+    hooks = Hooks{};
+    hooks.exit_question = [] { exit_confirm(); };
+    hooks.hang_up = hang_up;
+    hooks.resize = window_resized;
+    hooks.typing_pause = typing_pause;
+    hooks.idle_second = idle_second;
+    hooks.alarm_check = alarm_check;
+    hooks.leave = leave_editor;
+    hooks.demac_key = demac_next_code;
+    hooks.record_key = demac_record_code;
+    hooks.suspend_demac = demac_suspend_file;
+    hooks.resume_demac = demac_resume_file;
+    hooks.start_demac = demac_start_named;
+    hooks.block_operation = block_operation;
+}
+
+void reset_editor() {
+    field = nullptr;
+    shadow_index = nullptr;
+    settings = Settings{};
+    keys = KeyState{};
+    screen = ScreenState{};
+    window_size = WindowSize{};
+    edit = EditState{};
+    activation = ActivationState{};
+    demac = DemacState{};
+    startup = StartupState{};
+    set_module_name("");
+    forget_printed_log();
+    install_hooks();
+}
+
+}  // namespace dm

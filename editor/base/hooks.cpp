@@ -1,0 +1,35 @@
+#include "editor/base/hooks.h"
+
+#include "editor/base/state.h"
+
+namespace dm {
+
+Hooks hooks;
+DemacState demac;
+
+void ask_exit_question() {
+    if (hooks.exit_question) hooks.exit_question();
+}
+
+void hang_up_now() {
+    if (hooks.hang_up) hooks.hang_up();
+    throw ProgramExit{1};
+}
+
+void suspend_demac() {
+    if (hooks.suspend_demac) hooks.suspend_demac();
+}
+
+void resume_demac() {
+    if (hooks.resume_demac) hooks.resume_demac();
+}
+
+int next_demac_key() { return hooks.demac_key ? hooks.demac_key() : 0; }
+
+void record_key(int code) {
+    if (hooks.record_key) hooks.record_key(code);
+}
+
+int start_demac(const char* name) { return hooks.start_demac ? hooks.start_demac(name) : -1; }
+
+}  // namespace dm
