@@ -10,7 +10,7 @@
 #include "editor/core/screen.h"
 #include "editor/edit/edit_state.h"
 #include "editor/edit/shadow_pool.h"
-#include "modules/block/block_record.h"
+#include "modules/sdk/block_record.h"
 
 namespace dm {
 

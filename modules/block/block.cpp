@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "modules/block/block_ops.h"
-#include "modules/block/block_record.h"
+#include "modules/sdk/block_record.h"
 #include "modules/block/field_lines.h"
 #include "modules/sdk/module.h"
 #include "platform/bounded_int.h"

@@ -5,7 +5,7 @@
 #include <sstream>
 #include <vector>
 
-#include "modules/clear/activated_line.h"
+#include "modules/sdk/activated_line.h"
 #include "modules/clear/line_ranges.h"
 #include "modules/sdk/edit_file_writer.h"
 #include "platform/bounded_int.h"
