@@ -63,7 +63,7 @@ int main() {
     // The example module in Python: what a module in an interpreted
     // language pays at every activation.
     std::vector<double> python_ms;
-    if (ed.link_program(system / "!PYDEMO", "!PYDEMO")) {
+    if (std::filesystem::exists(system / "!PYDEMO") && ed.link_program(system / "!PYDEMO", "!PYDEMO")) {
         for (std::size_t i = 0; i < kPythonRuns; ++i) {
             auto t0 = bench::Clock::now();
             dm::set_module_name("PYDEMO");
@@ -89,7 +89,8 @@ int main() {
                       {"posix_spawn null module", failed ? "failed" : bench::fixed(bench::median(module_ms), 3)},
                       {"posix_spawn /bin/true", bench::fixed(bench::median(spawn_ms), 3)}});
     bench::print_row("a module in Python, !PYDEMO counting lines (median of 20)", "ms",
-                     {{"DM start_module", median_or(python_ms, "failed")},
+                     {{"DM start_module", std::filesystem::exists(system / "!PYDEMO") ? median_or(python_ms, "failed")
+                                                                                     : std::string("missing")},
                       {"env python3 -c pass", median_or(interpreter_ms, "missing")}});
     return 0;
 }
