@@ -3,6 +3,10 @@
 // re-read and mended), against a bare posix_spawn and waitpid of /bin/true.
 // The same module started bare (run_module) shows how much of the round trip is the
 // start of a program linked with the SDK and what DM adds around it.
+#include <fcntl.h>
+
+#include <cstdlib>
+
 #include "bench/headless_region.h"
 #include "editor/activate/module_start.h"
 #include "editor/base/key_input.h"
@@ -11,6 +15,7 @@
 namespace {
 
 constexpr int kRuns = 200;
+constexpr std::size_t kPythonRuns = 20;
 
 }  // namespace
 
@@ -21,6 +26,11 @@ int main() {
         bench::note("bench_module_start: no headless editor or no " + module);
         return 1;
     }
+    // DM passes the region's descriptor to its modules only; for the bare
+    // spawn the bench lets every child inherit it.
+    const char* fd_text = std::getenv(platform::kShmEnv);
+    const int shm_fd = fd_text ? std::atoi(fd_text) : -1;
+    if (shm_fd >= 0) fcntl(shm_fd, F_SETFD, fcntl(shm_fd, F_GETFD) & ~FD_CLOEXEC);
     std::vector<double> dm_ms, spawn_ms, module_ms;
     bool failed = false;
     for (int i = 0; i < kRuns && !failed; ++i) {
@@ -52,11 +62,37 @@ int main() {
             labels_ms.push_back(bench::ms_between(t0, bench::Clock::now()));
         }
     }
+    // The example module in Python: what a module in an interpreted
+    // language pays at every activation.
+    std::vector<double> python_ms;
+    if (std::filesystem::exists(system / "!PYDEMO") && ed.link_program(system / "!PYDEMO", "!PYDEMO")) {
+        for (std::size_t i = 0; i < kPythonRuns; ++i) {
+            auto t0 = bench::Clock::now();
+            dm::set_module_name("PYDEMO");
+            if (dm::start_module("!") != 2) break;
+            python_ms.push_back(bench::ms_between(t0, bench::Clock::now()));
+        }
+    }
+    // The interpreter's own start, found as the module's "#!/usr/bin/env
+    // python3" finds it.
+    std::vector<double> interpreter_ms;
+    for (std::size_t i = 0; i < kPythonRuns; ++i) {
+        auto t0 = bench::Clock::now();
+        if (!bench::spawn_and_wait("/usr/bin/env", {"env", "python3", "-c", "pass"})) break;
+        interpreter_ms.push_back(bench::ms_between(t0, bench::Clock::now()));
+    }
+    auto median_or = [](const std::vector<double>& v, const char* none) {
+        return v.size() == kPythonRuns ? bench::fixed(bench::median(v), 3) : std::string(none);
+    };
     bench::print_row("key labels through CLEAR at start-up (median of 200)", "ms",
                      {{"DM load_key_labels", labels_ms.empty() ? "failed" : bench::fixed(bench::median(labels_ms), 3)}});
     bench::print_row("module round trip (median of 200)", "ms",
                      {{"DM start_module", failed ? "failed" : bench::fixed(bench::median(dm_ms), 3)},
                       {"run_module null module", failed ? "failed" : bench::fixed(bench::median(module_ms), 3)},
                       {"posix_spawn /bin/true", bench::fixed(bench::median(spawn_ms), 3)}});
+    bench::print_row("a module in Python, !PYDEMO counting lines (median of 20)", "ms",
+                     {{"DM start_module", std::filesystem::exists(system / "!PYDEMO") ? median_or(python_ms, "failed")
+                                                                                     : std::string("missing")},
+                      {"env python3 -c pass", median_or(interpreter_ms, "missing")}});
     return 0;
 }

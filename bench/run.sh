@@ -32,7 +32,7 @@ benches=(bench_startup bench_resident bench_module_start bench_key_echo bench_by
          bench_editing bench_edit_file bench_exec_key)
 
 out="$(mktemp)"
-trap 'rm -f "$out"' EXIT
+trap 'rm -f "$out" "$out.strip"' EXIT
 for b in "${benches[@]}"; do
     if [ ! -x "$bin/$b" ]; then
         [ "$b" = bench_editing ] || echo "note: $b is not built" >>"$out"
@@ -42,6 +42,21 @@ for b in "${benches[@]}"; do
     "$bin/$b" >>"$out" 2>&1 || echo "note: $b ended with status $?" >>"$out"
 done
 [ -t 2 ] && printf '%40s\r' '' >&2
+
+# The stripped size of DM and of every module program (a copy is stripped).
+if command -v strip >/dev/null; then
+    row="stripped size of the programs\tMB"
+    for p in "$build/system/DM" "$build/system"/*; do
+        [ "$p" = "$build/system/DM" ] && [[ "$row" == *"DM="* ]] && continue
+        [ -f "$p" ] && [ -x "$p" ] && head -c 4 "$p" | grep -q ELF || continue
+        strip -o "$out.strip" "$p" 2>/dev/null || continue
+        row+="\t$(basename "$p")=$(awk -v b="$(stat -c %s "$out.strip")" 'BEGIN { printf "%.2f", b / 1000000 }')"
+    done
+    rm -f "$out.strip"
+    printf '%b\n' "$row" >>"$out"
+else
+    echo "note: no strip (binutils): no program sizes" >>"$out"
+fi
 
 # Rows are "figure<TAB>unit<TAB>who=value<TAB>..."; any other line is a note.
 awk -F'\t' '

@@ -7,7 +7,7 @@ set -euo pipefail
 pkgs=(g++ cmake libncurses-dev libgtest-dev)
 case "${1:-}" in
   "") ;;
-  test) pkgs+=(tmux ncurses-term procps) ;;
+  test) pkgs+=(tmux ncurses-term procps python3) ;;
   bench) pkgs+=(nano) ;;
   *) echo "usage: tools/deps.sh [test|bench]" >&2; exit 2 ;;
 esac

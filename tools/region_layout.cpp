@@ -29,11 +29,11 @@ int main() {
                 "cursor col %zu, cursor shape %zu/%zu, cells at %zu. Key label texts at %zu "
                 "(256 x %d bytes). terminal_touched at %zu.\n",
                 sizeof r, offsetof(dalmo::Region, table), offsetof(dalmo::Region, video),
-                offsetof(dalmo::Region, video) + offsetof(platform::VideoState, cursor_row),
-                offsetof(dalmo::Region, video) + offsetof(platform::VideoState, cursor_col),
-                offsetof(dalmo::Region, video) + offsetof(platform::VideoState, cursor_first),
-                offsetof(dalmo::Region, video) + offsetof(platform::VideoState, cursor_last),
-                offsetof(dalmo::Region, video) + offsetof(platform::VideoState, cells),
+                offsetof(dalmo::Region, video) + offsetof(dalmo::VideoCells, cursor_row),
+                offsetof(dalmo::Region, video) + offsetof(dalmo::VideoCells, cursor_col),
+                offsetof(dalmo::Region, video) + offsetof(dalmo::VideoCells, cursor_first),
+                offsetof(dalmo::Region, video) + offsetof(dalmo::VideoCells, cursor_last),
+                offsetof(dalmo::Region, video) + offsetof(dalmo::VideoCells, cells),
                 offsetof(dalmo::Region, key_label_text), dalmo::kLabelBytes,
                 offsetof(dalmo::Region, terminal_touched));
 }

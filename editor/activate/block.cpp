@@ -12,7 +12,7 @@
 #include "editor/edit/edit_state.h"
 #include "editor/edit/field_display.h"
 #include "editor/edit/shadow_pool.h"
-#include "modules/block/block_record.h"
+#include "modules/sdk/block_record.h"
 
 namespace dm {
 

@@ -14,9 +14,10 @@
 #include <vector>
 
 #include "modules/block/block_ops.h"
-#include "modules/block/block_record.h"
+#include "modules/sdk/block_record.h"
 #include "modules/block/field_lines.h"
 #include "modules/sdk/module.h"
+#include "modules/sdk/module_terminal.h"
 #include "platform/bounded_int.h"
 
 namespace {
@@ -35,9 +36,9 @@ void show_on_message_line(dalmo_sdk::Module& m, const std::string& text) {
 }
 
 // Refusals and errors: on the message line until a key is pressed.
-void report(dalmo_sdk::Module& m, const char* text) {
+void report(dalmo_sdk::Module& m, dalmo_sdk::Terminal& term, const char* text) {
     show_on_message_line(m, std::string(text) + " Press any key!");
-    m.read_key();
+    term.read_key();
 }
 
 const char* message_of(block::Result r) {
@@ -56,12 +57,12 @@ const char* message_of(block::Result r) {
 
 // Reads "line" or "line,column" (or "line column") on the message line.
 // Empty or Esc: no target.
-std::optional<std::pair<int, int>> ask_target(dalmo_sdk::Module& m, bool words) {
+std::optional<std::pair<int, int>> ask_target(dalmo_sdk::Module& m, dalmo_sdk::Terminal& term, bool words) {
     const std::string prompt = words ? "Move the words to line,column: " : "Copy the block to line,column: ";
     std::string answer;
     for (;;) {
         show_on_message_line(m, prompt + answer);
-        const platform::PcKey k = m.read_key();
+        const platform::PcKey k = term.read_key();
         if (k.ch == 27) return std::nullopt;
         if (k.ch == 13) break;
         if (k.ch == 8) {
@@ -94,12 +95,13 @@ std::uint16_t clamp16(int v) { return static_cast<std::uint16_t>(std::clamp(v, 0
 int main(int argc, char** argv) {
     dalmo_sdk::Module m;
     if (!m.attach(argc, argv)) return 1;
+    dalmo_sdk::Terminal term(m);
     char* info = m.module_info();
     if (!info) return 1;
     const block::FieldLines field(m);
     if (info[0] != ' ' || !field.valid()) {
         info[0] = 0;
-        report(m, "BLOCK works on a block marked with the block keys!");
+        report(m, term, "BLOCK works on a block marked with the block keys!");
         m.set_result(-1);
         return 0;
     }
@@ -107,7 +109,7 @@ int main(int argc, char** argv) {
     const bool words = r.form == 1;
     if (!block::marks_valid(field, r)) {
         info[0] = 0;
-        report(m, message_of(block::Result::BadMarks));
+        report(m, term, message_of(block::Result::BadMarks));
         m.set_result(-1);
         return 0;
     }
@@ -115,7 +117,7 @@ int main(int argc, char** argv) {
     int line = r.target_line, col = r.target_col;
     bool erase = line < 0;
     if (line == -1 && col == -1) {
-        const auto target = ask_target(m, words);
+        const auto target = ask_target(m, term, words);
         if (!target) {
             info[0] = 0;
             return 0;
@@ -133,7 +135,7 @@ int main(int argc, char** argv) {
     // did not fit leaves the block marked for another place.
     if (erase || words || r.target_line < 0) info[0] = 0;
     if (res != block::Result::Done) {
-        report(m, message_of(res));
+        report(m, term, message_of(res));
         m.set_result(-1);
     }
     return 0;

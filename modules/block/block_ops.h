@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "modules/block/block_record.h"
+#include "modules/sdk/block_record.h"
 #include "modules/block/field_lines.h"
 
 namespace block {

@@ -2,10 +2,9 @@
 
 #include <cstdio>
 #include <cstring>
-#include <sstream>
 #include <vector>
 
-#include "modules/clear/activated_line.h"
+#include "modules/sdk/activated_line.h"
 #include "modules/clear/line_ranges.h"
 #include "modules/sdk/edit_file_writer.h"
 #include "platform/bounded_int.h"
@@ -15,11 +14,15 @@ namespace clear_jobs {
 
 using module_line::complain;
 
+// Lines are split by hand: a string stream would link the C++ locale
+// machinery, which is most of a module program's size and start-up.
 int parse_labels(const std::string& text, std::string labels[256]) {
-    std::istringstream in(text);
-    std::string line;
     int taken = 0;
-    while (std::getline(in, line)) {
+    for (std::size_t start = 0; start < text.size();) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        start = end + 1;
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.empty() || line[0] == '#') continue;
         std::size_t eq = line.find('=');

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "modules/clear/activated_line.h"
+#include "modules/sdk/activated_line.h"
 
 namespace clear_jobs {
 

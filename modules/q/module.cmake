@@ -1,1 +1,2 @@
 dm_module(q "CQ")
+target_link_libraries(module_q PRIVATE dmsdk_terminal)

@@ -11,9 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "modules/clear/activated_line.h"
+#include "modules/sdk/activated_line.h"
 #include "modules/q/help_text.h"
 #include "modules/sdk/module.h"
+#include "modules/sdk/module_terminal.h"
 #include "platform/dosfs.h"
 
 namespace {
@@ -91,7 +92,7 @@ Page make_page(const help::HelpFile& file, const std::string& asked, std::size_t
 
 class Viewer {
 public:
-    Viewer(dalmo_sdk::Module& m, Page page) : m_(m), page_(std::move(page)) {
+    Viewer(dalmo_sdk::Module& m, Page page) : m_(m), term_(m), page_(std::move(page)) {
         const long ec3 = m.var16(dalmo::SLOT_EC3);
         width_ = static_cast<int>(std::clamp(ec3 + 8, 9L, 80L));
         const long rows_max = std::min<long>(m.region().video.rows, platform::kScreenRowsMax);
@@ -105,7 +106,7 @@ public:
     void run() {
         for (;;) {
             draw();
-            const platform::PcKey k = m_.read_key();
+            const platform::PcKey k = term_.read_key();
             if (k.ch == 27 || k.ch == 13) return;
             if (k.ch == ' ') move(text_rows_);
             if (k.ch != 0) continue;
@@ -159,6 +160,7 @@ private:
     }
 
     dalmo_sdk::Module& m_;
+    dalmo_sdk::Terminal term_;
     Page page_;
     int width_ = 80, message_row_ = 25, first_text_row_ = 3, text_rows_ = 22, top_ = 0;
     bool titled_ = true;

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "modules/clear/activated_line.h"
+#include "modules/sdk/activated_line.h"
 #include "modules/sdk/edit_file_writer.h"
 #include "modules/sdk/module.h"
 #include "platform/dosfs.h"

@@ -7,11 +7,15 @@
 //
 // This header is the one definition of the layout; DM and the module SDK both
 // include it, and modules/sdk/PROTOCOL.md documents it for other languages.
+// It stands alone (the C++ standard library only), so a module can be built
+// against it without the rest of the tree.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/video.h"
+namespace platform {
+struct VideoState;
+}
 
 namespace dalmo {
 
@@ -41,6 +45,35 @@ enum Slot : int {
     SLOT_SPEED_FACTOR = 52, SLOT_EDIT_FILE_NAME = 53, SLOT_ESYSD = 54, SLOT_UNSET = 55,
     SLOT_SCREEN_OFF = 56, SLOT_ALARM_GIVEN = 57, SLOT_HEADER_TITLE = 58,
 };
+
+inline constexpr int kScreenCols = 80;
+inline constexpr int kScreenRowsMax = 100;
+
+// The text-mode screen: 80 cells a row, each a code page 437 character byte
+// and a PC attribute byte, and the hardware cursor. The platform's renderer
+// knows the same memory as platform::VideoState (platform/video.h); the two
+// are one layout, checked where both are seen (modules/sdk/module_terminal.cpp
+// and the layout test), and the conversion lets the editor hand the region's
+// cells to the renderer. may_alias: the same bytes are reached through both
+// types.
+struct __attribute__((may_alias)) VideoCells {
+    std::uint16_t rows;          // rows in use (er3 + 2)
+    std::uint16_t cursor_row;    // 1-based, as the BIOS numbers them
+    std::uint16_t cursor_col;    // 1-based
+    std::uint8_t cursor_first;   // scan lines of the cursor shape; first > 15 hides it
+    std::uint8_t cursor_last;
+    std::uint32_t generation;    // bumped by writers that want a full repaint
+    std::uint8_t cells[kScreenCols * kScreenRowsMax * 2];
+
+    operator platform::VideoState&() { return reinterpret_cast<platform::VideoState&>(*this); }
+    operator const platform::VideoState&() const {
+        return reinterpret_cast<const platform::VideoState&>(*this);
+    }
+};
+
+inline std::uint8_t* cell_at(VideoCells& v, int row, int col) {
+    return &v.cells[((row - 1) * kScreenCols + (col - 1)) * 2];
+}
 
 struct Region {
     char magic[8];
@@ -99,12 +132,88 @@ struct Region {
     std::uint32_t field_offset;
     std::uint32_t shadow_index_offset;
 
-    platform::VideoState video;         // slot 38 points at video.cells
+    VideoCells video;                   // slot 38 points at video.cells
 
     alignas(16) std::uint8_t arena[kFieldCapacity + 2 * kIndexCapacity];
 };
 
-static_assert(offsetof(Region, table) == 24, "table right after the header");
+// The offsets PROTOCOL.md documents. A change here is a change of the
+// protocol: raise kLayoutVersion and print the table again
+// (tools/region_layout).
+#define DALMO_AT(member, offset) \
+    static_assert(offsetof(Region, member) == (offset), "offset of " #member)
+DALMO_AT(ed1, 262);  // slot 0
+DALMO_AT(ed2, 264);  // slot 1
+DALMO_AT(cur_row, 278);  // slot 3
+DALMO_AT(first_line, 276);  // slot 4
+DALMO_AT(last_line, 268);  // slot 5
+DALMO_AT(er3, 272);  // slot 6
+DALMO_AT(cur_col, 282);  // slot 7
+DALMO_AT(first_col, 280);  // slot 8
+DALMO_AT(last_col, 270);  // slot 9
+DALMO_AT(ec3, 274);  // slot 10
+DALMO_AT(edisk, 336);  // slot 11
+DALMO_AT(sysdrive, 400);  // slot 12
+DALMO_AT(eout, 464);  // slot 13
+DALMO_AT(demac_mode, 286);  // slot 14
+DALMO_AT(demac_path, 528);  // slot 15
+DALMO_AT(demac_delay, 288);  // slot 16
+DALMO_AT(demac_display, 290);  // slot 17
+DALMO_AT(demac_module_flag, 292);  // slot 18
+DALMO_AT(demac_pos, 296);  // slot 19
+DALMO_AT(shadow_max, 284);  // slot 21
+DALMO_AT(run_mode, 302);  // slot 22
+DALMO_AT(ed3, 266);  // slot 23
+DALMO_AT(result_word, 260);  // slot 24
+DALMO_AT(apu_text, 832);  // slot 25
+DALMO_AT(module_info, 1856);  // slot 26
+DALMO_AT(key_labels, 2644);  // slot 27
+DALMO_AT(area360, 7764);  // slot 28
+DALMO_AT(empty_text, 2110);  // slot 29
+DALMO_AT(speclist, 304);  // slot 31
+DALMO_AT(specmax, 306);  // slot 32
+DALMO_AT(area64, 8124);  // slot 33
+DALMO_AT(scale_check, 308);  // slot 34
+DALMO_AT(accuracy, 310);  // slot 35
+DALMO_AT(results, 312);  // slot 36
+DALMO_AT(display_type, 314);  // slot 37
+DALMO_AT(video.cells, 8484);  // slot 38
+DALMO_AT(area20, 8188);  // slot 39
+DALMO_AT(attr_table, 8208);  // slot 40
+DALMO_AT(tutstack, 2112);  // slot 41
+DALMO_AT(crt_exit, 800);  // slot 42
+DALMO_AT(msg_shadow, 316);  // slot 43
+DALMO_AT(msg_top, 318);  // slot 44
+DALMO_AT(space_break_flag, 320);  // slot 45
+DALMO_AT(demac_level, 300);  // slot 46
+DALMO_AT(block_line1, 322);  // slot 47
+DALMO_AT(block_line2, 324);  // slot 48
+DALMO_AT(tempdisk, 592);  // slot 49
+DALMO_AT(word50, 326);  // slot 50
+DALMO_AT(blanks, 2368);  // slot 51
+DALMO_AT(speed_factor, 328);  // slot 52
+DALMO_AT(edit_file_name, 720);  // slot 53
+DALMO_AT(esysd, 656);  // slot 54
+DALMO_AT(screen_off, 330);  // slot 56
+DALMO_AT(alarm_given, 332);  // slot 57
+DALMO_AT(header_title, 2625);  // slot 58
+DALMO_AT(magic, 0);
+DALMO_AT(layout_version, 8);
+DALMO_AT(size, 12);
+DALMO_AT(table_offset, 16);
+DALMO_AT(editor_pid, 20);
+DALMO_AT(table, 24);
+DALMO_AT(key_label_text, 3668);
+DALMO_AT(video.rows, 8472);
+DALMO_AT(video.cursor_row, 8474);
+DALMO_AT(video.cursor_col, 8476);
+DALMO_AT(video.cursor_first, 8478);
+DALMO_AT(video.cursor_last, 8479);
+DALMO_AT(terminal_touched, 334);
+DALMO_AT(arena, 24496);         // slot 2: the field, at the start of the arena
+#undef DALMO_AT
+static_assert(offsetof(Region, arena) + kFieldCapacity == 90032, "slot 20: the shadow index");
+static_assert(sizeof(Region) == 221104, "region size");
 
 inline std::uint32_t offset_of(const Region& r, const void* p) {
     return static_cast<std::uint32_t>(static_cast<const char*>(p) -

@@ -14,9 +14,7 @@ namespace dalmo_sdk {
 
 Module::Module() = default;
 
-Module::~Module() {
-    if (console_) console_->shutdown();
-}
+Module::~Module() = default;
 
 bool Module::attach(int argc, char** argv) {
     // A write past the file-size limit fails (and the module reports it)
@@ -74,10 +72,11 @@ void Module::set_info(const std::string& s) const {
 }
 
 void Module::write_screen(int row, int col, const std::string& text, std::uint8_t a) const {
-    platform::VideoState& v = r_->video;
-    if (row < 1 || row > platform::kScreenRowsMax) return;
-    for (std::size_t i = 0; i < text.size() && col + static_cast<int>(i) <= platform::kScreenCols; ++i) {
-        std::uint8_t* cell = platform::cell_at(v, row, col + static_cast<int>(i));
+    dalmo::VideoCells& v = r_->video;
+    if (row < 1 || row > dalmo::kScreenRowsMax) return;
+    for (std::size_t i = 0; i < text.size() && col + static_cast<int>(i) <= dalmo::kScreenCols; ++i) {
+        if (col + static_cast<int>(i) < 1) continue;  // column 0 would be the row before
+        std::uint8_t* cell = dalmo::cell_at(v, row, col + static_cast<int>(i));
         cell[0] = static_cast<std::uint8_t>(text[i]);
         cell[1] = a;
     }

@@ -1,15 +1,15 @@
-// The module side of the protocol. A module is started with two arguments,
-// its program path and the decimal offset of the module pointer table in
-// the shared region, whose descriptor is named in DALMO_SHM_FD. It works on
-// DM's state in place while DM waits, and sets the result word.
+// The module side of the protocol, its core: the region and nothing of the
+// terminal's libraries. A module is started with two arguments, its program
+// path and the decimal offset of the module pointer table in the shared
+// region, whose descriptor is named in DALMO_SHM_FD. It works on DM's state
+// in place while DM waits, and sets the result word. A module that draws
+// more than a message line and reads keys links the terminal part as well
+// (modules/sdk/module_terminal.h).
 #pragma once
 #include <cstdint>
-#include <memory>
 #include <string>
 
 #include "modules/sdk/dalmo_region.h"
-#include "platform/console.h"
-#include "platform/keyboard.h"
 
 namespace dalmo_sdk {
 
@@ -48,19 +48,24 @@ public:
     void set_info(const std::string& s) const;
     void set_result(std::int16_t v) const { *slot<std::int16_t>(dalmo::SLOT_RESULT) = v; }
 
-    // Screen: cells of the text screen (80 a row) and the terminal.
+    // Screen: cells of the text screen (80 a row), which DM shows after the
+    // module.
     void write_screen(int row, int col, const std::string& text, std::uint8_t attr) const;
     std::uint8_t attr(std::uint8_t shadow) const { return slot<std::uint8_t>(dalmo::SLOT_ATTR_TABLE)[shadow]; }
     void set_cursor(int row, int col) const;
-    void flush();
-    platform::PcKey read_key();
+
+    // A message that waits for the user, without the terminal part: row's
+    // cells go to the terminal as they stand (ECMA-48 cursor position and
+    // colours, UTF-8), the cursor to where set_cursor put it, then one key
+    // is read and dropped. Marks the terminal touched, so DM repaints it.
+    // Without a terminal on standard input and output nothing is shown and
+    // nothing waits.
+    void show_row_and_wait(int row) const;
 
 private:
     dalmo::Region* r_ = nullptr;
     std::uint32_t* table_ = nullptr;
     std::size_t size_ = 0;  // bytes mapped: the region's own size word is not trusted
-    std::unique_ptr<platform::Console> console_;
-    bool keyboard_open_ = false;
 };
 
 }  // namespace dalmo_sdk

@@ -93,6 +93,9 @@ keys PageDown PageDown PageDown PageDown PageDown PageDown
 expect_row 24 "   150 *" "line 150 after REDIM"
 command "REDIM 150 92"
 wait_for "Line 29 has text beyond column 92!" || fail "REDIM to 92 columns was not refused"
+# REDIM links no terminal library: the SDK's core shows the message line in
+# the error colour (white on red) while it waits for the key.
+expect_attr 25 1 "97 41" "REDIM's refusal"
 keys Space
 wait_gone "Line 29 has text beyond column 92!" || fail "the refusal did not go"
 row 1 | grep -q " 150 100 " || fail "the refused REDIM changed the field: $(row 1)"

@@ -26,12 +26,6 @@ const std::vector<std::string> kEditorLayers = {
     "editor/demac",     // the demac player
     "editor/app",       // start-up, main loop, dispatcher, exit, hang-up, idle tasks
 };
-// Headers of one module that the editor and other modules share, on their
-// way into modules/sdk (once they are there, these names match nothing).
-const std::vector<std::string> kSharedModuleHeaders = {
-    "modules/clear/activated_line.h",
-    "modules/block/block_record.h",
-};
 // The trees whose includes are checked; tests/ and bench/ may see anything.
 const std::vector<std::string> kCheckedTrees = {"platform", "modules", "tools", "install", "editor"};
 
@@ -59,12 +53,10 @@ bool in_a_layer(const std::string& unit) {
            (unit.rfind("modules/", 0) == 0 && unit.size() > 8) || editor_layer(unit) >= 0;
 }
 
-// Whether a file of unit `from` may include the file `target` of unit `to`.
-bool may_include(const std::string& from, const std::string& to, const std::string& target) {
+// Whether a file of unit `from` may include a file of unit `to`.
+bool may_include(const std::string& from, const std::string& to) {
     if (from == to) return true;
     if (to == "platform") return from != "platform";
-    if (std::find(kSharedModuleHeaders.begin(), kSharedModuleHeaders.end(), target) != kSharedModuleHeaders.end())
-        return from.rfind("modules/", 0) == 0 || editor_layer(from) >= 0;
     if (to == "modules/sdk") return from != "platform";
     const int f = editor_layer(from), t = editor_layer(to);
     return f >= 0 && t >= 0 && t < f;
@@ -98,7 +90,7 @@ std::vector<std::string> include_faults(const fs::path& root) {
                 if (target.find('/') == std::string::npos || fs::exists(beside))
                     target = fs::relative(beside, root).lexically_normal().generic_string();
                 const std::string to = unit_of(target);
-                if (!in_a_layer(to) || !may_include(from, to, target)) faults.push_back(file + ": " + m[1].str());
+                if (!in_a_layer(to) || !may_include(from, to)) faults.push_back(file + ": " + m[1].str());
             }
         }
     }
@@ -131,16 +123,16 @@ TEST(IncludeDirection, AnUpwardOrSidewaysIncludeIsNamed) {
     put("platform/keyboard.h", "#include \"editor/base/state.h\"\n");  // upward
     put("modules/sdk/module.h", "#include \"platform/clock.h\"\n");
     put("modules/clear/clear.cpp",
-        "#include \"modules/sdk/module.h\"\n#include \"modules/clear/activated_line.h\"\n#include \"jobs.h\"\n");
+        "#include \"modules/sdk/module.h\"\n#include \"modules/sdk/activated_line.h\"\n#include \"jobs.h\"\n");
     put("modules/clear/jobs.h", "");
-    put("modules/clear/activated_line.h", "");
-    put("modules/q/q.cpp", "#include \"modules/clear/activated_line.h\"\n#include \"modules/clear/jobs.h\"\n");
+    put("modules/sdk/activated_line.h", "");
+    put("modules/q/q.cpp", "#include \"modules/sdk/activated_line.h\"\n#include \"modules/clear/jobs.h\"\n");
     put("tools/mkedt.cpp", "#include \"modules/sdk/module.h\"\n#include \"editor/base/state.h\"\n");
     put("editor/base/state.h", "#include \"modules/sdk/module.h\"\n#include \"platform/clock.h\"\n");
     put("editor/base/screen.cpp", "#include \"editor/base/state.h\"\n#include \"editor/edit/field_display.h\"\n");
     put("editor/edit/field_display.h", "  #  include \"editor/base/state.h\"\n");
     put("editor/activate/block.cpp",
-        "#include \"editor/edit/field_display.h\"\n#include \"modules/clear/activated_line.h\"\n"
+        "#include \"editor/edit/field_display.h\"\n#include \"modules/sdk/activated_line.h\"\n"
         "#include \"modules/clear/jobs.h\"\n");
     put("editor/demac/player.cpp", "#include \"editor/activate/block.h\"\n#include \"editor/app/startup.h\"\n");
     put("editor/app/main.cpp", "#include \"editor/demac/player.h\"\n#include \"editor/base/state.h\"\n");

@@ -78,7 +78,7 @@ inline bool parse_count(const std::string& s, long& value) {
 }
 
 // A message on the message line in the error colour, then "Press any key!"
-// and one key.
+// and one key (the core's own wait: no terminal library needed).
 inline void complain(dalmo_sdk::Module& m, const std::string& text) {
     const int row = m.var16(dalmo::SLOT_ER3) + 2;
     std::string line = text + "  Press any key!";
@@ -86,7 +86,7 @@ inline void complain(dalmo_sdk::Module& m, const std::string& text) {
     line.resize(80, ' ');
     m.write_screen(row, 1, line, m.attr('1'));
     m.set_cursor(row, static_cast<int>(shown) + 1 > 80 ? 80 : static_cast<int>(shown) + 1);
-    m.read_key();
+    m.show_row_and_wait(row);
 }
 
 }  // namespace module_line

@@ -1,0 +1,53 @@
+# The example module in Python (examples/pydemo.py, !PYDEMO in the system
+# directory): DM starts it like any module, it reads the activated line
+# through the module pointer table, writes the field and the message line,
+# and its result word redraws the line.
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/checks.sh"
+
+if ! command -v python3 >/dev/null; then
+    echo "skipped: python3 is not installed (tools/deps.sh test installs it)"
+    exit 0
+fi
+
+command() {
+    keys Home Home Home Home C-End
+    keys -l "$1"
+    keys Escape
+    sleep 0.1
+}
+
+start_dm
+wait_for "Welcome to DM" || fail "no welcome field"
+
+# The words after PYDEMO in capitals, up to the lone "/"; the code page 437
+# letters too.
+command "pydemo abc, däf xyZ / ghi"
+expect_row 2 "     1 *pydemo ABC, DÄF XYZ / ghi" "the line PYDEMO raised"
+wait_for "PYDEMO: 8 letters raised on line 1" || fail "no message from PYDEMO"
+
+# The same through the command mark: only the part after it is the command.
+command "note $(printf '\xfe' | iconv -f cp437 -t utf-8)pydemo one"
+expect_row 2 "     1 *note ■pydemo ONE" "the command after the mark"
+wait_for "PYDEMO: 3 letters raised on line 1" || fail "no message after the mark"
+
+# PYDEMO alone counts the lines with text, wherever the text stands in them.
+command "SCRATCH"
+wait_gone "Welcome to DM" || fail "SCRATCH kept the welcome field"
+command "PYDEMO"
+wait_for "PYDEMO: 1 of " || fail "PYDEMO alone on an empty field: '$(row 25)'"
+keys Home Home Home Home Down Down
+keys -l "          far right"
+command "PYDEMO"
+wait_for "PYDEMO: 2 of " || fail "the count did not grow by the typed line: '$(row 25)'"
+row 25 | grep -qE "PYDEMO: 2 of [0-9]+ lines hold text" || fail "the count's message: '$(row 25)'"
+
+# Started by hand, outside DM, it says why it cannot run.
+out=$("$SYS/!PYDEMO" 2>&1) && fail "PYDEMO outside DM ended with status 0"
+echo "$out" | grep -q "runs only when DM starts it" || fail "PYDEMO outside DM said: $out"
+
+keys F8
+wait_for "(Y/N)" || fail "F8 did not ask"
+keys y
+[ "$(wait_exit)" = 0 ] || fail "DM did not end cleanly"
+echo "ok"

@@ -1,0 +1,75 @@
+// The SDK's core on the region of a headless editor, attached in-process as
+// a module attaches: the table offset is checked, and screen writes stay
+// within the cells whatever row and column they name.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "editor/base/state.h"
+#include "modules/sdk/module.h"
+#include "support/headless_editor.h"
+
+namespace {
+
+bool attach(dalmo_sdk::Module& m, const std::string& offset) {
+    std::string prog = "C:\\SYS\\!TEST.EXE";
+    std::vector<char*> argv{prog.data(), const_cast<char*>(offset.c_str()), nullptr};
+    return m.attach(2, argv.data());
+}
+
+std::string table_offset() {
+    dm::shm->table_offset = dalmo::offset_of(*dm::shm, dm::shm->table);
+    dalmo::fill_module_table(*dm::shm);
+    return std::to_string(dm::shm->table_offset);
+}
+
+TEST(ModuleSdk, AttachRefusesATableOutsideTheRegion) {
+    dmtest::HeadlessEditor ed;
+    const std::string good = table_offset();
+    for (const char* bad : {"0", "-24", "x", "221100", "4294967320"}) {
+        dalmo_sdk::Module m;
+        EXPECT_FALSE(attach(m, bad)) << bad;
+    }
+    dalmo_sdk::Module m;
+    ASSERT_TRUE(attach(m, good));
+    EXPECT_EQ(m.ed1(), dm::shm->ed1);
+    m.set_result(3);
+    EXPECT_EQ(dm::shm->result_word, 3);
+}
+
+TEST(ModuleSdk, ScreenWritesStayInTheirRow) {
+    dmtest::HeadlessEditor ed;
+    dalmo_sdk::Module m;
+    ASSERT_TRUE(attach(m, table_offset()));
+    dalmo::VideoCells& v = dm::shm->video;
+    const dalmo::VideoCells before = v;
+    struct Case { int row, col; const char* text; int at_col; const char* shown; } cases[] = {
+        {2, 0, "ab", 1, "b"},       // column 0 is left of the row, not the row above
+        {5, -5, "abcdefg", 1, "g"},
+        {3, 79, "xyz", 79, "xy"},   // cut at column 80
+        {4, 81, "q", 0, ""},
+        {0, 1, "top", 0, ""},       // rows 0 and 101 do not exist
+        {101, 1, "low", 0, ""},
+    };
+    for (const Case& c : cases) m.write_screen(c.row, c.col, c.text, 0x1E);
+    for (const Case& c : cases) {
+        for (int i = 0; c.shown[i]; ++i)
+            EXPECT_EQ(dalmo::cell_at(v, c.row, c.at_col + i)[0], c.shown[i]) << c.text;
+    }
+    // Nothing else changed: the video header words, the row ends before
+    // each written row, and the rest of the cells.
+    EXPECT_EQ(v.rows, before.rows);
+    EXPECT_EQ(v.generation, before.generation);
+    EXPECT_EQ(dalmo::cell_at(v, 1, 80)[0], before.cells[(80 - 1) * 2]);
+    std::vector<std::pair<int, int>> changed;
+    for (std::size_t i = 0; i < sizeof v.cells; i += 2)
+        if (v.cells[i] != before.cells[i] || v.cells[i + 1] != before.cells[i + 1])
+            changed.emplace_back(static_cast<int>(i / 2 / 80) + 1, static_cast<int>(i / 2 % 80) + 1);
+    const std::vector<std::pair<int, int>> want{{2, 1}, {3, 79}, {3, 80}, {5, 1}};
+    EXPECT_EQ(changed, want);
+}
+
+}  // namespace

@@ -1,0 +1,132 @@
+// The layout of the shared region as PROTOCOL.md documents it for modules in
+// other languages: the slot table, the offsets below it and the block record
+// are read from the document and compared with the header the programs are
+// built from.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include "modules/sdk/block_record.h"
+#include "modules/sdk/dalmo_region.h"
+#include "platform/video.h"
+
+namespace {
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string protocol() { return read_file(std::string(DALMO_SOURCE_DIR) + "/modules/sdk/PROTOCOL.md"); }
+
+// A number that follows `label` in the document, or -1.
+long documented(const std::string& doc, const std::string& label) {
+    std::smatch m;
+    if (!std::regex_search(doc, m, std::regex(label + "\\s+(\\d+)"))) return -1;
+    return std::stol(m[1]);
+}
+
+TEST(RegionLayout, SlotTableMatchesTheDocument) {
+    static dalmo::Region r;
+    r.field_offset = dalmo::offset_of(r, r.arena);
+    r.shadow_index_offset = dalmo::offset_of(r, r.arena + dalmo::kFieldCapacity);
+    r.table[55] = 0;
+    dalmo::fill_module_table(r);
+    const std::string doc = protocol();
+    ASSERT_FALSE(doc.empty());
+    std::map<int, long> rows;
+    const std::regex row("\\n\\| (\\d+) \\| [^|\\n]+ \\| (\\d+) \\|");
+    for (auto it = std::sregex_iterator(doc.begin(), doc.end(), row); it != std::sregex_iterator(); ++it)
+        rows[std::stoi((*it)[1])] = std::stol((*it)[2]);
+    ASSERT_EQ(rows.size(), static_cast<std::size_t>(dalmo::kTableSlots)) << "one row per slot";
+    for (int slot = 0; slot < dalmo::kTableSlots; ++slot)
+        EXPECT_EQ(rows[slot], static_cast<long>(r.table[slot])) << "slot " << slot;
+}
+
+TEST(RegionLayout, OffsetsBelowTheTableMatchTheDocument) {
+    using dalmo::Region;
+    using dalmo::VideoCells;
+    const std::string doc = protocol();
+    const std::size_t video = offsetof(Region, video);
+    struct Case { const char* label; std::size_t offset; } cases[] = {
+        {"Region size:", sizeof(Region)},
+        {"Table at offset", offsetof(Region, table)},
+        {"rows at", video + offsetof(VideoCells, rows)},
+        {"cursor row", video + offsetof(VideoCells, cursor_row)},
+        {"cursor col", video + offsetof(VideoCells, cursor_col)},
+        {"cursor shape", video + offsetof(VideoCells, cursor_first)},
+        {"cells at", video + offsetof(VideoCells, cells)},
+        {"Key label texts at", offsetof(Region, key_label_text)},
+        {"terminal_touched at", offsetof(Region, terminal_touched)},
+        {"the layout version \\(32-bit, \\d\\) at", offsetof(Region, layout_version)},
+    };
+    for (const Case& c : cases) EXPECT_EQ(documented(doc, c.label), static_cast<long>(c.offset)) << c.label;
+    EXPECT_EQ(documented(doc, "the layout version \\(32-bit,"), static_cast<long>(dalmo::kLayoutVersion));
+    EXPECT_NE(doc.find(std::string("\"") + dalmo::kRegionMagic + "\\0\""), std::string::npos) << "the magic";
+}
+
+// The renderer reaches the region's cells as platform::VideoState: one layout.
+TEST(RegionLayout, VideoCellsAreThePlatformsVideoState) {
+    using dalmo::VideoCells;
+    using platform::VideoState;
+    EXPECT_EQ(sizeof(VideoCells), sizeof(VideoState));
+    EXPECT_EQ(offsetof(VideoCells, rows), offsetof(VideoState, rows));
+    EXPECT_EQ(offsetof(VideoCells, cursor_row), offsetof(VideoState, cursor_row));
+    EXPECT_EQ(offsetof(VideoCells, cursor_col), offsetof(VideoState, cursor_col));
+    EXPECT_EQ(offsetof(VideoCells, cursor_first), offsetof(VideoState, cursor_first));
+    EXPECT_EQ(offsetof(VideoCells, cursor_last), offsetof(VideoState, cursor_last));
+    EXPECT_EQ(offsetof(VideoCells, generation), offsetof(VideoState, generation));
+    EXPECT_EQ(offsetof(VideoCells, cells), offsetof(VideoState, cells));
+    static dalmo::Region r;
+    platform::cell_at(r.video, 3, 7)[0] = 'x';
+    EXPECT_EQ(dalmo::cell_at(r.video, 3, 7)[0], 'x');
+}
+
+// The block record's fields stand at the offsets the document lists, in its
+// order: line1, col1, line2, col2, target line, target column, insert_mode,
+// form.
+TEST(RegionLayout, BlockRecordMatchesTheDocument) {
+    const std::string doc = protocol();
+    const std::size_t at = doc.find("The block record (");
+    ASSERT_NE(at, std::string::npos);
+    const std::string para = doc.substr(at, doc.find("\n\n", at) - at);
+    std::vector<int> offsets;
+    const std::regex num("\\((\\d+)(\\)|:)");
+    for (auto it = std::sregex_iterator(para.begin(), para.end(), num); it != std::sregex_iterator(); ++it)
+        offsets.push_back(std::stoi((*it)[1]));
+    ASSERT_EQ(offsets.size(), 8u) << para;
+    block_record::Record rec{0x0102, 0x0304, 0x0506, 0x0708, -2, 0x0B0C, 0x0D0E, 0x0F10};
+    const std::uint16_t want[8] = {0x0102, 0x0304, 0x0506, 0x0708, 0xFFFE, 0x0B0C, 0x0D0E, 0x0F10};
+    char info[block_record::kSize] = {};
+    block_record::write(info, rec);
+    EXPECT_EQ(info[0], ' ');
+    for (int i = 0; i < 8; ++i) {
+        const int o = offsets[i];
+        ASSERT_LE(o + 2, block_record::kSize);
+        EXPECT_EQ(static_cast<std::uint8_t>(info[o]) | static_cast<std::uint8_t>(info[o + 1]) << 8, want[i])
+            << "field " << i << " at " << o;
+    }
+}
+
+// A module in another language, or a third party's, builds against the
+// layout header alone.
+TEST(RegionLayout, LayoutHeaderIncludesOnlyTheStandardLibrary) {
+    std::istringstream in(read_file(std::string(DALMO_SOURCE_DIR) + "/modules/sdk/dalmo_region.h"));
+    std::string line;
+    int includes = 0;
+    while (std::getline(in, line)) {
+        if (line.rfind("#include", 0) != 0) continue;
+        ++includes;
+        EXPECT_NE(line.find('<'), std::string::npos) << line;
+    }
+    EXPECT_GT(includes, 0);
+}
+
+}  // namespace
