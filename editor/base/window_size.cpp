@@ -23,35 +23,33 @@ void blank_all_cells() {
     }
 }
 
+// One axis of the window: `first` and `cur` keep the place first + cur - 1
+// in a window of `size` over 1..`last`, the window moving only as far as
+// it must.
+void keep_in_window(int& first, int& cur, int size, int last) {
+    const int place = first + cur - 1;
+    if (cur > size) {
+        first = place - size + 1;
+        cur = size;
+    }
+    const int last_first = std::max(1, last - size + 1);
+    if (first > last_first) {
+        first = last_first;
+        cur = place - first + 1;
+    }
+}
+
 // The window keeps the cursor on its line and column when it changes size.
 void keep_cursor(int er3, int ec3) {
     dalmo::Region& r = *shm;
-    const int line = r.first_line + r.cur_row - 1;
     int first = r.first_line, row = r.cur_row;
-    if (row > er3) {
-        first = line - er3 + 1;
-        row = er3;
-    }
-    const int last_first = std::max(1, r.ed2 - er3 + 1);
-    if (first > last_first) {
-        first = last_first;
-        row = line - first + 1;
-    }
+    keep_in_window(first, row, er3, r.ed2);
     r.first_line = static_cast<std::uint16_t>(first);
     r.cur_row = static_cast<std::uint16_t>(std::clamp(row, 1, er3));
 
     if (r.cur_col == 0) return;  // the control column, first_col is 1
-    const int col = r.first_col + r.cur_col - 1;
     int first_col = r.first_col, cur = r.cur_col;
-    if (cur > ec3) {
-        first_col = col - ec3 + 1;
-        cur = ec3;
-    }
-    const int last_first_col = std::max(1, r.last_col - ec3 + 1);
-    if (first_col > last_first_col) {
-        first_col = last_first_col;
-        cur = col - first_col + 1;  // at most ec3 + 1: just past the last column
-    }
+    keep_in_window(first_col, cur, ec3, r.last_col);  // cur: at most ec3 + 1, just past the last column
     r.first_col = static_cast<std::uint16_t>(std::max(1, first_col));
     r.cur_col = static_cast<std::uint16_t>(std::clamp(cur, 1, ec3 + 1));
 }

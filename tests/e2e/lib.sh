@@ -45,6 +45,22 @@ screen_text() { tmux -L "$SOCK" capture-pane -p -t dm; }
 screen_attrs() { tmux -L "$SOCK" capture-pane -p -e -t dm; }
 keys() { tmux -L "$SOCK" send-keys -t dm "$@"; }
 
+# command TEXT: erases the top line of the window, types TEXT there and
+# presses Esc; command_on_first TEXT does the same on the field's first line.
+# A lone Esc is told from the start of a key sequence by a pause.
+command() {
+    keys Home C-End
+    keys -l "$1"
+    keys Escape
+    sleep 0.1
+}
+command_on_first() {
+    keys Home Home Home Home C-End
+    keys -l "$1"
+    keys Escape
+    sleep 0.1
+}
+
 # wait_for TEXT [tries]: polls the screen (10 polls a second) for a text.
 wait_for() {
     local tries=${2:-100}

@@ -3,16 +3,6 @@
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/checks.sh"
 
-# command TEXT: erases line 1, types TEXT there and presses Esc. Four Homes
-# reach line 1 from anywhere in the field with the cursor in a text column.
-command() {
-    keys Home Home Home Home C-End
-    keys -l "$1"
-    keys Escape
-    # A lone Esc is told from the start of a key sequence by a pause.
-    sleep 0.1
-}
-
 # back_from_help: Esc leaves the help window for the field.
 back_from_help() {
     keys Escape
@@ -24,14 +14,14 @@ back_from_help() {
 start_dm
 wait_for "Welcome to DM" || fail "no welcome field"
 
-command "HELP"
+command_on_first "HELP"
 wait_for "Help: HELP" || fail "HELP did not show the help window"
 wait_for "HELP - help on the system" || fail "HELP did not show its topic"
 back_from_help
 expect_row 2 "     1 *HELP" "the field after the help"
 
 # F1 helps on the command activated last.
-command "TIME"
+command_on_first "TIME"
 wait_for "TIME $(date +%a) $(date +%b)" || fail "TIME did not write the date"
 keys F1
 wait_for "Help: TIME" || fail "F1 after TIME did not show help on TIME"
@@ -87,11 +77,11 @@ wait_gone "Select place and move by" || fail "the word marking did not end"
 
 # REDIM keeps the text in the new dimensions. The dotted line 29 reaches
 # text column 93, so fewer columns are refused and the field stays.
-command "REDIM 150 100"
+command_on_first "REDIM 150 100"
 wait_for " 150 100 " || fail "REDIM 150 100: $(row 1)"
 keys PageDown PageDown PageDown PageDown PageDown PageDown
 expect_row 24 "   150 *" "line 150 after REDIM"
-command "REDIM 150 92"
+command_on_first "REDIM 150 92"
 wait_for "Line 29 has text beyond column 92!" || fail "REDIM to 92 columns was not refused"
 # REDIM links no terminal library: the SDK's core shows the message line in
 # the error colour (white on red) while it waits for the key.
@@ -100,12 +90,12 @@ keys Space
 wait_gone "Line 29 has text beyond column 92!" || fail "the refusal did not go"
 row 1 | grep -q " 150 100 " || fail "the refused REDIM changed the field: $(row 1)"
 wait_for "Welcome to DM" || fail "the refused REDIM lost the text"
-command "REDIM 150 93"
+command_on_first "REDIM 150 93"
 wait_for " 150  93 " || fail "REDIM 150 93: $(row 1)"
 
 # SHADOW sets the colour of a shadow character: '2' (50) yellow on red
 # (78 = 0x4E), which typing colour 2 then shows.
-command "SHADOW 50 78"
+command_on_first "SHADOW 50 78"
 wait_for "     1 *SHADOW 50 78" || fail "SHADOW did not run"
 keys Down Down Home F5 F5
 wait_for " 150  93 2" || fail "F5 F5 did not give typing colour 2: $(row 1)"

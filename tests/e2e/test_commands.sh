@@ -2,15 +2,6 @@
 # line and Esc runs it.
 source "$(dirname "$0")/lib.sh"
 
-# command TEXT: erases line 1, types TEXT there and presses Esc.
-command() {
-    keys Home C-End
-    keys -l "$1"
-    keys Escape
-    # A lone Esc is told from the start of a key sequence by a pause.
-    sleep 0.1
-}
-
 start_dm
 wait_for "Welcome to DM" || fail "no welcome field"
 

@@ -2,14 +2,6 @@
 # and LOAD of a plain name still add ".EDT".
 source "$(dirname "$0")/lib.sh"
 
-# command TEXT: erases line 1, types TEXT there and presses Esc.
-command() {
-    keys Home C-End
-    keys -l "$1"
-    keys Escape
-    sleep 0.1
-}
-
 DATA=$WORK/my.data
 mkdir -p "$DATA"
 start_dm

@@ -10,35 +10,28 @@ if ! command -v python3 >/dev/null; then
     exit 0
 fi
 
-command() {
-    keys Home Home Home Home C-End
-    keys -l "$1"
-    keys Escape
-    sleep 0.1
-}
-
 start_dm
 wait_for "Welcome to DM" || fail "no welcome field"
 
 # The words after PYDEMO in capitals, up to the lone "/"; the code page 437
 # letters too.
-command "pydemo abc, däf xyZ / ghi"
+command_on_first "pydemo abc, däf xyZ / ghi"
 expect_row 2 "     1 *pydemo ABC, DÄF XYZ / ghi" "the line PYDEMO raised"
 wait_for "PYDEMO: 8 letters raised on line 1" || fail "no message from PYDEMO"
 
 # The same through the command mark: only the part after it is the command.
-command "note $(printf '\xfe' | iconv -f cp437 -t utf-8)pydemo one"
+command_on_first "note $(printf '\xfe' | iconv -f cp437 -t utf-8)pydemo one"
 expect_row 2 "     1 *note ■pydemo ONE" "the command after the mark"
 wait_for "PYDEMO: 3 letters raised on line 1" || fail "no message after the mark"
 
 # PYDEMO alone counts the lines with text, wherever the text stands in them.
-command "SCRATCH"
+command_on_first "SCRATCH"
 wait_gone "Welcome to DM" || fail "SCRATCH kept the welcome field"
-command "PYDEMO"
+command_on_first "PYDEMO"
 wait_for "PYDEMO: 1 of " || fail "PYDEMO alone on an empty field: '$(row 25)'"
 keys Home Home Home Home Down Down
 keys -l "          far right"
-command "PYDEMO"
+command_on_first "PYDEMO"
 wait_for "PYDEMO: 2 of " || fail "the count did not grow by the typed line: '$(row 25)'"
 row 25 | grep -qE "PYDEMO: 2 of [0-9]+ lines hold text" || fail "the count's message: '$(row 25)'"
 

@@ -4,12 +4,6 @@
 # while a batch file loops, a DOS line sleeps or a module hangs.
 source "$(dirname "$0")/lib.sh"
 
-command() {
-    keys Home C-End
-    keys -l "$1"
-    keys Escape
-    sleep 0.1
-}
 dm_pid() { pgrep -f "^$SYS/DM" | head -1; }
 # running_dos_line: waits until a DOS line has the terminal (cooked mode:
 # the line discipline makes Ctrl-C a signal), so that keys meet the command.
