@@ -544,7 +544,11 @@ int Installer::run(const std::vector<std::string>& args) {
     }
     if (st_.direct_mode) return 0;
     con_.run_command("DEL " + st_.inst_drive + "DALMO.LST");
+    // The parameter file is rewritten in place (lst_params.h) rather than
+    // from a copy in tmp_path; the file of the COPY output goes as the
+    // rewrite's copy went.
     update_params(st_.inst_dir, st_.inst_drive, st_.options);
+    con_.run_command("DEL " + st_.inst_drive + "DALMO.TMP");
     write_start_files();
     return 0;
 }

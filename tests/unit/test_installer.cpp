@@ -345,6 +345,7 @@ TEST_F(RunTest, YesToAllInstalls) {
     EXPECT_EQ(slurp(c + "/PRG/DALMO.APU"), "ed1=101\nedisk=C:\\PRG\\D\\\nprint_dev=epson.dev\n");
     EXPECT_EQ(slurp(c + "/DALMO.BAT"), "REM ... Loading Dalmo ...\nCD \\PRG\nDM %1\nCD \\\n");
     EXPECT_FALSE(fs::exists(c + "/DALMO.LST"));
+    EXPECT_FALSE(fs::exists(c + "/DALMO.TMP"));
     EXPECT_FALSE(fs::exists(c + "/PRG/DALMO.APU.new"));
     const std::string launcher = slurp(c + "/dalmo");
     EXPECT_NE(launcher.find("DALMO_DRIVES='" + drives + "'"), std::string::npos) << launcher;
