@@ -75,6 +75,12 @@ tmux -L "$SOCK" -f /dev/null new-session -d -s dm -x 80 -y 25 "'$TGT/dalmo'; ech
 tmux -L "$SOCK" set-option -g status off >/dev/null
 wait_for "Welcome to DM" || fail "the installed DM did not load its start field"
 row 1 | grep -qF 'C:\E\D\' || fail "the installed DM has another data directory: $(row 1)"
+# SAVE writes through the module CLEAR into the installed data directory.
+keys Home C-End
+keys -l "SAVE INSTALLED"
+keys Escape
+for ((i = 0; i < 50; i++)); do [ -s "$TGT/E/D/INSTALLED.EDT" ] && break; sleep 0.1; done
+[ -s "$TGT/E/D/INSTALLED.EDT" ] || fail "SAVE in the installed DM wrote no E/D/INSTALLED.EDT"
 keys F8
 wait_for "Exit from DALMO 62K (Y/N)?" || fail "F8 did not ask"
 keys y
