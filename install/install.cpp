@@ -12,7 +12,6 @@
 
 #include "platform/codepage.h"
 #include "platform/command_interpreter.h"
-#include "platform/command_line.h"
 #include "platform/keyboard.h"
 
 #include <cerrno>
@@ -50,7 +49,14 @@ public:
     }
 
     void show(std::string_view text) override {
-        platform::interpreter::write_all(1, platform::cp437_to_utf8(text));
+        const std::string s = platform::cp437_to_utf8(text);
+        std::string_view rest = s;
+        while (!rest.empty()) {
+            const ssize_t n = ::write(1, rest.data(), rest.size());
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return;  // the terminal is gone; the next wait ends the run
+            rest.remove_prefix(static_cast<std::size_t>(n));
+        }
     }
 
     bool key_waiting() override {
@@ -85,7 +91,7 @@ public:
 
     bool run_command(const std::string& line) override {
         platform::run_dos_command(line);
-        return platform::interpreter::g_break.ctrl_c;
+        return platform::dos_command_interrupted();
     }
 
 private:

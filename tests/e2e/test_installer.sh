@@ -81,6 +81,21 @@ keys -l "SAVE INSTALLED"
 keys Escape
 for ((i = 0; i < 50; i++)); do [ -s "$TGT/E/D/INSTALLED.EDT" ] && break; sleep 0.1; done
 [ -s "$TGT/E/D/INSTALLED.EDT" ] || fail "SAVE in the installed DM wrote no E/D/INSTALLED.EDT"
+# DALMO.BAT through the system's interpreter (a DOS line of DM): it
+# changes to C:\E and starts the DM there, a second one.
+keys Home C-End
+keys -l '>C:\DALMO'
+keys Escape
+for ((i = 0; i < 50; i++)); do pgrep -f "^$TGT/E/DM" >/dev/null && break; sleep 0.1; done
+pgrep -f "^$TGT/E/DM" >/dev/null || fail "DALMO.BAT did not start C:\E\DM"
+wait_for "Welcome to DM" || fail "the DM of DALMO.BAT did not load its start field"
+keys F8
+wait_for "Exit from DALMO 62K (Y/N)?" || fail "F8 did not ask in the DM of DALMO.BAT"
+keys y
+for ((i = 0; i < 50; i++)); do pgrep -f "^$TGT/E/DM" >/dev/null || break; sleep 0.1; done
+pgrep -f "^$TGT/E/DM" >/dev/null && fail "the DM of DALMO.BAT did not end"
+wait_for "Press any key!" || fail "no key asked after DALMO.BAT"
+keys x
 keys F8
 wait_for "Exit from DALMO 62K (Y/N)?" || fail "F8 did not ask"
 keys y
