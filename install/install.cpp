@@ -91,7 +91,9 @@ public:
 
     bool run_command(const std::string& line) override {
         platform::run_dos_command(line);
-        return platform::dos_command_interrupted();
+        // A hang-up or SIGTERM stops the COPY in progress and every one
+        // after it: the copying ends there, before the finishing steps.
+        return platform::dos_command_interrupted() || platform::termination_requested();
     }
 
 private:

@@ -40,7 +40,7 @@ const Messages kEnglish = {
     "%s is not an installation list!",
     "%s line %d: \"??\" without its word and label!",
     "%s line %d: its label #%c never comes!",
-    "The diskette must not be on the %s disk!",
+    "The diskette must not be on the %s disk! (Map it as A: with DALMO_DRIVES.)",
 };
 
 const Messages kFinnish = {
@@ -79,7 +79,7 @@ const Messages kFinnish = {
     "%s ei ole asennuslista!",
     "%s rivi %d: \"??\" ilman sanaa ja nimi\x94!",
     "%s rivi %d: sen nime\x84 #%c ei tule!",
-    "Asennuslevyke ei saa olla levyll\x84 %s!",
+    "Asennuslevyke ei saa olla levyll\x84 %s! (DALMO_DRIVES: A=...)",
 };
 
 }  // namespace install

@@ -47,7 +47,16 @@ public:
     std::function<void(int)> on_disk_wait;
     int disk_waits = 0;
 
-    void show(std::string_view t) override { screen += t; }
+    // Set: a 'y' is typed while each text but a question or a request for
+    // a key is on the screen, so only a discard before them gets the
+    // scripted keys to them.
+    bool typing = false;
+    void show(std::string_view t) override {
+        screen += t;
+        if (typing && t.find("(Y/N)") == std::string_view::npos &&
+            t.find("Press any key") == std::string_view::npos)
+            typed_ahead.push_back('y');
+    }
     bool key_waiting() override { return !typed_ahead.empty(); }
     int read_key() override {
         if (!typed_ahead.empty()) {
@@ -398,6 +407,8 @@ TEST_F(RunTest, NoToEachQuestionCopiesNothing) {
     for (const auto& k : cases) {
         ScriptConsole con;
         con.keys = k.keys;
+        // Keys typed ahead answer nothing: each question discards them.
+        con.typing = true;
         EXPECT_EQ(run(con, {"C:\\PRG"}), 1);
         const std::string end = k.ending;
         ASSERT_GE(con.screen.size(), end.size());
@@ -428,6 +439,16 @@ TEST_F(RunTest, FailuresAtTheStart) {
         EXPECT_EQ(con.screen, "\n\nDureru asennus alkaa...\n\nVirhe asennuslevyll\x84: DALMO.LST puuttuu!"
                               " (V\x84\x84r\x84 oletuslevykeasema !?)\nPaina jotain nappia!");
     }
+}
+
+TEST_F(RunTest, ATargetDriveThatDoesNotExist) {
+    ScriptConsole con;
+    con.keys = {'y', 'k', 'y', 'y', 'k', 'k'};
+    EXPECT_EQ(run(con, {"D:\\PRG"}), 1);
+    EXPECT_NE(con.screen.find("\nError in installation: D:DALMO.LST missing!\nPress any key!"
+                              "\n************************\nNot all files are moved!"),
+              std::string::npos) << con.screen;
+    EXPECT_TRUE(fs::is_empty(c));
 }
 
 TEST_F(RunTest, TheDistributionMayNotLieOnTheTargetDrive) {
