@@ -88,6 +88,8 @@ keys -l '>C:\DALMO'
 keys Escape
 for ((i = 0; i < 50; i++)); do pgrep -f "^$TGT/E/DM" >/dev/null && break; sleep 0.1; done
 pgrep -f "^$TGT/E/DM" >/dev/null || fail "DALMO.BAT did not start C:\E\DM"
+# Its own screen: the line typed in the first one is not on it.
+wait_gone '>C:\DALMO' || fail "the DM of DALMO.BAT did not take the screen"
 wait_for "Welcome to DM" || fail "the DM of DALMO.BAT did not load its start field"
 keys F8
 wait_for "Exit from DALMO 62K (Y/N)?" || fail "F8 did not ask in the DM of DALMO.BAT"
