@@ -357,14 +357,29 @@ bool Installer::copy_files(const std::string& list_path) {
             break;
         }
         if (!copy) continue;
-        std::string first;
+        std::vector<std::string> output;
         if (const auto th = dfs().host_path(st_.tmp_path)) {
             if (std::FILE* t = std::fopen(th->c_str(), "rb")) {
-                for (int c; (c = std::getc(t)) != EOF && c != '\n';) first += static_cast<char>(c);
+                std::string l;
+                while (read_list_line(t, l)) output.push_back(l);
                 std::fclose(t);
             }
         }
-        if (first.find("Insufficient") != std::string::npos) {
+        const std::string first = output.empty() ? std::string() : output.front();
+        if (first.find("Insufficient") == std::string::npos) {
+            // A target that cannot be written stops the copying too, with
+            // the interpreter's word for it: the files after it would fail
+            // alike, and the start files must not announce a system that
+            // is not there. A source that is missing is the list's affair.
+            for (const auto& l : output) {
+                if (l.find("Access denied") == std::string::npos && l.find("File creation error") == std::string::npos &&
+                    l.find("Write failure") == std::string::npos && l.find("Invalid directory") == std::string::npos)
+                    continue;
+                error_report(cmd.substr(0, cmd.size() - st_.tmp_path.size() - 1) + ": " + l);
+                ok = false;
+                break;
+            }
+        } else {
             con_.run_command("DEL " + st_.inst_drive + "DALMO.TMP");
             con_.show("\n***********************************************");
             say(m_.no_space, st_.inst_drive);

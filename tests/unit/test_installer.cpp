@@ -236,6 +236,20 @@ TEST_F(InstallerTest, InsufficientInTheFirstLineStopsTheCopying) {
     EXPECT_FALSE(fs::exists(c + "/PRG/AFTER"));
 }
 
+TEST_F(InstallerTest, ATargetThatCannotBeWrittenStopsTheCopying) {
+    spit(c + "/PRG", "a file where the directory should be");
+    spit(a + "/ONE", "1");
+    spit(a + "/T.LST", "COPY MISSING %2\\MISSING\nCOPY ONE %2\\ONE\nCOPY ONE %2\\TWO\n");
+    ScriptConsole con;
+    con.execute = true;
+    Installer inst(con, kEnglish);
+    inst.state().inst_dir = "C:\\PRG\\";
+    inst.state().substitute = true;
+    EXPECT_FALSE(inst.copy_files("T.LST"));
+    EXPECT_EQ(con.commands, (Cmds{"COPY MISSING C:\\PRG\\MISSING>C:DALMO.TMP", "COPY ONE C:\\PRG\\ONE>C:DALMO.TMP"}));
+    EXPECT_EQ(con.screen, "\n\nError in installation: COPY ONE C:\\PRG\\ONE: Invalid directory\nPress any key!");
+}
+
 TEST_F(InstallerTest, KeysDuringTheCopying) {
     spit(a + "/T.LST", "ECHO 1\nECHO 2\nECHO 3\n");
     {   // The blank key shows the commands, twice hides them again.
