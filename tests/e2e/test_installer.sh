@@ -25,14 +25,15 @@ fresh() {
     mkdir -p "$TGT"
 }
 
-# start_install PROGRAM [ARGS...]: the installer in the session, from A:.
+# start_install PROGRAM [ARGS...]: the installer in the session, from A:
+# (under the command $LIMIT when set).
 start_install() {
     local prog=$1
     shift
     tmux -L "$SOCK" kill-server 2>/dev/null
     rm -f "$WORK/status"
     tmux -L "$SOCK" -f /dev/null new-session -d -s dm -x 80 -y 25 \
-        "cd '$DIST' && DALMO_DRIVES='A=$DIST;C=$TGT' ./$prog $*; echo \$? > '$WORK/status'; sleep 30"
+        "cd '$DIST' && ${LIMIT:-:} && DALMO_DRIVES='A=$DIST;C=$TGT' ./$prog $*; echo \$? > '$WORK/status'; sleep 30"
     tmux -L "$SOCK" set-option -g status off >/dev/null
 }
 
@@ -176,4 +177,16 @@ keys x
 [ -e "$TGT/DALMO.TMP" ] && fail "DALMO.TMP stayed"
 [ -e "$TGT/E/START.EDT" ] && fail "the copying went on after the full disk"
 [ -e "$TGT/E/DALMO.APU" ] || [ -e "$TGT/DALMO.BAT" ] && fail "parameters or DALMO.BAT written after a full disk"
+
+# A file-size limit: the write that passes it fails, and the copying stops.
+fresh
+LIMIT="ulimit -f 64" start_install install 'C:\\E'
+answer_yes
+wait_for "Write failure" || fail "the failed write went unnoticed"
+screen_text | grep -qF "Error in installation: COPY" || fail "the failed copy was not named"
+keys x
+wait_for "Not all files are moved!" || fail "no word that files are missing after the failed write"
+keys x
+[ "$(wait_exit)" = 1 ] || fail "the failed write did not end with 1"
+[ -e "$TGT/DALMO.BAT" ] && fail "DALMO.BAT written after a failed write"
 echo PASS
