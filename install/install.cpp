@@ -15,7 +15,6 @@
 #include "platform/keyboard.h"
 
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <poll.h>
@@ -107,10 +106,7 @@ private:
         ssize_t n;
         do n = ::read(0, &c, 1);
         while (n < 0 && errno == EINTR);
-        if (n <= 0) {
-            at_end_ = true;
-            return install::kEndOfInput;
-        }
+        if (n <= 0) return install::kEndOfInput;
         if (!g_have_terminal && (c == '\n' || c == '\r')) return -2;
         if (c == 0x1b && g_have_terminal) {
             pollfd p{0, POLLIN, 0};
@@ -131,8 +127,6 @@ private:
         }
         return c;
     }
-
-    bool at_end_ = false;
 };
 
 }  // namespace
