@@ -14,4 +14,8 @@ namespace platform {
 // program's, or 0/1 for the built-in commands).
 int run_dos_command(std::string_view line);
 
+// Whether Ctrl-C stopped the line that run_dos_command ran last (the
+// installer ends its copying then, as for '.').
+bool dos_command_interrupted();
+
 }  // namespace platform

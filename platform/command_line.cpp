@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <limits.h>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
@@ -312,6 +313,48 @@ int run_shell(std::string_view text) {
     return r.exit_status;
 }
 
+// ---- programs of the current directory
+
+// DOS ran a program it found in the current directory (X, X.COM, X.EXE)
+// before it searched anywhere else, and a DOS path names one directly:
+// "DM" after "CD \E" starts C:\E\DM, as DALMO.BAT does. A word with '/'
+// is a Unix path and stays the shell's.
+std::optional<std::string> program_file(const std::string& word) {
+    if (word.empty() || has_wild(word) || word.find('/') != std::string::npos ||
+        DosFs::is_null_device(word) || drive_only(word))
+        return std::nullopt;
+    for (const char* ext : {"", ".COM", ".EXE"}) {
+        const auto h = dfs().host_path(word + ext);
+        struct stat st{};
+        if (h && stat_ok(*h, st) && S_ISREG(st.st_mode) && ::access(h->c_str(), X_OK) == 0) return h;
+    }
+    return std::nullopt;
+}
+
+// The program runs in the current directory of the current drive, with
+// the rest of the line as its arguments.
+int run_program_file(const std::string& host, std::string_view text) {
+    std::vector<std::string> argv{host};
+    auto words = tokens(text);
+    for (std::size_t i = 1; i < words.size(); ++i) argv.push_back(cp437_to_utf8(words[i]));
+    char saved[PATH_MAX];
+    const bool have_saved = ::getcwd(saved, sizeof saved) != nullptr;
+    const auto here = dfs().host_path(".");
+    const bool moved = here && ::chdir(here->c_str()) == 0;
+    std::fflush(stdout);
+    const RunResult r = run_program(host, argv);
+    if (moved && have_saved && ::chdir(saved) != 0) {
+        // The old directory is gone; the DOS drives do not depend on it.
+    }
+    if (r.dos_error) {
+        sayln("Bad command or file name");
+        return 1;
+    }
+    if (r.signal == SIGINT) g_break.ctrl_c = true;
+    if (r.signal) return 128 + r.signal;
+    return r.exit_status;
+}
+
 // ---- dispatch
 
 using Handler = int (*)(Interp&, std::string_view);
@@ -372,6 +415,7 @@ int dispatch(Interp& in, std::string_view text) {
     }
     if (const Word w = builtin_word(text); w.run) return w.run(in, w.rest);
     if (auto b = batch_file(first_token(text))) return start_batch(in, *b, text, false);
+    if (auto p = program_file(first_token(text))) return run_program_file(*p, text);
     return run_shell(text);
 }
 
@@ -419,5 +463,7 @@ int run_dos_command(std::string_view line) {
     take_interrupt_signal();
     return broken() && status == 0 ? 1 : status;
 }
+
+bool dos_command_interrupted() { return interpreter::g_break.ctrl_c; }
 
 }  // namespace platform

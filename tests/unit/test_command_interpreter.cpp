@@ -419,3 +419,27 @@ TEST_F(InterpreterTest, TerminationEndsABatchLoop) {
 }
 
 }  // namespace
+
+// A program of the current directory runs before the shell is asked, in
+// that directory, with the rest of the line as its arguments; a DOS path
+// names one directly. A file that cannot run goes to the shell as before.
+TEST_F(InterpreterTest, AProgramOfTheCurrentDirectoryRuns) {
+    fs::create_directories(c + "/Bin");
+    spit(c + "/Bin/TOOL", "#!/bin/sh\npwd > out.txt\necho \"$@\" >> out.txt\nexit 3\n");
+    ::chmod((c + "/Bin/TOOL").c_str(), 0755);
+    spit(c + "/Bin/PLAIN", "not a program\n");
+    int status = -1;
+    run("CD \\BIN");
+    run("tool one two", &status);
+    EXPECT_EQ(status, 3);
+    EXPECT_EQ(slurp(c + "/Bin/out.txt"), c + "/Bin\none two\n");
+    run("CD \\");
+    run("C:\\BIN\\TOOL.EXE x", &status);  // no such file: the shell says so
+    EXPECT_NE(status, 3);
+    run("C:\\BIN\\TOOL x", &status);
+    EXPECT_EQ(status, 3);
+    EXPECT_EQ(slurp(c + "/out.txt"), c + "\nx\n");
+    run("CD \\BIN");
+    run("PLAIN", &status);
+    EXPECT_EQ(status, 127);
+}
