@@ -315,14 +315,33 @@ int run_shell(std::string_view text) {
 
 // ---- programs of the current directory
 
+// Whether the shell would find a bare command word on PATH.
+bool on_search_path(const std::string& word) {
+    const char* path = std::getenv("PATH");
+    if (!path) return false;
+    const std::string name = cp437_to_utf8(word);
+    for (std::string_view rest = path; !rest.empty();) {
+        const std::size_t colon = rest.find(':');
+        std::string dir(rest.substr(0, colon));
+        rest = colon == std::string_view::npos ? std::string_view{} : rest.substr(colon + 1);
+        if (dir.empty()) continue;  // the current directory: not taken from PATH
+        if (::access((dir + "/" + name).c_str(), X_OK) == 0) return true;
+    }
+    return false;
+}
+
 // DOS ran a program it found in the current directory (X, X.COM, X.EXE)
 // before it searched anywhere else, and a DOS path names one directly:
 // "DM" after "CD \E" starts C:\E\DM, as DALMO.BAT does. A word with '/'
-// is a Unix path and stays the shell's.
+// is a Unix path and stays the shell's, and so does a bare word the shell
+// finds on PATH: a file called LS in a data directory never takes the
+// place of ">ls".
 std::optional<std::string> program_file(const std::string& word) {
     if (word.empty() || has_wild(word) || word.find('/') != std::string::npos ||
         DosFs::is_null_device(word) || drive_only(word))
         return std::nullopt;
+    const bool bare = word.find('\\') == std::string::npos && word.find(':') == std::string::npos;
+    if (bare && on_search_path(word)) return std::nullopt;
     for (const char* ext : {"", ".COM", ".EXE"}) {
         const auto h = dfs().host_path(word + ext);
         struct stat st{};

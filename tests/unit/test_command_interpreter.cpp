@@ -442,4 +442,12 @@ TEST_F(InterpreterTest, AProgramOfTheCurrentDirectoryRuns) {
     run("CD \\BIN");
     run("PLAIN", &status);
     EXPECT_EQ(status, 127);
+    // A bare word the shell finds on PATH stays the shell's: a file of that
+    // name in the current directory never takes its place.
+    spit(c + "/Bin/TRUE", "#!/bin/sh\nexit 5\n");
+    ::chmod((c + "/Bin/TRUE").c_str(), 0755);
+    run("true", &status);
+    EXPECT_EQ(status, 0);
+    run(".\\TRUE", &status);  // named as a DOS path, it runs
+    EXPECT_EQ(status, 5);
 }
