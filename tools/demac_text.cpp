@@ -296,7 +296,8 @@ private:
     bool value(std::string& v, int at) {
         ++i_;
         for (;;) {
-            if (i_ >= t_.size() || t_[i_] == '\n') return fail(at, "a value without its closing '\"'");
+            if (i_ >= t_.size() || t_[i_] == '\n' || t_[i_] == '\r')
+                return fail(at, "a value without its closing '\"'");
             if (t_[i_] == '"') {
                 if (i_ + 1 < t_.size() && t_[i_ + 1] == '"') {
                     v += '"';

@@ -175,6 +175,22 @@ TEST(DemacText, LyingIndexesAreNamed) {
     }
 }
 
+// The build made the shipped error demac from its source: it ends cleanly
+// and says what happened.
+TEST(DemacText, TheShippedErrorDemacIsBuiltFromItsSource) {
+    std::ifstream in(DALMO_SYSTEM_DIR "/TUT/DALMOERR.TUT", std::ios::binary);
+    ASSERT_TRUE(in) << "TUT/DALMOERR.TUT is not in the system directory";
+    const std::string b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::ifstream src(DALMO_SOURCE_DIR "/system/TUT/DALMOERR.txt", std::ios::binary);
+    EXPECT_EQ(b, bytes_of(std::string((std::istreambuf_iterator<char>(src)), std::istreambuf_iterator<char>())));
+    ASSERT_GE(b.size(), 3u);
+    EXPECT_EQ(b.substr(b.size() - 3), "\x01T\xff");
+    const std::string text = demac_text::to_text(b);
+    EXPECT_NE(text.find("{T Notice text=\"The demac was stopped: a module reported an error. Press any key!\"}"),
+              std::string::npos) << text;
+    EXPECT_EQ(text.find("{F2}"), std::string::npos) << text;  // every control word complete
+}
+
 // The program itself: files in, files out, errors with file and line.
 TEST(DemacText, TheToolConvertsFilesAndBuildsLibraries) {
     dmtest::TempDir dir;
