@@ -270,7 +270,7 @@ Num sqrt_num(const Num& x, long sig) {
     if ((x.exp - k) % 2 != 0) ++k;
     const Nat c = shift(x.coef, k);
     Nat r = shift(Nat{1}, (static_cast<long>(c.size()) + 1) / 2);  // above the root
-    for (;;) {
+    for (int step = 0; step < 10000; ++step) {
         Nat rem;
         Nat next = divmod(add(r, divmod(c, r, rem)), Nat{2}, rem);
         if (cmp(next, r) >= 0) break;
@@ -298,6 +298,7 @@ Num ln_reduced(Num m, long p) {
     const Num one = num(1), near = div(num(101), num(100), p);
     long halvings = 0;
     while (cmp(m, near) > 0) {
+        if (halvings > 64) throw Failure{};
         m = sqrt_num(m, p);
         ++halvings;
     }
@@ -306,7 +307,7 @@ Num ln_reduced(Num m, long p) {
     const Num z2 = round_sig(mul(z, z), p);
     Num term = z, sum = z;
     const long last = z.mag() - p - 2;
-    for (long n = 3;; n += 2) {
+    for (long n = 3; n < 1000; n += 2) {
         term = round_sig(mul(term, z2), p);
         const Num t = div(term, num(n), p);
         if (t.zero() || t.mag() < last) break;
@@ -338,6 +339,7 @@ Num exp_num(const Num& x, long p) {
     long halvings = 0;
     const Num small = div(num(1), num(100), p);
     while (cmp(r.neg ? neg(r) : r, small) > 0) {
+        if (halvings > 64) throw Failure{};
         r = div(r, num(2), p + 2);
         ++halvings;
     }

@@ -2,6 +2,8 @@
 // can be, `accuracy` digits where it cannot, "ERR" for what has no value.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
 #include <string>
 
 #include "modules/sdk/decimal.h"
@@ -137,6 +139,55 @@ TEST(Decimal, DeepParenthesesAreRefusedNotOverflowed) {
     EXPECT_EQ(decimal::evaluate(std::string(50, '(') + "1" + std::string(50, ')'), 7), "1");
     EXPECT_EQ(decimal::evaluate(std::string(5000, '(') + "1" + std::string(5000, ')'), 7), "ERR");
     EXPECT_EQ(decimal::evaluate(std::string(5000, '-') + "1", 7), "ERR");
+}
+
+// Random decimals with up to 12 digits and up to 6 decimals against exact
+// integer arithmetic on the same values scaled by 10^6 (+ - %) or 10^12 (*).
+std::string scaled_text(__int128 v, int places) {
+    const bool negative = v < 0;
+    if (negative) v = -v;
+    std::string digits;
+    do {
+        digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(v % 10)));
+        v /= 10;
+    } while (v);
+    if (digits.size() <= static_cast<std::size_t>(places)) digits.insert(0, places + 1 - digits.size(), '0');
+    std::string s = digits.substr(0, digits.size() - places) + "." + digits.substr(digits.size() - places);
+    while (s.back() == '0') s.pop_back();
+    if (s.back() == '.') s.pop_back();
+    return negative && s != "0" ? "-" + s : s;
+}
+
+TEST(Decimal, ExactOperationsAgreeWithIntegers) {
+    std::mt19937_64 rng(3);
+    for (int round = 0; round < 3000; ++round) {
+        const auto pick = [&] {
+            const long long v = static_cast<long long>(rng() % 1000000000000ULL);
+            return static_cast<__int128>(rng() % 2 ? v : -v) / static_cast<long long>(std::pow(10, rng() % 7));
+        };
+        const __int128 a = pick(), b = pick();
+        const std::string ta = scaled_text(a, 6), tb = scaled_text(b, 6);
+        EXPECT_EQ(decimal::arith(ta, tb, "+", 7), scaled_text(a + b, 6)) << ta << " + " << tb;
+        EXPECT_EQ(decimal::arith(ta, tb, "-", 7), scaled_text(a - b, 6)) << ta << " - " << tb;
+        EXPECT_EQ(decimal::arith(ta, tb, "*", 7), scaled_text(a * b, 12)) << ta << " * " << tb;
+        if (b != 0) {
+            EXPECT_EQ(decimal::arith(ta, tb, "%", 7), scaled_text(a % b, 6)) << ta << " % " << tb;
+        }
+        EXPECT_EQ(decimal::evaluate("(" + ta + ")*(" + tb + ")-(" + ta + ")", 7), scaled_text(a * b - a * 1000000, 12));
+    }
+}
+
+// Token soup never crashes or hangs; it gives a number or ERR.
+TEST(Decimal, RandomExpressionsGiveANumberOrErr) {
+    std::mt19937 rng(5);
+    const char* tokens[] = {"1", "0", "2.5", "-", "+", "*", "/", "%", "^", "(", ")", "sqrt(", "ln(", "exp(",
+                            "abs(", "round(", ",", " ", "99", ".", "0.001", "x"};
+    for (int round = 0; round < 3000; ++round) {
+        std::string e;
+        for (int k = rng() % 30; k > 0; --k) e += tokens[rng() % std::size(tokens)];
+        const std::string r = decimal::evaluate(e, 4 + static_cast<int>(rng() % 13));
+        EXPECT_TRUE(r == "ERR" || decimal::is_number(r)) << e << " -> " << r;
+    }
 }
 
 TEST(Decimal, NumberSyntax) {
