@@ -32,7 +32,7 @@ install_to() {  # install_to PREFIX [DESTDIR]
 STAGE=$WORK/stage
 install_to /usr/local "$STAGE"
 LIB=$STAGE/usr/local/lib/dalmo
-for f in DM '!CLEAR' CBLOCK DALMO.APU DALMO.LAB START.EDT Q/EDQ.HLP INSTALLED D; do
+for f in DM '!CLEAR' CBLOCK ZUVOZER tutconv DALMO.APU DALMO.LAB START.EDT Q/EDQ.HLP TUT/DALMOERR.TUT INSTALLED D; do
     [ -e "$LIB/$f" ] || fail "the install has no $f"
 done
 [ -x "$LIB/DM" ] && [ -x "$LIB/!CLEAR" ] || fail "the programs were installed without execute rights"

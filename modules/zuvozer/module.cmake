@@ -1,0 +1,1 @@
+dm_module(zuvozer "ZUVOZER")

@@ -1,0 +1,225 @@
+// The text form of demac files and demac libraries (tools/demac_text.h,
+// the tool tutconv).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.h"
+#include "tools/demac_text.h"
+
+namespace {
+
+std::string bytes_of(const std::string& text) {
+    std::string b;
+    demac_text::Error e;
+    EXPECT_TRUE(demac_text::from_text(text, b, e)) << text << " -> line " << e.line << ": " << e.message;
+    return b;
+}
+
+void expect_round_trip(const std::string& b) {
+    const std::string text = demac_text::to_text(b);
+    std::string back;
+    demac_text::Error e;
+    ASSERT_TRUE(demac_text::from_text(text, back, e)) << "line " << e.line << ": " << e.message << "\n" << text;
+    ASSERT_EQ(back, b) << text;
+}
+
+TEST(DemacText, EveryByteValueSurvives) {
+    std::string all;
+    for (int c = 0; c < 256; ++c) {
+        expect_round_trip(std::string(1, static_cast<char>(c)));
+        all += static_cast<char>(c);
+    }
+    expect_round_trip(all);
+    std::string backwards(all.rbegin(), all.rend());
+    expect_round_trip(backwards);
+}
+
+TEST(DemacText, RandomFilesSurvive) {
+    std::mt19937 rng(9);
+    // Bytes that make control words and their words likely, and all others.
+    const std::string likely = std::string("\x01T@LXMEIJVCWDstaBbPpqgcwkKZ!=><NA") + "\xfe\xff ";
+    for (int round = 0; round < 3000; ++round) {
+        std::string b(rng() % 200, '\0');
+        for (char& c : b)
+            c = rng() % 3 ? likely[rng() % likely.size()] : static_cast<char>(rng() % 256);
+        expect_round_trip(b);
+    }
+}
+
+struct Case {
+    const char* text;
+    std::string bytes;
+};
+
+TEST(DemacText, TextAndBytes) {
+    const Case cases[] = {
+        {"SAVE X{Esc}", "SAVE X\x80"},
+        {"{F2}{Enter}{Alt-F3}{Shift-Tab}{F1}", std::string("\x01\x0d\xb1\xdc\x90")},
+        {"{enter}{ENTER}{Return}", "\r\r\r"},                 // without regard to case
+        {"a\nb\r\nc", "abc"},                                    // line breaks are layout
+        {"{{F2}", "{F2}"},
+        {"}", "}"},
+        {"{#0}{User}{#255}{Quiet}{Skip}", std::string("\0\0\xff\xf2\xfc", 5)},
+        {"ä{#132}Ö", "\x84\x84\x99"},
+        {"{-- a remark}x", "x"},
+        {"{T Jump target=\"Gstart\"}", "\x01TLGstart@"},
+        {"{T Label name=\"a b\"}", "\x01TXa b@"},
+        {"{T End}", "\x01T\xff"},
+        {"{T Repeat}", "\x01T\xfe"},
+        {"{T Evaluate}", "\x01TK"},
+        {"{T If type=\"N\" a=\"1\" b=\"C9\" less=\"G1\" equal=\"G2\" greater=\"G3\"}", "\x01TIN1@C9@G1@G2@G3@"},
+        {"{T Case value=\"1\" case=\"A\" case=\"B\" target=\"GA\" target=\"GB\" target=\"\"}", "\x01TJ1@A@B@@GA@GB@@"},
+        {"{T Case value=\"1\" target=\"G\"}", "\x01TJ1@@G@"},
+        {"{T Keys time=\"50\" keys=\"yn\" target=\"GY\" target=\"GN\"}", "\x01TV50@yn@GY@GN@"},
+        {"{T Goto p1=\"1\" p2=\"2\" p3=\"!\" p4=\"4\" p5=\"5\"}", "\x01Tg1@2@!@4@5@"},
+        {"{T Goto p1=\"1\" p2=\"2\" p3=\"3\"}", "\x01Tg1@2@3@"},
+        {"{T Arith n=\"2\" a=\"1\" op=\"+\" b=\"C0.5\"}", "\x01T=2@1@+@C0.5@"},
+        {"{T Notice text=\"say \"\"hi\"\" {{x} {#1}\"}", "\x01Tpsay \"hi\" {x} \x01@"},
+        {"{T   wait   count=\"10\" }", "\x01TW10@"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(bytes_of(c.text), c.bytes) << c.text;
+}
+
+TEST(DemacText, WritesKeysByLabelAndControlWordsSpelledOut) {
+    const std::string b = std::string("LOAD X\x80\x01TW10@\x01TX") + "top@ab \x0d" + "\x01T\xff";
+    EXPECT_EQ(demac_text::to_text(b),
+              "LOAD X{Esc}\n{T Wait count=\"10\"}\n{T Label name=\"top\"}\nab {Enter}\n{T End}\n");
+    // A control word that the file does not complete stays bytes; a blank
+    // before a line break is written so that it shows.
+    EXPECT_EQ(demac_text::to_text(std::string("a \x01TWabc")), "a {F2}TWabc\n");
+    EXPECT_EQ(demac_text::to_text(std::string("a \x0d")), "a {Enter}\n");
+    EXPECT_EQ(demac_text::to_text(std::string("a \x01TK")), "a{#32}\n{T Evaluate}\n");
+}
+
+struct Bad {
+    const char* text;
+    int line;
+    const char* message;
+};
+
+TEST(DemacText, BadSourcesSayWhatAndWhere) {
+    const Bad cases[] = {
+        {"ab\n{Foo}", 2, "unknown key label {Foo}"},
+        {"a\n\n{Enter", 3, "'{' without '}' on its line"},
+        {"{Enter\n}", 1, "'{' without '}' on its line"},
+        {"x{#256}", 1, "{#256}: a byte is {#n} with n from 0 to 255"},
+        {"{#}", 1, "{#}: a byte is {#n} with n from 0 to 255"},
+        {"a\tb", 1, "a control character (9) in the text: write {#9} or its label"},
+        {"\n{T Fly}", 2, "unknown control word {T Fly}"},
+        {"{T Wait}", 1, "{T Wait}: wants count=\"...\""},
+        {"{T Wait count=10}", 1, "{T Wait}: parameters are written name=\"value\""},
+        {"{T Wait count=\"1}", 1, "a value without its closing '\"'"},
+        {"{T Wait count=\"1\" more=\"2\"}", 1, "{T Wait}: wants count=\"...\""},
+        {"{T Wait count=\"a@b\"}", 1, "{T Wait}: a value cannot hold '@', which ends a word"},
+        {"{T Keys time=\"1\" keys=\"ab\" target=\"G\"}", 1,
+         "{T Keys}: wants time=\"...\" keys=\"...\" target=\"...\" target=\"...\""},
+        {"{T If type=\"NN\" a=\"\" b=\"\" less=\"\" equal=\"\" greater=\"\"}", 1,
+         "{T If}: the type is one character (N or A)"},
+        {"{T Case value=\"1\" case=\"\" target=\"\"}", 1,
+         "{T Case}: a case cannot be empty (the empty word ends the cases)"},
+        {"\xe2\x82\xac", 1, "a character that code page 437 does not have"},
+        {"\xff", 1, "the text is not UTF-8"},
+    };
+    for (const Bad& c : cases) {
+        std::string b;
+        demac_text::Error e;
+        EXPECT_FALSE(demac_text::from_text(c.text, b, e)) << c.text;
+        EXPECT_EQ(e.line, c.line) << c.text;
+        EXPECT_EQ(e.message, c.message) << c.text;
+    }
+}
+
+TEST(DemacText, LibraryIndexAsThePlayerReadsIt) {
+    const std::vector<demac_text::Member> members = {
+        {"intro", "Hello\x01T\xff"}, {"Part-2", std::string(1000, 'x')}, {"c", ""}, {"d", "abc"}};
+    std::string lib, error;
+    ASSERT_TRUE(demac_text::build_library(members, lib, error)) << error;
+    std::vector<demac_text::IndexEntry> index;
+    ASSERT_TRUE(demac_text::read_index(lib, index, error)) << error;
+    ASSERT_EQ(index.size(), members.size());
+    for (std::size_t k = 0; k < members.size(); ++k) {
+        EXPECT_EQ(index[k].name, members[k].name);
+        EXPECT_EQ(lib.substr(static_cast<std::size_t>(index[k].offset), members[k].bytes.size()), members[k].bytes);
+    }
+    EXPECT_EQ(lib.substr(0, 47), "LIBRARY@4@#intro 47@#Part-2 55@#c 1055@#d 1055@");
+    EXPECT_FALSE(demac_text::build_library({{"a b", ""}}, lib, error));
+    EXPECT_FALSE(demac_text::build_library({{"a", ""}, {"A", ""}}, lib, error));
+    EXPECT_EQ(error, "member A twice");
+    EXPECT_FALSE(demac_text::build_library({{"", ""}}, lib, error));
+}
+
+TEST(DemacText, LyingIndexesAreNamed) {
+    const struct {
+        std::string lib;
+        const char* error;
+    } cases[] = {
+        {"LIBRARY@2@#a 16@", "the file ends inside the index"},
+        {"LIBRARY@-1@", "the member count \"-1\" is no number"},
+        {"LIBRARY@99999999999@#a 1@", "the member count \"99999999999\" is no number"},
+        {"LIBRARY@1@#a 900@xyz", "index entry \"#a 900\": the offset is not within the members"},
+        {"LIBRARY@1@#a -5@xyz", "index entry \"#a -5\": the offset is not within the members"},
+        {"LIBRARY@1@#a@xyz", "index entry \"#a\" is not a mark, a name, a blank and an offset"},
+        {"LIBRARY", "the file ends inside the first word"},
+        {std::string(100, 'w') + "@1@", "the first word is longer than 99 bytes"},
+    };
+    for (const auto& c : cases) {
+        std::vector<demac_text::IndexEntry> index;
+        std::string error;
+        EXPECT_FALSE(demac_text::read_index(c.lib, index, error)) << c.lib;
+        EXPECT_EQ(error, c.error) << c.lib;
+    }
+}
+
+// The build made the shipped error demac from its source: it ends cleanly
+// and says what happened.
+TEST(DemacText, TheShippedErrorDemacIsBuiltFromItsSource) {
+    std::ifstream in(DALMO_SYSTEM_DIR "/TUT/DALMOERR.TUT", std::ios::binary);
+    ASSERT_TRUE(in) << "TUT/DALMOERR.TUT is not in the system directory";
+    const std::string b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::ifstream src(DALMO_SOURCE_DIR "/system/TUT/DALMOERR.txt", std::ios::binary);
+    EXPECT_EQ(b, bytes_of(std::string((std::istreambuf_iterator<char>(src)), std::istreambuf_iterator<char>())));
+    ASSERT_GE(b.size(), 3u);
+    EXPECT_EQ(b.substr(b.size() - 3), "\x01T\xff");
+    const std::string text = demac_text::to_text(b);
+    EXPECT_NE(text.find("{T Notice text=\"The demac was stopped: a module reported an error. Press any key!\"}"),
+              std::string::npos) << text;
+    EXPECT_EQ(text.find("{F2}"), std::string::npos) << text;  // every control word complete
+}
+
+// The program itself: files in, files out, errors with file and line.
+TEST(DemacText, TheToolConvertsFilesAndBuildsLibraries) {
+    dmtest::TempDir dir;
+    const std::string d = dir.path() + "/", tool = DALMO_SYSTEM_DIR "/tutconv";
+    const auto write = [&](const std::string& name, const std::string& s) { std::ofstream(d + name, std::ios::binary) << s; };
+    const auto read = [&](const std::string& name) {
+        std::ifstream in(d + name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    const auto run = [](const std::string& cmd) { return std::system((cmd + " 2>&1 >/dev/null").c_str()); };
+    std::string all;
+    for (int c = 0; c < 256; ++c) all += static_cast<char>(c);
+    write("ALL.TUT", all);
+    ASSERT_EQ(run(tool + " text " + d + "ALL.TUT " + d + "all.txt"), 0);
+    ASSERT_EQ(run(tool + " tut " + d + "all.txt " + d + "BACK.TUT"), 0);
+    EXPECT_EQ(read("BACK.TUT"), all);
+    write("one.txt", "ONE{Enter}");
+    ASSERT_EQ(run(tool + " lib " + d + "LIB.TUT " + d + "one.txt second=" + d + "ALL.TUT"), 0);
+    std::vector<demac_text::IndexEntry> index;
+    std::string error;
+    ASSERT_TRUE(demac_text::read_index(read("LIB.TUT"), index, error)) << error;
+    ASSERT_EQ(index.size(), 2u);
+    EXPECT_EQ(index[0].name, "one");
+    EXPECT_EQ(read("LIB.TUT").substr(static_cast<std::size_t>(index[0].offset), 4), "ONE\r");
+    EXPECT_EQ(index[1].name, "second");
+    write("bad.txt", "fine\nalso fine\n{F2}{Nokey}\n");
+    const std::string out = d + "err.out";
+    EXPECT_NE(std::system((tool + " tut " + d + "bad.txt " + d + "BAD.TUT 2>" + out).c_str()), 0);
+    EXPECT_EQ(read("err.out"), "tutconv: " + d + "bad.txt:3: unknown key label {Nokey}\n");
+}
+
+}  // namespace

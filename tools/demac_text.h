@@ -1,0 +1,57 @@
+// The readable text form of demac files (.TUT) and the building of demac
+// libraries, for the tool tutconv and the build.
+//
+// The text form, UTF-8:
+//   - Line breaks are layout only: they stand for no byte.
+//   - A printable character stands for itself, a letter of code page 437
+//     (a-umlaut, box drawing, ...) for its byte; "{{" stands for '{'.
+//   - {Label} is a key by its label, without regard to case: {F2} {Enter}
+//     {Esc} {Alt-F3} {Shift-Tab} ... (the special-key set), and the bytes
+//     the player treats apart: {User} 0 (one key from the keyboard), {Quiet}
+//     242 (key display off), {Skip} 252 (skipped).
+//   - {#n} is the byte n (0..255), for every byte that has no other form.
+//   - {-- text} is a remark of the source; it stands for nothing.
+//   - {T Name param="value" ...} is a control word: F2, T, the control
+//     letter that Name spells and its parameter words, each ended by '@' in
+//     the file. In a value "" stands for '"', and {#n} {{ work as outside;
+//     a value cannot hold '@', which ends a word.
+// to_text writes every byte sequence so that from_text gives it back byte
+// for byte; an F2 T whose words the file does not complete stays as {F2}T
+// and plain bytes.
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace demac_text {
+
+std::string to_text(std::string_view bytes);
+
+struct Error {
+    int line = 0;
+    std::string message;
+};
+// False with the line and a message when the text is not a demac text.
+bool from_text(std::string_view text, std::string& bytes, Error& error);
+
+// A demac library: an index of words, then the members one after another.
+// The index: a first word "LIBRARY", a word holding the number n of members,
+// and n entry words '#', name, a blank, the decimal byte offset of the
+// member from the start of the file. The player looks a member up by name
+// without regard to case.
+struct Member {
+    std::string name;
+    std::string bytes;
+};
+bool build_library(const std::vector<Member>& members, std::string& out, std::string& error);
+
+struct IndexEntry {
+    std::string name;
+    long offset = 0;
+};
+// Reads the index as the player does, and checks what the player would
+// trip on: words over 99 bytes, a count that is no number or larger than
+// the entries, offsets beyond the file.
+bool read_index(std::string_view library, std::vector<IndexEntry>& entries, std::string& error);
+
+}  // namespace demac_text
