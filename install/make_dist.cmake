@@ -12,7 +12,7 @@ foreach(p IN LISTS PROGRAMS)
 endforeach()
 
 # Diskette 1: DM, the modules, the parameters, the key labels, the start
-# field. Optional parts: the help texts (HELP, diskette 2) and the example
+# field, the shipped demacs. Optional parts: the help texts (HELP, diskette 2) and the example
 # module (EXAMPLES). What a run of DM left behind (DALMO.EDT) stays out.
 set(optional "!PYDEMO")
 file(GLOB files RELATIVE ${SYSTEM_DIR} ${SYSTEM_DIR}/*)
@@ -37,6 +37,16 @@ foreach(f IN LISTS core)
   string(APPEND lst "COPY ${f} %2\\${f}\n")
 endforeach()
 string(APPEND lst "COPY DALMO.APU %2\\DALMO.APU\n")
+# The shipped demacs (the error demac among them) belong to the system.
+file(GLOB demacs RELATIVE ${SYSTEM_DIR}/TUT ${SYSTEM_DIR}/TUT/*)
+if(demacs)
+  file(MAKE_DIRECTORY ${DIST_DIR}/TUT)
+  string(APPEND lst "MD %2\\TUT\n")
+  foreach(f IN LISTS demacs)
+    file(COPY ${SYSTEM_DIR}/TUT/${f} DESTINATION ${DIST_DIR}/TUT)
+    string(APPEND lst "COPY TUT\\${f} %2\\TUT\\${f}\n")
+  endforeach()
+endif()
 string(APPEND lst "# The help texts, diskette 2\n??HELP H\n//&DISK2\n")
 string(APPEND lst "MD %2\\Q\n")
 file(GLOB help RELATIVE ${SYSTEM_DIR}/Q ${SYSTEM_DIR}/Q/*)
