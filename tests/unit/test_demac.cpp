@@ -2,6 +2,7 @@
 // recorded through the key reader as the main loop reads keys.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +10,7 @@
 
 #include "editor/activate/activation.h"
 #include "editor/app/dispatcher.h"
+#include "editor/app/startup.h"
 #include "editor/base/edit_field.h"
 #include "editor/base/key_input.h"
 #include "editor/base/params.h"
@@ -365,6 +367,143 @@ TEST_F(Demac, RepeatedRecordingRunsUntilDot) {
     platform::Keyboard::instance().inject({'.', 0});
     play();
     EXPECT_EQ(text(1).find_first_not_of('r'), std::string::npos);
+}
+
+// Step mode: each key waits for the user; a wrong key sounds the bell, Home
+// names the demac, LEFT skips; F1 during playback turns step mode on.
+TEST_F(Demac, StepModeWaitsForTheKey) {
+    write("S.TUT", F2T + "D2@" + "ab");
+    ASSERT_EQ(start({"TUTOR", "S"}), 1);
+    auto& kb = platform::Keyboard::instance();
+    kb.inject_after(1000, {'x', 0});   // wrong: bell
+    kb.inject_after(1000, {0, 71});    // Home: bell and the demac's name
+    kb.inject_after(1000, {'a', 0});
+    kb.inject_after(1000, {0, 75});    // LEFT lets b through
+    const int bells = ed.bells();
+    play();
+    EXPECT_EQ(text(1), "ab");
+    EXPECT_EQ(ed.bells() - bells, 2);
+    EXPECT_TRUE(ed.screen_shows("S.TUT-"));
+    // Unanswered, the wait ends after ten seconds by itself.
+    write("T.TUT", F2T + "D2@" + "c");
+    ASSERT_EQ(start({"TUTOR", "T"}), 1);
+    play();
+    EXPECT_EQ(text(1), "abc");
+}
+
+TEST_F(Demac, KeysDuringPlayback) {
+    std::string keys;
+    for (int i = 0; i < 90; ++i) keys += "k\x0d";
+    write("K.TUT", F2T + "D1@" + keys);
+    ASSERT_EQ(start({"TUTOR", "K"}), 1);
+    for (int i = 0; i < 45; ++i) ed.key('-');
+    for (int i = 0; i < 50; ++i) step();
+    EXPECT_EQ(dm::shm->demac_delay, 40);
+    for (int i = 0; i < 45; ++i) ed.key('+');
+    for (int i = 0; i < 50; ++i) step();
+    EXPECT_EQ(dm::shm->demac_delay, 1);
+    ed.ext(59);     // F1: step mode
+    later_keys(1);  // no answer: each step wait ends after its ten seconds
+    step();
+    EXPECT_EQ(dm::shm->demac_display, 2);
+    EXPECT_EQ(dm::shm->demac_delay, 2);
+    play();
+    std::size_t typed = 0;
+    for (int i = 1; i <= 100; ++i) {
+        const std::string t = text(i);
+        typed += static_cast<std::size_t>(std::count(t.begin(), t.end(), 'k'));
+    }
+    EXPECT_EQ(typed, 90u);  // the speed keys took no played key
+    EXPECT_EQ(dm::shm->demac_level, 0);
+}
+
+TEST_F(Demac, TimedKeyChoice) {
+    const std::string word = F2T + "VC50@xyn@G1@G2@G3@" + F2T + "X1@1" + F2T + "\xff" + F2T + "X2@2" + F2T + "\xff" +
+                             F2T + "X3@3";
+    write("V.TUT", word);
+    struct { int key; const char* typed; } cases[] = {{0, "1"}, {'n', "3"}, {'y', "2"}, {'q', "1"}};
+    for (auto& c : cases) {
+        ed.set_line(1, "*");
+        dm::shm->cur_col = 1;
+        ASSERT_EQ(start({"TUTOR", "V"}), 1);
+        if (c.key) platform::Keyboard::instance().inject_after(2000, {static_cast<std::uint8_t>(c.key), 0});
+        play();
+        EXPECT_EQ(text(1), c.typed) << char(c.key);
+    }
+}
+
+// F2 Esc activates line after line and stops at the first empty one.
+TEST_F(Demac, RunModeStopsAtAnEmptyLine) {
+    ed.set_line(1, "*PATH A:\\");
+    ed.set_line(2, "*PATH B:\\");
+    ed.set_line(3, "*");
+    ed.set_line(4, "*PATH C:\\");
+    ed.place(1, 1, 1, 1);
+    ed.ext(60); ed.key(27);
+    ed.run_keys();
+    EXPECT_STREQ(dm::shm->edisk, "B:\\");
+    EXPECT_EQ(dm::shm->cur_row, 3);
+    EXPECT_EQ(dm::shm->run_mode, 0);
+}
+
+TEST_F(Demac, PrefixEditingKeys) {
+    std::ofstream(ed.sysdir() + "/DALMO.APU") << "Mk=macro\n";
+    ASSERT_EQ(dm::read_params("DALMO.APU"), 1);
+    ed.set_line(2, "*gone");
+    ed.place(1, 2, 1, 1);
+    ed.ext(113);                 // Alt-F10 deletes line 2
+    ed.ext(60); ed.ext(112);     // F2 Alt-F9 brings it back below the cursor
+    ed.run_keys();
+    EXPECT_EQ(text(2), "");
+    EXPECT_EQ(text(3), "gone");
+    EXPECT_EQ(dm::current_line(), 3);
+    ed.place(1, 5, 1, 1);
+    ed.ext(60); ed.key('k');
+    ed.run_keys();
+    EXPECT_EQ(text(5), "macro");
+    ed.place(1, 5, 1, 3);
+    ed.ext(60); ed.ext(60);      // F2 F2: to the window's right edge
+    ed.run_keys();
+    EXPECT_EQ(dm::shm->cur_col, dm::shm->ec3);
+    EXPECT_EQ(dm::shm->first_col, 1);
+    ed.ext(60); ed.ext(60);      // again: one window width on, not past the line
+    ed.run_keys();
+    EXPECT_EQ(dm::shm->first_col, dm::shm->last_col - dm::shm->ec3 + 1);
+}
+
+TEST_F(Demac, StartedWithTheEditor) {
+    write("ST.TUT", "s");
+    dm::copy_text(dm::startup.start_demac, "ST");
+    dm::startup.start_mode = 1;
+    dm::start_first_demac();
+    EXPECT_EQ(tut(), "(start)@");
+    play();
+    EXPECT_EQ(text(1), "s");
+}
+
+// A module may remove the demac file while it is suspended.
+TEST_F(Demac, FileRemovedWhileSuspended) {
+    write("G.TUT", "abc");
+    ASSERT_EQ(start({"TUTOR", "G"}), 1);
+    step();
+    dm::suspend_demac_file();
+    fs::remove(ed.sysdir() + "/G.TUT");
+    later_keys(1);
+    dm::resume_demac_file();
+    EXPECT_EQ(dm::shm->demac_mode, 0);
+    EXPECT_TRUE(said("Demac"));
+    EXPECT_TRUE(said("not found!"));
+    EXPECT_EQ(text(1), "a");
+}
+
+// F2 y in a called demac takes the key from its caller.
+TEST_F(Demac, RelayKeyFromTheCaller) {
+    write("OUT.TUT", std::string("\x01;IN\x0d") + "q" + "z");
+    write("IN.TUT", "\x01y" "\x01=");
+    ASSERT_EQ(start({"TUTOR", "OUT"}), 1);
+    dm::shm->tutstack[0] = 0;
+    play();
+    EXPECT_EQ(text(1), "qz");  // q came to IN, not to the field
 }
 
 // F2 commands that push facts and write entries.
