@@ -22,6 +22,7 @@
 #include "editor/edit/char_entry.h"
 #include "editor/edit/field_display.h"
 #include <unistd.h>
+#include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "support/headless_editor.h"
 
@@ -389,6 +390,15 @@ TEST_F(Demac, StepModeWaitsForTheKey) {
     ASSERT_EQ(start({"TUTOR", "T"}), 1);
     play();
     EXPECT_EQ(text(1), "abc");
+    // At full speed step mode does not wait (the test clock stands still).
+    write("U.TUT", F2T + "tC0@" + F2T + "D2@" + "u");
+    ASSERT_EQ(start({"TUTOR", "U"}), 1);
+    step();  // t: the delay is 0 from here on
+    const std::uint64_t t0 = platform::monotonic_ms();
+    for (int i = 0; i < 2; ++i) step();
+    EXPECT_EQ(text(1), "abcu");
+    EXPECT_EQ(platform::monotonic_ms() - t0, 0u);
+    play();
 }
 
 TEST_F(Demac, KeysDuringPlayback) {
