@@ -241,12 +241,13 @@ int open_demac(const char* name, const char* mode) {
     char file_part[128];
     copy_text(file_part, name);
     bool same_file = false;
-    if (char* dash = std::strchr(file_part, '-')) {
+    const bool writing = mode[0] == 'w';
+    // A recording is a whole file: a '-' in its name names no member.
+    if (char* dash = writing ? nullptr : std::strchr(file_part, '-')) {
         *dash = 0;
         std::snprintf(player.member, sizeof player.member, "%.61s ", dash + 1);
         same_file = file_part[0] == '*';
     }
-    const bool writing = mode[0] == 'w';
     std::FILE* f = nullptr;
     if (same_file) {
         f = try_open(shm->demac_path, mode);
