@@ -100,6 +100,27 @@ wait_for "Too many nested demacs!" || fail "the seventh start was not refused"
 keys Space
 wait_for "TUTOR $D\\N1123456" || fail "six levels did not play"
 
+# --- A repeated recording plays until '.' -----------------------------------
+keys Enter
+keys F2 T
+wait_for "S=Start definition" || fail "no start menu for the repeat"
+keys S
+wait_for "Define a demac: Name of file ?" || fail "S asks no name for the repeat"
+keys -l "$D\\REP"
+keys Enter
+keys -l "r"
+keys F2 T
+wait_for "R=Repeat" || fail "no recording menu for the repeat"
+keys R
+wait_for "rrrrrrrrrr" || fail "the repeated recording does not repeat"
+keys .
+sleep 0.5
+before=$(window)
+sleep 0.5
+[ "$(window)" = "$before" ] || fail "'.' did not stop the repeat"
+keys -l "Z"
+wait_for "rZ" || fail "the keyboard does not type after the repeat"
+
 # --- Run mode ----------------------------------------------------------------
 keys Home PageDown
 keys -l "PATH C:\\"
