@@ -50,6 +50,7 @@ void menu_prompt(const char* text) {
 }
 
 void menu_done() {
+    show_header_marks();
     place_cursor(shm->er3 + 1, 1);
     clear_to_eol(kShadowNormal);
     shm->msg_shadow = kShadowNormal;
@@ -164,6 +165,7 @@ bool playback_keyboard() {
         if (settings.break_demac[0]) {
             shm->demac_level = 1;
             go_to(settings.break_demac);
+            show_header_marks();
             return true;
         }
         end_all_playback();
@@ -198,10 +200,18 @@ void refresh_clock() {
     place_cursor(shm->cur_row, shm->cur_col);
 }
 
+void show_header_marks() {
+    const bool running = shm->demac_level > 0;
+    const char marks[2] = {static_cast<char>(screen.prefix_mark),
+                           running ? static_cast<char>('0' + shm->demac_level) : ' '};
+    write_screen(marks, 2, running ? kShadowDemacHeader : kShadowHeader, 1, 1);
+}
+
 void end_all_playback() {
     shm->demac_mode = 0;
     shm->demac_level = 0;
     close_file();
+    show_header_marks();
 }
 
 void demac_error() {
@@ -419,6 +429,7 @@ void end_level() {
         return;
     }
     shm->demac_display = s.display;
+    show_header_marks();
 }
 
 int play_next_key() {
@@ -430,6 +441,7 @@ int play_next_key() {
             std::memcpy(shm->tutstack, "ERR", 3);
             shm->demac_level = 1;
             go_to(player.error_name);
+            show_header_marks();
             if (shm->demac_mode != 2) return 0;
         }
         code = next_file_byte();
@@ -532,6 +544,7 @@ int start_demac_words(std::vector<std::string> words) {
     } else {
         shm->demac_level = 0;
     }
+    show_header_marks();
     if (rebuilt) edit.ref_c1 = 0;
     return found;
 }

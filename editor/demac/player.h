@@ -53,6 +53,8 @@ void demac_error();
 // Every level ends: mode and level 0, the file closed.
 void end_all_playback();
 void refresh_clock();
+// The header's first two cells: the F2 mark and the level digit.
+void show_header_marks();
 void recording_failed();
 // A word of the demac file: bytes up to '@', at most 99. False after a
 // demac error (too long, or the file ended inside it).

@@ -436,11 +436,11 @@ void find_char_in_line(std::uint8_t ch) {
 
 void prefix_command() {
     screen.prefix_mark = 0xFE;
-    draw_header_columns();
+    show_header_marks();
     const int k = read_key();
     const bool special = keys.special_key != 0;
     screen.prefix_mark = ' ';
-    draw_header_columns();
+    show_header_marks();
     if (special) special_second(k);
     else char_second(k);
 }

@@ -217,14 +217,18 @@ TEST_F(Demac, NestingReturnsLevelByLevel) {
     write("C.TUT", "c");
     ASSERT_EQ(start({"TUTOR", "A"}), 1);
     int deepest = 0;
+    char deepest_shown = ' ';
     later_keys(1);
     for (int i = 0; i < 1000 && dm::shm->demac_mode != 0; ++i) {
         step();
         deepest = std::max<int>(deepest, dm::shm->demac_level);
+        deepest_shown = std::max(deepest_shown, ed.row(1)[1]);  // the level digit in the header
     }
     EXPECT_EQ(text(1), "a1b1cb2a2");
     EXPECT_EQ(deepest, 3);
+    EXPECT_EQ(deepest_shown, '3');
     EXPECT_EQ(dm::shm->demac_level, 0);
+    EXPECT_EQ(ed.row(1)[1], ' ');
 }
 
 TEST_F(Demac, SeventhNestedDemacStopsAll) {
