@@ -7,6 +7,7 @@
 #include "editor/activate/edit_file.h"
 #include "editor/activate/module_start.h"
 #include "editor/base/edit_field.h"
+#include "editor/base/hooks.h"
 #include "editor/base/key_input.h"
 #include "editor/base/params.h"
 #include "editor/base/screen.h"
@@ -221,10 +222,10 @@ void control_word() {
             break;
         }
         case 'K': {
-            std::snprintf(shm->module_info, sizeof shm->module_info, "%d", prefix.tut_index);
+            std::snprintf(shm->module_info, sizeof shm->module_info, "%d", demac.tut_index);
             set_module_name("ZUVOZER");
             start_module("");
-            prefix.tut_index = 0;
+            demac.tut_index = 0;
             break;
         }
         case 'Z': if (read_word(w)) tut_cut(num(w)); break;

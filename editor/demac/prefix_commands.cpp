@@ -306,7 +306,7 @@ void char_second(int k) {
             break;
         }
         case '0': shm->tutstack[0] = 0; break;
-        case 'i': prefix.tut_index = static_cast<std::int16_t>(read_key() - '0'); break;
+        case 'i': demac.tut_index = static_cast<std::int16_t>(read_key() - '0'); break;
         case 'R': case 'r': push_result(num_text(line) + "@" + num_text(col)); break;
         case 'L': prefix_l(read_key()); break;
         case 'X': {
@@ -377,7 +377,7 @@ void char_second(int k) {
         case 'A': settings.insert_lines = 1; break;
         case 'a': settings.insert_lines = 0; break;
         case 'I': screen.insert_mode = 0; settings.insert_type = 1; cursor_for_mode(); break;
-        case 'b': reset_editing_modes(); prefix.tut_index = 0; redraw(); break;
+        case 'b': reset_editing_modes(); redraw(); break;
         case 'S': case 's': shadow_edit(); break;
         case 'J': case 'j': block_operation(-1, -1); break;
         case 'Q': demac.demac_hide = 1; break;
@@ -399,9 +399,9 @@ void char_second(int k) {
 void set_prefix_dispatcher(int (*dispatch)(int)) { g_dispatch = dispatch; }
 
 void push_result(const std::string& text) {
-    if (prefix.tut_index >= 1) {
-        const int n = prefix.tut_index;
-        prefix.tut_index = 0;
+    if (demac.tut_index >= 1) {
+        const int n = demac.tut_index;
+        demac.tut_index = 0;
         set_entry(text, n);
         return;
     }

@@ -8,7 +8,6 @@
 namespace dm {
 
 struct PrefixState {
-    std::int16_t tut_index = 0;  // entry the next push replaces (1 or more)
     char tut_copy[256] = "";
     std::uint16_t bookmarks[9][4] = {};  // slots 1..8: first_line, cur_row, first_col, cur_col
     bool run_mode_active = false;

@@ -446,6 +446,37 @@ TEST_F(Demac, TimedKeyChoice) {
     }
 }
 
+// W waits count x delay x 50 ms, not at full speed.
+TEST_F(Demac, Pause) {
+    write("W.TUT", F2T + "W10@" + F2T + "tC0@" + F2T + "W10@" + "w");
+    ASSERT_EQ(start({"TUTOR", "W"}), 1);
+    later_keys(1);  // a key an hour on: the pause is not broken
+    std::uint64_t t0 = platform::monotonic_ms();
+    step();
+    EXPECT_EQ(platform::monotonic_ms() - t0, 3 * 20 + 1000u);  // F2, T, W at delay 2, then the pause
+    step();
+    t0 = platform::monotonic_ms();
+    step();
+    EXPECT_EQ(platform::monotonic_ms() - t0, 0u);
+    play();
+    EXPECT_EQ(text(1), "w");
+}
+
+// P shows its text and waits for the key that follows it.
+TEST_F(Demac, PromptWaitsForItsKey) {
+    write("P.TUT", F2T + "P3@5@Hello there@" + "x");
+    ASSERT_EQ(start({"TUTOR", "P"}), 1);
+    auto& kb = platform::Keyboard::instance();
+    kb.inject_after(1000, {'y', 0});  // not the key asked for: bell
+    kb.inject_after(1000, {'x', 0});
+    const int bells = ed.bells();
+    step();
+    EXPECT_EQ(ed.bells() - bells, 1);
+    EXPECT_FALSE(ed.screen_shows("Hello there"));  // the prompt's line is shown again
+    play();
+    EXPECT_EQ(text(1), "x");
+}
+
 // F2 Esc activates line after line and stops at the first empty one.
 TEST_F(Demac, RunModeStopsAtAnEmptyLine) {
     ed.set_line(1, "*PATH A:\\");
