@@ -360,6 +360,27 @@ TEST_F(Demac, RecordingIntoAnUnwritableDirectory) {
     EXPECT_EQ(text(1), "ok");
 }
 
+// A disk that fills while recording: the message, the recording stops, the
+// key that found the disk full still acts and the editor goes on.
+TEST_F(Demac, RecordingOntoAFullDisk) {
+    ed.ext(60); ed.key('T'); ed.key('S'); ed.text("FULL"); ed.key(13);
+    ed.run_keys();
+    ASSERT_EQ(dm::shm->demac_mode, 1);
+    std::FILE* full = std::fopen("/dev/full", "wb");
+    if (!full) GTEST_SKIP() << "no /dev/full";
+    std::fclose(dm::player.file);
+    dm::player.file = full;
+    ed.key('a');
+    ed.ext(104);  // the answer to the message
+    ed.key('b');
+    ed.run_keys();
+    EXPECT_TRUE(said("Cannot write demac"));
+    EXPECT_EQ(dm::shm->demac_mode, 0);
+    EXPECT_EQ(dm::shm->demac_level, 0);
+    EXPECT_EQ(dm::player.file, nullptr);
+    EXPECT_EQ(text(1), "ab");
+}
+
 TEST_F(Demac, RepeatedRecordingRunsUntilDot) {
     ed.ext(60); ed.key('T'); ed.key('S'); ed.text("REP"); ed.key(13);
     ed.text("r");
