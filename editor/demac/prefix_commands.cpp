@@ -320,7 +320,7 @@ void char_second(int k) {
                 push_result(" ");
                 break;
             }
-            int a = col, b = col;
+            int a = std::max(col, 1), b = a;  // never the control column
             while (a > 1 && l[a - 1] != ' ') --a;
             while (b < shm->last_col && l[b + 1] != ' ') ++b;
             push_result(std::string(reinterpret_cast<const char*>(l) + a, b - a + 1));
