@@ -381,6 +381,23 @@ TEST_F(Demac, RecordingOntoAFullDisk) {
     EXPECT_EQ(text(1), "ab");
 }
 
+// A recording can call a demac: the recording file waits meanwhile and the
+// recording goes on where it stopped.
+TEST_F(Demac, RecordingCallsADemac) {
+    write("C.TUT", "c");
+    ed.ext(60); ed.key('T'); ed.key('S'); ed.text("REC"); ed.key(13);
+    ed.text("a"); ed.ext(60); ed.text("!C"); ed.key(13);
+    ed.run_keys();
+    auto& kb = platform::Keyboard::instance();
+    for (platform::PcKey k : {platform::PcKey{'b', 0}, platform::PcKey{0, 60}, platform::PcKey{'T', 0},
+                              platform::PcKey{'E', 0}})
+        kb.inject_after(1000, k);
+    for (int i = 0; i < 20 && (dm::shm->demac_mode != 0 || dm::shm->demac_level != 0); ++i) step();
+    EXPECT_EQ(dm::shm->demac_mode, 0);
+    EXPECT_EQ(text(1), "acb");
+    EXPECT_EQ(read("REC.TUT"), std::string("a\x01!C\x0d" "b\x01T\xff"));
+}
+
 TEST_F(Demac, RepeatedRecordingRunsUntilDot) {
     ed.ext(60); ed.key('T'); ed.key('S'); ed.text("REP"); ed.key(13);
     ed.text("r");
