@@ -287,6 +287,7 @@ void reset_editing_modes() {
     settings.insert_type = 1;
     screen.notice_text = nullptr;
     screen.notice_shadow = '1';
+    demac.tut_index = 0;
 }
 
 void video_reset() {

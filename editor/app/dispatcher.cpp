@@ -16,6 +16,7 @@
 #include "editor/edit/line_copy.h"
 #include "editor/edit/line_editing.h"
 #include "editor/edit/field_display.h"
+#include "editor/demac/prefix_commands.h"
 
 namespace dm {
 
@@ -52,7 +53,8 @@ void next_typing_shadow() {
 // The keys that work on a protected line as well.
 bool dispatch_anywhere(int code) {
     switch (code) {
-        case CODE_PREFIX: case CODE_EXEC: case CODE_HELP: case CODE_F3:
+        case CODE_PREFIX: prefix_command(); return true;
+        case CODE_EXEC: case CODE_HELP: case CODE_F3:
         case CODE_FIND: case CODE_KEYACTIV:
             module_key(code);
             return true;

@@ -16,7 +16,8 @@
 #include "editor/base/params.h"
 #include "editor/base/screen.h"
 #include "editor/base/window_size.h"
-#include "editor/demac/demac_hooks.h"
+#include "editor/demac/player.h"
+#include "editor/demac/prefix_commands.h"
 #include "editor/edit/char_entry.h"
 #include "editor/edit/edit_state.h"
 #include "editor/edit/field_display.h"
@@ -94,7 +95,10 @@ void hang_up() {
 void start_first_demac() {
     if (startup.start_mode > 0) copy_text(shm->edisk, shm->sysdrive);
     place_cursor(shm->er3 + 1, 1);
-    start_demac(startup.start_demac);
+    // As TUTOR with the name: the demac finds "(start)@" in the tutstack.
+    player.start_mode = true;
+    start_demac_words({"TUTOR", startup.start_demac});
+    player.start_mode = false;
     redraw();
 }
 
@@ -155,11 +159,12 @@ void install_hooks() {
     hooks.idle_second = idle_second;
     hooks.alarm_check = alarm_check;
     hooks.leave = leave_editor;
-    hooks.demac_key = demac_next_code;
-    hooks.record_key = demac_record_code;
-    hooks.suspend_demac = demac_suspend_file;
-    hooks.resume_demac = demac_resume_file;
-    hooks.start_demac = demac_start_named;
+    hooks.demac_key = demac_next_hook;
+    hooks.record_key = demac_record_hook;
+    hooks.suspend_demac = demac_suspend_hook;
+    hooks.resume_demac = demac_resume_hook;
+    hooks.start_demac = demac_start_hook;
+    set_prefix_dispatcher(dispatch_special);
     hooks.block_operation = block_operation;
 }
 
@@ -173,6 +178,10 @@ void reset_editor() {
     edit = EditState{};
     activation = ActivationState{};
     demac = DemacState{};
+    if (player.file) std::fclose(player.file);
+    player = DemacPlayer{};
+    prefix = PrefixState{};
+    take_time(false);
     startup = StartupState{};
     set_module_name("");
     forget_printed_log();

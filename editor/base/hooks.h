@@ -45,6 +45,9 @@ extern Hooks hooks;
 // What the demac player shares with the layers below it.
 struct DemacState {
     std::int16_t demac_hide = 0;  // modules see demac_mode 0 while set
+    // The tutstack entry the next F2 result replaces (1 or more); the reset
+    // of editing modes clears it.
+    std::int16_t tut_index = 0;
 };
 extern DemacState demac;
 

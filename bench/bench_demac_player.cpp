@@ -1,0 +1,59 @@
+// Keys per second through the demac player on the headless backend: a
+// demac of about 70,000 keys that types 1,000 lines (ten passes over a
+// field of 100 lines, back to the top with PgUp and Home), played at full
+// speed from its first control word on (median of a few rounds, each on a
+// fresh field).
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "bench/bench_util.h"
+#include "bench/headless_region.h"
+#include "editor/app/dispatcher.h"
+#include "editor/demac/player.h"
+#include "editor/edit/char_entry.h"
+
+namespace {
+
+std::string demac_bytes(long& keys) {
+    std::string d = "\x01T" "tC0@";
+    const std::string line = "The quick brown fox jumps over the lazy dog again and again and on";
+    for (int pass = 0; pass < 10; ++pass) {
+        for (int l = 0; l < 99; ++l) d += line + "\x0d";
+        d += line;
+        for (int p = 0; p < 6; ++p) d += '\x02';  // PgUp
+        d += '\x0b';                               // Home
+    }
+    keys = static_cast<long>(d.size());
+    d += "\x01T" "F";  // a letter without meaning ends the playback
+    return d;
+}
+
+double run_round(const std::string& bytes, long keys) {
+    bench::HeadlessRegion region(bench::Shape{});
+    if (!region.ok()) return 0;
+    std::ofstream(region.dir() / "BENCH.TUT", std::ios::binary) << bytes;
+    if (dm::start_demac_words({"TUTOR", "BENCH"}) != 1) return 0;
+    const auto t0 = bench::Clock::now();
+    while (dm::shm->demac_mode != 0) {
+        dm::place_cursor(dm::shm->cur_row, dm::shm->cur_col);
+        const int code = dm::read_key();
+        dm::shm->module_info[0] = 0;
+        if (dm::keys.special_key) dm::dispatch_special(code);
+        else dm::enter_character(code);
+    }
+    const double ms = bench::ms_between(t0, bench::Clock::now());
+    return keys / (ms / 1000);
+}
+
+}  // namespace
+
+int main() {
+    long keys = 0;
+    const std::string bytes = demac_bytes(keys);
+    std::vector<double> speed;
+    for (int i = 0; i < 5; ++i) speed.push_back(run_round(bytes, keys));
+    bench::print_row("demac keys through the player (" + std::to_string(keys) + " keys, headless)", "keys/s",
+                     {{"DM", bench::fixed(bench::median(speed), 0)}});
+    return 0;
+}

@@ -1,0 +1,250 @@
+// The control words of a playing demac: F2 T, a letter and its parameters.
+#include <algorithm>
+#include <cstring>
+
+#include "editor/activate/activation.h"
+#include "editor/activate/builtin_commands.h"
+#include "editor/activate/edit_file.h"
+#include "editor/activate/module_start.h"
+#include "editor/base/edit_field.h"
+#include "editor/base/hooks.h"
+#include "editor/base/key_input.h"
+#include "editor/base/params.h"
+#include "editor/base/screen.h"
+#include "editor/base/state.h"
+#include "editor/demac/player.h"
+#include "editor/demac/prefix_commands.h"
+#include "editor/demac/tutstack.h"
+#include "editor/edit/cursor_movement.h"
+#include "editor/edit/field_display.h"
+
+namespace dm {
+
+namespace {
+
+int num(const std::string& w) { return static_cast<int>(parse_number(w.c_str())); }
+
+// A parameter: "C..." is the constant after the C, anything else the number
+// of a tutstack entry.
+bool read_param(std::string& value) {
+    std::string w;
+    if (!read_word(w)) return false;
+    if (!w.empty() && w[0] == 'C') value = w.substr(1);
+    else value = tut_entry(num(w));
+    return true;
+}
+
+// Reads count targets and jumps to target k; no jump when k >= count.
+void choose(int count, int k) {
+    std::string chosen, w;
+    for (int i = 0; i < count; ++i) {
+        if (!read_word(w)) return;
+        if (i == k) chosen = w;
+    }
+    if (k >= 0 && k < count) go_to(chosen);
+}
+
+void set_notice(const std::string& text) {
+    if (text.empty()) {
+        screen.notice_text = nullptr;
+    } else {
+        copy_text(screen.notice_buf, text.substr(0, 80).c_str());
+        screen.notice_text = screen.notice_buf;
+    }
+    redraw();
+}
+
+std::int16_t clamp_delay(int d) { return static_cast<std::int16_t>(std::clamp(d, 0, 40)); }
+
+void timed_choice() {
+    std::string t, list;
+    if (!read_param(t) || !read_word(list)) return;
+    int ms = num(t) * 100;
+    if (ms <= 0) ms = 60000;
+    int outcome = 0;
+    if (!player.nowait && wait_with_clock(ms, refresh_clock, true)) {
+        const int k = keyboard_key();
+        if (!keys.special_key && k == '.') {
+            if (screen.notice_text) {
+                screen.notice_text = nullptr;
+                redraw();
+            }
+            if (settings.break_demac[0]) {
+                shm->demac_level = 1;
+                go_to(settings.break_demac);
+            } else {
+                end_all_playback();
+            }
+            return;
+        }
+        const std::size_t at = list.find(static_cast<char>(k));
+        outcome = at == std::string::npos ? 0 : static_cast<int>(at);
+    }
+    choose(static_cast<int>(list.size()), outcome);
+}
+
+void prompt_word() {
+    std::string row, col, text;
+    if (!read_word(row) || !read_word(col) || !read_word(text)) return;
+    const int r = std::clamp(num(row), 1, int(shm->er3) + 2);
+    place_cursor(r, std::max(1, num(col)));
+    shm->msg_shadow = kShadowError;
+    show_message(text.c_str());
+    shm->msg_shadow = kShadowNormal;
+    place_cursor(shm->cur_row, shm->cur_col);
+    int next = player.file ? std::getc(player.file) : EOF;
+    if (next != EOF) std::ungetc(next, player.file);
+    if (next != EOF) step_wait(next);
+    const int line = shm->first_line + r - 1;
+    if (r <= shm->er3 && line >= 1 && line <= shm->last_line) refresh_line(static_cast<std::uint16_t>(line));
+    else redraw();
+}
+
+void goto_word() {
+    std::string p[5];
+    if (!read_param(p[0]) || !read_param(p[1]) || !read_param(p[2])) return;
+    std::string line = "GOTO " + p[0].substr(0, 31) + " " + p[1].substr(0, 31) + " ";
+    if (!p[2].empty() && p[2][0] == '!') {
+        if (!read_param(p[3]) || !read_param(p[4])) return;
+        line += p[3].substr(0, 31) + " " + p[4].substr(0, 31);
+    } else {
+        line += p[2].substr(0, 31);
+    }
+    copy_text(activation.line, line.c_str());
+    int n = split_words(activation.line, activation.words, 24);
+    activation.words[n] = nullptr;
+    activation.word_count = static_cast<std::int16_t>(n);
+    copy_text(activation.module_name, "GOTO");
+    cmd_goto();
+    redraw();
+}
+
+void find_text_word() {
+    std::string v;
+    if (!read_param(v) || v.empty()) return;
+    const std::uint8_t* l = line_ptr(current_line());
+    const int from = current_column() + 1;
+    for (int c = from; c + static_cast<int>(v.size()) - 1 <= shm->last_col; ++c) {
+        if (std::memcmp(l + c, v.data(), v.size()) == 0) {
+            shm->cur_col = static_cast<std::uint16_t>(c - shm->first_col + 1);
+            // fit_window brings a column outside the window into it.
+            if (c < shm->first_col) {
+                shm->first_col = static_cast<std::uint16_t>(c);
+                shm->cur_col = 1;
+            }
+            fit_window();
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+void control_word() {
+    player.end = false;
+    // A file that ends right after F2 T: the next read ends the level.
+    if (!player.file) return;
+    const int peek = std::getc(player.file);
+    if (peek == EOF) return;
+    std::ungetc(peek, player.file);
+    const int got = play_next_key();
+    if (shm->demac_mode != 2 || got == 0) return;
+    const int letter = player.last_byte;
+    std::string w, a, b, op;
+    switch (letter) {
+        case 'L': if (read_word(w)) go_to(w); break;
+        case 'X': case 'M': read_word(w); break;
+        case 'E':
+            if (read_word(w)) copy_text(player.error_name, w.substr(0, 63).c_str());
+            break;
+        case 'I': {
+            const int type = next_file_byte();
+            if (!read_param(a) || !read_param(b)) break;
+            b = b.substr(0, 31);
+            int outcome;
+            if (type == 'N') outcome = compare_numbers(a.c_str(), b.c_str());
+            else if (type == 'A') {
+                const int c = std::strcmp(a.c_str(), b.c_str());
+                outcome = c < 0 ? 0 : c == 0 ? 1 : 2;
+            } else {
+                demac_error();
+                break;
+            }
+            choose(3, outcome);
+            break;
+        }
+        case 'J': {
+            if (!read_param(a)) break;
+            int cases = 0, outcome = -1;
+            for (;;) {
+                if (!read_word(w)) return;
+                if (w.empty()) break;
+                if (outcome < 0 && a == w.substr(0, 31)) outcome = cases;
+                ++cases;
+            }
+            choose(cases + 1, outcome < 0 ? cases : outcome);
+            break;
+        }
+        case 'V': timed_choice(); break;
+        case 'C':
+            if (!read_word(w) || !read_param(a)) break;
+            if (w.find_first_of(a) != std::string::npos && !a.empty()) read_word(b);
+            break;
+        case 'W':
+            if (!read_word(w)) break;
+            if (shm->demac_delay > 1 && shm->demac_display != 2)
+                wait_with_clock(std::max(0, num(w)) * shm->demac_delay * 50, refresh_clock, true);
+            else refresh_clock();
+            break;
+        case 'D':
+            if (read_word(w) && !player.user_step) shm->demac_display = static_cast<std::int16_t>(std::clamp(num(w), 0, 2));
+            break;
+        case 's':
+            if (read_word(w) && shm->demac_delay > 1) shm->demac_delay = clamp_delay(num(w));
+            break;
+        case 't': if (read_param(a)) shm->demac_delay = clamp_delay(num(a)); break;
+        case 'a':
+            if (read_word(w) && shm->demac_delay > 0) shm->demac_delay = clamp_delay(shm->demac_delay - num(w));
+            break;
+        case 'B': if (read_word(w)) player.no_pause = static_cast<std::int16_t>(num(w)); break;
+        case 'b': if (read_word(w)) player.kbd_off = static_cast<std::int16_t>(num(w)); break;
+        case 'P': prompt_word(); break;
+        case 'p': if (read_word(w)) set_notice(w); break;
+        case 'q': if (read_param(a)) set_notice(a); break;
+        case 'g': goto_word(); break;
+        case 'c': if (read_param(a) && !a.empty()) find_char_in_line(static_cast<std::uint8_t>(a[0])); break;
+        case 'w': find_text_word(); break;
+        case 'k': tut_append(key_waiting() ? "1" : "0"); break;
+        case 'l': {
+            const platform::PcKey k = direct_key();
+            if (k.ch == '@') tut_append("");  // an entry cannot hold '@'
+            else tut_append(std::string(1, static_cast<char>(k.ch)));
+            break;
+        }
+        case 'K': {
+            std::snprintf(shm->module_info, sizeof shm->module_info, "%d", demac.tut_index);
+            set_module_name("ZUVOZER");
+            start_module("");
+            demac.tut_index = 0;
+            break;
+        }
+        case 'Z': if (read_word(w)) tut_cut(num(w)); break;
+        case '!':
+            if (read_word(w) && read_param(a)) set_entry(a, num(w));
+            break;
+        case '=':
+            if (read_word(w) && read_param(a) && read_word(op) && read_param(b))
+                set_entry(arith(a.substr(0, 31), b.substr(0, 127), op.substr(0, 63)), num(w));
+            break;
+        case '>': if (read_param(a)) save_tutstack(a.c_str()); break;
+        case '<': if (read_param(a)) load_tutstack(a.c_str()); break;
+        case 254:
+            if (player.file) std::fseek(player.file, 0, SEEK_SET);
+            break;
+        case 255: player.end = true; break;
+        default: end_all_playback(); break;
+    }
+    player.quiet_prefix = false;
+}
+
+}  // namespace dm

@@ -1,0 +1,138 @@
+# Demacs in the terminal: a recording made with F2 T S and F2 T E plays
+# back with TUTOR to the same field; step mode asks for each key with
+# "Press "; "/name 5 X" fills the tutstack; demacs call each other three
+# deep and return; the seventh nested start is refused; F2 Esc runs a block
+# of command lines up to the first empty one.
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/checks.sh"
+
+# The work directory is drive W: (its host path has '-', which in a demac
+# name would name a library member).
+export DALMO_DRIVES="C=/;W=$WORK"
+D="W:"
+
+# demac FILE BYTES: a demac file written as printf bytes.
+demac() { printf "$2" > "$WORK/$1"; }
+
+window() { screen_text | sed -n '2,24p'; }
+
+# --- Recording and playback --------------------------------------------------
+start_dm
+wait_for "Welcome to DM" || fail "no welcome field"
+keys Home PageDown PageDown
+keys -l "TUTOR $D\\REC"
+keys F2 T
+wait_for "Demac functions: S=Start definition, R=Run ?" || fail "F2 T shows no start menu"
+keys S
+wait_for "Define a demac: Name of file ?" || fail "S asks no name"
+keys -l "$D\\REC"
+keys Enter
+keys Enter
+keys -l "recorded line"
+keys Enter
+keys -l "GOTO 80"
+keys Escape
+wait_for "    80 *" || fail "GOTO 80 while recording"
+keys -l "at eighty"
+keys F2 T
+wait_for "E=End of definition" || fail "F2 T shows no recording menu"
+keys E
+wait_gone "E=End of definition" || fail "E did not end the menu"
+expect_row 4 "    80 *       at eighty" "the recorded keys acted"
+recorded=$(window)
+[ -s "$WORK/REC.TUT" ] || fail "no REC.TUT"
+# The file ends with F2 T and the end byte.
+[ "$(tail -c 3 "$WORK/REC.TUT" | od -An -tu1 | tr -s ' ')" = " 1 84 255" ] || fail "REC.TUT does not end with 1 84 255"
+keys F8
+wait_for "(Y/N)?" || fail "F8 did not ask"
+keys y
+[ "$(wait_exit)" = 0 ] || fail "DM did not end"
+tmux -L "$SOCK" kill-server 2>/dev/null
+
+start_dm
+wait_for "Welcome to DM" || fail "no welcome field after the restart"
+keys Home PageDown PageDown
+keys -l "TUTOR $D\\REC"
+keys Escape
+expect_row 4 "    80 *       at eighty" "TUTOR played the recording"
+for ((i = 0; i < 50; i++)); do
+    [ "$(window)" = "$recorded" ] && break
+    sleep 0.1
+done
+[ "$(window)" = "$recorded" ] || fail "playback left another field: $(diff <(echo "$recorded") <(window))"
+
+# --- Step mode ---------------------------------------------------------------
+demac STEP.TUT '\001TD2@q'
+keys Home PageDown
+keys -l "TUTOR $D\\STEP"
+keys Escape
+wait_for "Press " || fail "step mode shows no 'Press '"
+sleep 0.5
+screen_text | grep -qF "Press " || fail "step mode did not wait"
+keys q
+wait_gone "Press " || fail "the expected key did not end the step wait"
+
+# --- "/name 5 X" fills the tutstack ------------------------------------------
+demac NM.TUT '\001#1\001#2'
+keys Enter
+keys -l "/$D\\NM 5 X"
+keys Escape
+wait_for "/$D\\NM 5 X5X" || fail "'/name 5 X' did not give 5@X@"
+
+# --- Three deep and back -----------------------------------------------------
+demac A.TUT "a\\001!$(printf '%s' "$D" | sed 's/\\/\\\\/g')\\\\B\\015A"
+demac B.TUT "b\\001!$(printf '%s' "$D" | sed 's/\\/\\\\/g')\\\\C\\015B"
+demac C.TUT 'c'
+keys Enter
+keys -l "TUTOR $D\\A"
+keys Escape
+wait_for "TUTOR $D\\AabcBA" || fail "nesting did not return level by level"
+
+# --- The seventh nested demac ------------------------------------------------
+for i in 1 2 3 4 5 6 7; do
+    demac "N$i.TUT" "$i\\001!$(printf '%s' "$D" | sed 's/\\/\\\\/g')\\\\N$((i + 1))\\015"
+done
+demac N8.TUT '8'
+keys Enter
+keys -l "TUTOR $D\\N1"
+keys Escape
+wait_for "Too many nested demacs!" || fail "the seventh start was not refused"
+keys Space
+wait_for "TUTOR $D\\N1123456" || fail "six levels did not play"
+
+# --- A repeated recording plays until '.' -----------------------------------
+keys Enter
+keys F2 T
+wait_for "S=Start definition" || fail "no start menu for the repeat"
+keys S
+wait_for "Define a demac: Name of file ?" || fail "S asks no name for the repeat"
+keys -l "$D\\REP"
+keys Enter
+keys -l "r"
+keys F2 T
+wait_for "R=Repeat" || fail "no recording menu for the repeat"
+keys R
+wait_for "rrrrrrrrrr" || fail "the repeated recording does not repeat"
+keys .
+sleep 0.5
+before=$(window)
+sleep 0.5
+[ "$(window)" = "$before" ] || fail "'.' did not stop the repeat"
+keys -l "Z"
+wait_for "rZ" || fail "the keyboard does not type after the repeat"
+
+# --- Run mode ----------------------------------------------------------------
+keys Home PageDown
+keys -l "PATH C:\\"
+keys Enter
+keys -l "PATH C:\\TMP\\"
+keys Enter Enter
+keys -l "PATH C:\\USR\\"
+keys Up Up Up Home
+keys F2 Escape
+for ((i = 0; i < 50; i++)); do
+    [ "$(header_dir)" = 'C:\TMP\' ] && break
+    sleep 0.1
+done
+[ "$(header_dir)" = 'C:\TMP\' ] || fail "run mode: data directory $(header_dir)"
+exit 0
