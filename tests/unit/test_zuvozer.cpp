@@ -12,6 +12,7 @@
 
 #include "editor/activate/module_start.h"
 #include "editor/base/state.h"
+#include "editor/demac/tutstack.h"
 #include "support/headless_editor.h"
 
 namespace fs = std::filesystem;
@@ -89,6 +90,22 @@ TEST_F(Zuvozer, AValueTooLongForTheTutstackStartsTheErrorDemac) {
     tutstack(filler + "@2^40@");
     EXPECT_EQ(run("2"), "1099511627776");
     EXPECT_EQ(tutstack(), "\xfe\xfe\xfe" + filler.substr(3) + "@2^40@");
+}
+
+// The demacs' own arithmetic hands decimals, '/' and the operators it does
+// not know to this module and takes its answer.
+TEST_F(Zuvozer, TheDemacArithmeticAsksIt) {
+    struct Case { const char *a, *b, *op, *want; } cases[] = {
+        {"0.1", "0.2", "+", "0.3"},
+        {"1", "3", "/", "0.3333333"},
+        {"2", "10", "^", "1024"},
+        {"1", "0", "/", "ERR"},
+        {"7", "3", "%", "1"},  // whole numbers stay the editor's
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.a) + c.op + c.b);
+        EXPECT_EQ(dm::arith(c.a, c.b, c.op), c.want);
+    }
 }
 
 }  // namespace
