@@ -433,6 +433,9 @@ void end_level() {
 }
 
 int play_next_key() {
+    // At full speed nothing else reaches the terminal until the demac ends
+    // or waits: the screen follows it at most about 60 times a second.
+    if (console) console->flush_throttled();
     int code;
     for (;;) {
         if (static_cast<unsigned char>(shm->tutstack[0]) == 254 &&

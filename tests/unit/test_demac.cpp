@@ -144,6 +144,47 @@ TEST_F(Demac, PlaybackTypesAndEnds) {
     EXPECT_EQ(ed.diff_with_redraw(), "");
 }
 
+// Takes the place of the console and keeps the window's first two rows of
+// every frame the player offers while it plays at full speed.
+class FrameSpy final : public platform::Console {
+public:
+    explicit FrameSpy(dmtest::HeadlessEditor& ed) : ed_(ed), saved_(dm::console) { dm::console = this; }
+    ~FrameSpy() override { dm::console = saved_; }
+    void flush() override {}
+    void flush_throttled() override { frames_.push_back(ed_.row(2) + "|" + ed_.row(3)); }
+    void repaint_all() override {}
+    void bell() override {}
+    void handle_resize() override {}
+    void set_required_size(int, int) override {}
+    void release_for_child(bool) override {}
+    void reclaim_after_child(bool) override {}
+    void shutdown() override {}
+    bool is_terminal() const override { return false; }
+    int bell_count() const override { return 0; }
+    const std::vector<std::string>& frames() const { return frames_; }
+
+private:
+    dmtest::HeadlessEditor& ed_;
+    platform::Console* saved_;
+    std::vector<std::string> frames_;
+};
+
+// At full speed no wait flushes the screen: the player offers a frame at
+// every key (the console lets through about 60 a second), so the screen
+// follows the demac while it plays, not only when it ends.
+TEST_F(Demac, FullSpeedPlaybackOffersFrames) {
+    write("F.TUT", F2T + "tC0@" + "abc\x0d" "def");
+    ASSERT_EQ(start({"TUTOR", "F"}), 1);
+    FrameSpy spy(ed);
+    play();
+    EXPECT_EQ(text(2), "def");
+    const auto& f = spy.frames();
+    const bool midway = std::any_of(f.begin(), f.end(), [](const std::string& s) {
+        return s.find("abc") != std::string::npos && s.find("de") == std::string::npos;
+    });
+    EXPECT_TRUE(midway) << "no frame showed the first line before the second was typed";
+}
+
 TEST_F(Demac, ByteZeroTakesAKeyFromTheKeyboard) {
     write("Z.TUT", std::string("a") + '\0' + "c");
     ASSERT_EQ(start({"TUTOR", "Z"}), 1);
