@@ -1,13 +1,13 @@
-// Keys per second through the demac player on the headless backend: a
-// demac of about 70,000 keys that types 1,000 lines (ten passes over a
-// field of 100 lines, back to the top with PgUp and Home), played at full
-// speed from its first control word on (median of a few rounds, each on a
-// fresh field).
+// Keys per second through the demac player on the headless backend: the
+// typing demac of bench/demac_typing.h (about 100,000 keys, 1,000 lines in
+// ten passes over a field of 100 lines), played at full speed from its
+// first control word on (median of a few rounds, each on a fresh field).
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "bench/bench_util.h"
+#include "bench/demac_typing.h"
 #include "bench/headless_region.h"
 #include "editor/app/dispatcher.h"
 #include "editor/demac/player.h"
@@ -16,14 +16,7 @@
 namespace {
 
 std::string demac_bytes(long& keys) {
-    std::string d = "\x01T" "tC0@";
-    const std::string line = "The quick brown fox jumps over the lazy dog again and again and on";
-    for (int pass = 0; pass < 10; ++pass) {
-        for (int l = 0; l < 99; ++l) d += line + "\x0d";
-        d += line;
-        for (int p = 0; p < 6; ++p) d += '\x02';  // PgUp
-        d += '\x0b';                               // Home
-    }
+    std::string d = bench::typing_demac();
     keys = static_cast<long>(d.size());
     d += "\x01T" "F";  // a letter without meaning ends the playback
     return d;

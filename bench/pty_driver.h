@@ -91,6 +91,30 @@ public:
         master_ = -1;
     }
 
+    // Reads everything the program writes until it has closed the terminal
+    // (or max_ms passed); returns when the terminal closed, or nothing.
+    std::optional<Clock::time_point> run_to_end(int max_ms) {
+        const auto deadline = Clock::now() + std::chrono::milliseconds(max_ms);
+        while (!eof_ && master_ >= 0) {
+            const int left = static_cast<int>(ms_between(Clock::now(), deadline));
+            if (left <= 0) return std::nullopt;
+            pump(std::min(left, 1000));
+        }
+        if (!eof_) return std::nullopt;
+        return Clock::now();
+    }
+
+    // Waits for the program to end by itself (after run_to_end) and gives
+    // its exit status, or -1 when it was ended by a signal.
+    int reap() {
+        if (pid_ <= 0) return -1;
+        int st = 0;
+        while (waitpid(pid_, &st, 0) < 0 && errno == EINTR) {
+        }
+        pid_ = -1;
+        return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    }
+
     pid_t pid() const { return pid_; }
     Clock::time_point started_at() const { return started_; }
     const std::string& output() const { return out_; }

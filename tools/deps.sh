@@ -8,7 +8,10 @@ pkgs=(g++ cmake libncurses-dev libgtest-dev)
 case "${1:-}" in
   "") ;;
   test) pkgs+=(tmux ncurses-term procps python3) ;;
-  bench) pkgs+=(nano) ;;
+  bench)
+    pkgs+=(nano)
+    # The demac benchmark replays its keys in vim as well; any vim will do.
+    command -v vim >/dev/null || command -v vim.tiny >/dev/null || pkgs+=(vim-tiny) ;;
   *) echo "usage: tools/deps.sh [test|bench]" >&2; exit 2 ;;
 esac
 need=()
