@@ -56,7 +56,8 @@ int code_of(std::string_view name) {
 //   J   the value, case words up to an empty word, one target per case and
 //       one more
 //   V   time and keys, then one target per character of the keys
-//   g   three words, two more when the third begins with '!'
+//   g   three words, two more when the third is a constant that begins
+//       with '!' (the word C!...; the player looks at the parameter's value)
 enum class Layout { Words, If, Case, Keys, Goto };
 struct ControlWord {
     int letter;
@@ -113,6 +114,11 @@ const ControlWord* control_by_name(std::string_view name) {
 }
 
 using Params = std::vector<std::pair<std::string, std::string>>;
+
+// GOTO's third parameter: its value beginning with '!' brings two more. Only
+// a constant (C!...) is known before the demac runs; an entry number is
+// taken as the three-word form.
+bool goto_takes_five(const std::string& p3) { return p3.size() >= 2 && p3[0] == 'C' && p3[1] == '!'; }
 
 // --- bytes to text ---------------------------------------------------
 
@@ -178,8 +184,8 @@ std::optional<std::pair<const ControlWord*, Params>> take_control(std::string_vi
     } else if (w->layout == Layout::Keys) {
         if (!words("target", p[1].second.size())) return std::nullopt;
     } else if (w->layout == Layout::Goto) {
-        if (!p[2].second.empty() && p[2].second[0] == '!' && !words("p4", 1)) return std::nullopt;
-        if (!p[2].second.empty() && p[2].second[0] == '!' && !words("p5", 1)) return std::nullopt;
+        if (goto_takes_five(p[2].second) && !words("p4", 1)) return std::nullopt;
+        if (goto_takes_five(p[2].second) && !words("p5", 1)) return std::nullopt;
     }
     i = j;
     return std::make_pair(w, p);
@@ -365,7 +371,7 @@ private:
             for (std::size_t t = 0; t <= cases; ++t) want.emplace_back("target");
         } else if (w.layout == Layout::Keys) {
             for (std::size_t t = 0; t < p[1].second.size(); ++t) want.emplace_back("target");
-        } else if (w.layout == Layout::Goto && !p[2].second.empty() && p[2].second[0] == '!') {
+        } else if (w.layout == Layout::Goto && goto_takes_five(p[2].second)) {
             want.emplace_back("p4");
             want.emplace_back("p5");
         }

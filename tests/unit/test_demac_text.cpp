@@ -76,7 +76,7 @@ TEST(DemacText, TextAndBytes) {
         {"{T Case value=\"1\" case=\"A\" case=\"B\" target=\"GA\" target=\"GB\" target=\"\"}", "\x01TJ1@A@B@@GA@GB@@"},
         {"{T Case value=\"1\" target=\"G\"}", "\x01TJ1@@G@"},
         {"{T Keys time=\"50\" keys=\"yn\" target=\"GY\" target=\"GN\"}", "\x01TV50@yn@GY@GN@"},
-        {"{T Goto p1=\"1\" p2=\"2\" p3=\"!\" p4=\"4\" p5=\"5\"}", "\x01Tg1@2@!@4@5@"},
+        {"{T Goto p1=\"1\" p2=\"2\" p3=\"C!\" p4=\"4\" p5=\"5\"}", "\x01Tg1@2@C!@4@5@"},
         {"{T Goto p1=\"1\" p2=\"2\" p3=\"3\"}", "\x01Tg1@2@3@"},
         {"{T Arith n=\"2\" a=\"1\" op=\"+\" b=\"C0.5\"}", "\x01T=2@1@+@C0.5@"},
         {"{T Notice text=\"say \"\"hi\"\" {{x} {#1}\"}", "\x01Tpsay \"hi\" {x} \x01@"},
@@ -94,6 +94,11 @@ TEST(DemacText, WritesKeysByLabelAndControlWordsSpelledOut) {
     EXPECT_EQ(demac_text::to_text(std::string("a \x01TWabc")), "a {F2}TWabc\n");
     EXPECT_EQ(demac_text::to_text(std::string("a \x0d")), "a {Enter}\n");
     EXPECT_EQ(demac_text::to_text(std::string("a \x01TK")), "a{#32}\n{T Evaluate}\n");
+    // GOTO takes five words when its third is the constant "!": the player
+    // reads that word as a parameter, so a plain ! names tutstack entry 1.
+    EXPECT_EQ(demac_text::to_text("\x01Tg1@2@C!@4@5@"),
+              "{T Goto p1=\"1\" p2=\"2\" p3=\"C!\" p4=\"4\" p5=\"5\"}\n");
+    EXPECT_EQ(demac_text::to_text("\x01Tg1@2@!@"), "{T Goto p1=\"1\" p2=\"2\" p3=\"!\"}\n");
 }
 
 struct Bad {
@@ -122,6 +127,8 @@ TEST(DemacText, BadSourcesSayWhatAndWhere) {
          "{T If}: the type is one character (N or A)"},
         {"{T Case value=\"1\" case=\"\" target=\"\"}", 1,
          "{T Case}: a case cannot be empty (the empty word ends the cases)"},
+        {"{T Goto p1=\"1\" p2=\"2\" p3=\"!\" p4=\"4\" p5=\"5\"}", 1,
+         "{T Goto}: wants p1=\"...\" p2=\"...\" p3=\"...\""},
         {"\xe2\x82\xac", 1, "a character that code page 437 does not have"},
         {"\xff", 1, "the text is not UTF-8"},
     };
