@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "editor/activate/edit_file.h"
 #include "editor/app/dispatcher.h"
 #include "editor/base/edit_field.h"
+#include "editor/base/hooks.h"
 #include "editor/base/key_codes.h"
 #include "editor/base/key_input.h"
 #include "editor/base/params.h"
@@ -78,6 +80,16 @@ std::vector<PcKey> answers() {
     return k;
 }
 
+// The clock when the player gave its last key: the key reader's hook to the
+// player, wrapped.
+int (*g_player)() = nullptr;
+std::uint64_t g_ended_at = 0;
+int watched_player() {
+    const int code = g_player();
+    if (dm::shm->demac_mode == 0 && g_ended_at == 0) g_ended_at = platform::monotonic_ms();
+    return code;
+}
+
 // Answers come this far apart on the test clock: more than the tutorial
 // plays between two waits, less than the ten seconds a step waits.
 constexpr int kAnswerGapMs = 6000;
@@ -108,55 +120,88 @@ protected:
         if (dm::keys.special_key) dm::dispatch_special(code);
         else dm::enter_character(code);
     }
+
+    // The welcome field with the cursor on the tutorial's line.
+    void welcome_field() {
+        ASSERT_EQ(dm::load_edit_file((std::string(dm::shm->esysd) + "START").c_str()), 1);
+        ed.place(1, 23, 1, 1);
+        ASSERT_NE(ed.line(23).find("TUTOR TUTORIAL"), std::string::npos) << "the welcome field has no tutorial line";
+    }
+
+    // Esc on the current line, then the answers, one every kAnswerGapMs;
+    // checks that the tutorial ended after the last answer, no earlier, no
+    // wait running out, no wrong key, no message, and that the field, the
+    // window and the cursor are as they were.
+    void run_with(const std::vector<PcKey>& keys) {
+        const std::string before = field();
+        const std::uint16_t window[4] = {dm::shm->first_line, dm::shm->cur_row, dm::shm->first_col, dm::shm->cur_col};
+        auto& kb = platform::Keyboard::instance();
+        kb.open_headless();  // no key left over from a run before
+        for (const PcKey& k : keys) kb.inject_after(kAnswerGapMs, k);
+        // The key reader reads the keyboard once more when the demac has
+        // ended: it gets a key of no effect an hour later.
+        kb.inject_after(3600 * 1000, ext(scan::ShiftTab));
+        const int bells = ed.bells();
+        const std::uint64_t t0 = platform::monotonic_ms();
+        bool started = false;
+        g_player = dm::hooks.demac_key;
+        g_ended_at = 0;
+        dm::hooks.demac_key = watched_player;
+        {
+            QuietModules quiet;
+            dm::dispatch_special(dm::CODE_EXEC);
+            started = dm::shm->demac_mode == 2 && dm::shm->demac_display == 0;
+            for (int i = 0; i < 5000 && dm::shm->demac_mode != 0; ++i) step();
+        }
+        dm::hooks.demac_key = g_player;
+        EXPECT_TRUE(started) << "TUTOR TUTORIAL did not start";
+
+        ASSERT_EQ(dm::shm->demac_mode, 0) << "the tutorial did not end";
+        EXPECT_EQ(dm::shm->demac_level, 0);
+        EXPECT_EQ(dm::player.last_message, "");
+        EXPECT_FALSE(ed.screen_shows("Press any key!"));
+        // Every answer met the wait it was meant for: no wrong key rang the
+        // bell, and the tutorial ended after the last answer and before a
+        // wait could run out.
+        EXPECT_EQ(ed.bells() - bells, 0);
+        const std::uint64_t answered = t0 + keys.size() * kAnswerGapMs;
+        EXPECT_GE(g_ended_at, answered) << "the tutorial ended before the last answer";
+        EXPECT_LT(g_ended_at, answered + kAnswerGapMs) << "a wait ran out";
+        EXPECT_TRUE(field() == before) << "the tutorial changed the field";
+        EXPECT_EQ(dm::shm->first_line, window[0]);
+        EXPECT_EQ(dm::shm->cur_row, window[1]);
+        EXPECT_EQ(dm::shm->first_col, window[2]);
+        EXPECT_EQ(dm::shm->cur_col, window[3]);
+        EXPECT_EQ(dm::screen.notice_text, nullptr);
+    }
 };
 
 TEST_F(Tutorial, RunsFromTheWelcomeFieldToItsEndAndLeavesTheFieldAsItWas) {
-    ASSERT_EQ(dm::load_edit_file((std::string(dm::shm->esysd) + "START").c_str()), 1);
-    ed.place(1, 23, 1, 1);
-    ASSERT_NE(ed.line(23).find("TUTOR TUTORIAL"), std::string::npos) << "the welcome field has no tutorial line";
-    const std::string before = field();
-
-    auto& kb = platform::Keyboard::instance();
-    const std::vector<PcKey> keys = answers();
-    for (const PcKey& k : keys) kb.inject_after(kAnswerGapMs, k);
-    // The key reader reads the keyboard once more when the demac has ended:
-    // it gets a key of no effect an hour later. A wait that the answers did
-    // not meet would take it, and the end the second one.
-    constexpr std::uint64_t kHour = 3600 * 1000;
-    kb.inject_after(kHour, ext(scan::ShiftTab));
-    kb.inject_after(kHour, ext(scan::ShiftTab));
-    const int bells = ed.bells();
-    const std::uint64_t t0 = platform::monotonic_ms();
-    bool started = false;
-    {
-        QuietModules quiet;
-        dm::dispatch_special(dm::CODE_EXEC);  // Esc on the line
-        started = dm::shm->demac_mode == 2 && dm::shm->demac_display == 0;
-        for (int i = 0; i < 5000 && dm::shm->demac_mode != 0; ++i) step();
-    }
-    const std::uint64_t took = platform::monotonic_ms() - t0;
-    EXPECT_TRUE(started) << "TUTOR TUTORIAL did not start";
-
-    ASSERT_EQ(dm::shm->demac_mode, 0) << "the tutorial did not end";
-    EXPECT_EQ(dm::shm->demac_level, 0);
-    EXPECT_EQ(dm::player.last_message, "");
-    EXPECT_FALSE(ed.screen_shows("Press any key!"));
-    // Every answer met the wait it was meant for: no wrong key rang the
-    // bell, and the tutorial ended after the last answer, with no wait run
-    // out on the way.
-    EXPECT_EQ(ed.bells() - bells, 0);
-    const std::uint64_t answered = keys.size() * kAnswerGapMs + kHour;
-    EXPECT_GE(took, answered) << "the tutorial ended before the last answer";
-    EXPECT_LT(took, answered + kAnswerGapMs) << "a wait ran out";
-    // The field, the window and the cursor as they were; the notice gone.
-    EXPECT_TRUE(field() == before) << "the tutorial changed the field";
-    EXPECT_EQ(dm::shm->first_line, 1);
-    EXPECT_EQ(dm::shm->cur_row, 23);
-    EXPECT_EQ(dm::shm->first_col, 1);
-    EXPECT_EQ(dm::shm->cur_col, 1);
-    EXPECT_EQ(dm::screen.notice_text, nullptr);
+    welcome_field();
+    run_with(answers());
     // Its SAVE went to the data directory.
     EXPECT_TRUE(fs::exists(ed.sysdir() + "/TUTORIAL.EDT"));
+}
+
+// q at a notice that waits for a key ends the tour the same clean way,
+// after what it typed so far.
+TEST_F(Tutorial, QEndsItCleanly) {
+    welcome_field();
+    run_with({ch('q')});
+    std::vector<PcKey> keys = answers();
+    const auto save = std::find_if(keys.begin(), keys.end(), [](const PcKey& k) { return k.ch == 'T'; });
+    keys.erase(save + 8, keys.end());  // up to SAVE and its Esc
+    keys.push_back(ch('q'));
+    run_with(keys);
+    EXPECT_TRUE(fs::exists(ed.sysdir() + "/TUTORIAL.EDT"));
+}
+
+// A field without room below its text: the tour says so and ends.
+TEST_F(Tutorial, NeedsRoomBelowTheText) {
+    welcome_field();
+    ed.set_line(90, "*text near the end");
+    run_with({ch('x')});
+    EXPECT_FALSE(fs::exists(ed.sysdir() + "/TUTORIAL.EDT"));
 }
 
 }  // namespace
