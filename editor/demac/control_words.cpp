@@ -65,16 +65,7 @@ void timed_choice() {
     if (!player.nowait && wait_with_clock(ms, refresh_clock, true)) {
         const int k = keyboard_key();
         if (!keys.special_key && k == '.') {
-            if (screen.notice_text) {
-                screen.notice_text = nullptr;
-                redraw();
-            }
-            if (settings.break_demac[0]) {
-                shm->demac_level = 1;
-                go_to(settings.break_demac);
-            } else {
-                end_all_playback();
-            }
+            stop_by_user();
             return;
         }
         const std::size_t at = list.find(static_cast<char>(k));

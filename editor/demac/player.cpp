@@ -158,18 +158,7 @@ bool playback_keyboard() {
         player.nowait = true;
         shm->demac_delay = 0;
     } else if (!special && k == '.') {
-        if (screen.notice_text) {
-            screen.notice_text = nullptr;
-            redraw();
-        }
-        if (settings.break_demac[0]) {
-            shm->demac_level = 1;
-            go_to(settings.break_demac);
-            show_header_marks();
-            return true;
-        }
-        end_all_playback();
-        return false;
+        return stop_by_user();
     } else if (special && k == CODE_HELP) {
         player.user_step = true;
         player.nowait = false;
@@ -212,6 +201,21 @@ void end_all_playback() {
     shm->demac_level = 0;
     close_file();
     show_header_marks();
+}
+
+bool stop_by_user() {
+    if (screen.notice_text) {
+        screen.notice_text = nullptr;
+        redraw();
+    }
+    if (settings.break_demac[0]) {
+        shm->demac_level = 1;
+        go_to(settings.break_demac);
+        show_header_marks();
+        return true;
+    }
+    end_all_playback();
+    return false;
 }
 
 void demac_error() {

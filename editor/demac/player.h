@@ -52,6 +52,9 @@ void end_level();
 void demac_error();
 // Every level ends: mode and level 0, the file closed.
 void end_all_playback();
+// The user stopped playback with '.': the notice goes; with a break_demac
+// that demac plays from level 1 (true), else every level ends (false).
+bool stop_by_user();
 void refresh_clock();
 // The header's first two cells: the F2 mark and the level digit.
 void show_header_marks();
