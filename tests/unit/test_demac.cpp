@@ -25,6 +25,7 @@
 #include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "support/headless_editor.h"
+#include "support/spy_console.h"
 
 namespace fs = std::filesystem;
 
@@ -146,26 +147,14 @@ TEST_F(Demac, PlaybackTypesAndEnds) {
 
 // Takes the place of the console and keeps the window's first two rows of
 // every frame the player offers while it plays at full speed.
-class FrameSpy final : public platform::Console {
+class FrameSpy final : public dmtest::SpyConsole {
 public:
-    explicit FrameSpy(dmtest::HeadlessEditor& ed) : ed_(ed), saved_(dm::console) { dm::console = this; }
-    ~FrameSpy() override { dm::console = saved_; }
-    void flush() override {}
+    explicit FrameSpy(dmtest::HeadlessEditor& ed) : ed_(ed) {}
     void flush_throttled() override { frames_.push_back(ed_.row(2) + "|" + ed_.row(3)); }
-    void repaint_all() override {}
-    void bell() override {}
-    void handle_resize() override {}
-    void set_required_size(int, int) override {}
-    void release_for_child(bool) override {}
-    void reclaim_after_child(bool) override {}
-    void shutdown() override {}
-    bool is_terminal() const override { return false; }
-    int bell_count() const override { return 0; }
     const std::vector<std::string>& frames() const { return frames_; }
 
 private:
     dmtest::HeadlessEditor& ed_;
-    platform::Console* saved_;
     std::vector<std::string> frames_;
 };
 

@@ -8,6 +8,7 @@
 #include "editor/edit/edit_state.h"
 #include "editor/edit/shadow_pool.h"
 #include "support/headless_editor.h"
+#include "support/spy_console.h"
 
 namespace {
 
@@ -57,31 +58,18 @@ TEST(ShadowPool, SlotsAreTakenLowestFirstUntilThePoolIsEmpty) {
 }
 
 // Catches the screen each time the editor shows it to wait for a key.
-class ScreenSpy final : public platform::Console {
+class ScreenSpy final : public dmtest::SpyConsole {
 public:
-    explicit ScreenSpy(dmtest::HeadlessEditor& ed) : ed_(ed), saved_(dm::console) { dm::console = this; }
-    ~ScreenSpy() override { dm::console = saved_; }
+    explicit ScreenSpy(dmtest::HeadlessEditor& ed) : ed_(ed) {}
     void flush() override {
         shown_.clear();
         for (int r = 1; r <= dm::shm->video.rows; ++r) shown_ += ed_.row(r) + "\n";
     }
-    void flush_throttled() override {}
-    void repaint_all() override {}
-    void bell() override { ++bells_; }
-    void handle_resize() override {}
-    void set_required_size(int, int) override {}
-    void release_for_child(bool) override {}
-    void reclaim_after_child(bool) override {}
-    void shutdown() override {}
-    bool is_terminal() const override { return false; }
-    int bell_count() const override { return bells_; }
     const std::string& shown() const { return shown_; }
 
 private:
     dmtest::HeadlessEditor& ed_;
-    platform::Console* saved_;
     std::string shown_;
-    int bells_ = 0;
 };
 
 TEST(ShadowPool, TheMessageNamesTheUsableSlots) {
