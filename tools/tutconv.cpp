@@ -9,7 +9,7 @@
 //                                         without directory and extension
 //   tutconv index LIB.TUT                 the members of a library: name,
 //                                         offset and length
-// The text form is described in tools/demac_text.h.
+// The text form is described in modules/sdk/demac_text.h.
 #include <algorithm>
 #include <cctype>
 #include <fstream>
@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/demac_text.h"
+#include "modules/sdk/demac_text.h"
 
 namespace {
 

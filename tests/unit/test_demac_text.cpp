@@ -1,4 +1,4 @@
-// The text form of demac files and demac libraries (tools/demac_text.h,
+// The text form of demac files and demac libraries (modules/sdk/demac_text.h,
 // the tool tutconv).
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "support/temp_dir.h"
-#include "tools/demac_text.h"
+#include "modules/sdk/demac_text.h"
 
 namespace {
 

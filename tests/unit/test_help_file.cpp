@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/demac_text.h"
+#include "modules/sdk/demac_text.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The readable text form of demac files (.TUT) and the building of demac
-// libraries, for the tool tutconv and the build.
+// libraries, for the tool tutconv, the build and the module TUT.
 //
 // The text form, UTF-8:
 //   - Line breaks are layout only: they stand for no byte.

@@ -1,4 +1,4 @@
-#include "tools/demac_text.h"
+#include "modules/sdk/demac_text.h"
 
 #include <algorithm>
 #include <cctype>
