@@ -201,7 +201,6 @@ public:
         while (i_ < t_.size()) {
             const char c = t_[i_];
             if (c == '\n') {
-                ++line_;
                 ++i_;
             } else if (c == '\r' && i_ + 1 < t_.size() && t_[i_ + 1] == '\n') {
                 ++i_;
@@ -218,10 +217,16 @@ private:
     std::string_view t_;
     Error& e_;
     std::size_t i_ = 0;
-    int line_ = 1;
 
-    bool fail(int line, std::string m) {
-        e_.line = line;
+    // The line and the column (in characters) of byte `at` of the text.
+    bool fail(std::size_t at, std::string m) {
+        const std::string_view before = t_.substr(0, std::min(at, t_.size()));
+        e_.line = 1 + static_cast<int>(std::count(before.begin(), before.end(), '\n'));
+        const std::size_t nl = before.rfind('\n');
+        const std::string_view in_line = before.substr(nl == std::string_view::npos ? 0 : nl + 1);
+        e_.column = 1 + static_cast<int>(std::count_if(in_line.begin(), in_line.end(), [](char c) {
+                            return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+                        }));
         e_.message = std::move(m);
         return false;
     }
@@ -230,8 +235,8 @@ private:
     bool plain(std::string& out, bool keys) {
         const unsigned char c = static_cast<unsigned char>(t_[i_]);
         if (c < 32 || c == 127) {
-            return fail(line_, "a control character (" + std::to_string(c) + ") in the text: write {#" +
-                                   std::to_string(c) + "}" + (keys && label_of(c) ? " or its label" : ""));
+            return fail(i_, "a control character (" + std::to_string(c) + ") in the text: write {#" +
+                                std::to_string(c) + "}" + (keys && label_of(c) ? " or its label" : ""));
         }
         if (c < 128) {
             out += static_cast<char>(c);
@@ -240,15 +245,15 @@ private:
         }
         // One UTF-8 character.
         std::size_t n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 0;
-        if (n == 0 || i_ + n > t_.size()) return fail(line_, "the text is not UTF-8");
+        if (n == 0 || i_ + n > t_.size()) return fail(i_, "the text is not UTF-8");
         char32_t u = c & (n == 2 ? 0x1F : n == 3 ? 0x0F : 0x07);
         for (std::size_t k = 1; k < n; ++k) {
             const unsigned char d = static_cast<unsigned char>(t_[i_ + k]);
-            if ((d & 0xC0) != 0x80) return fail(line_, "the text is not UTF-8");
+            if ((d & 0xC0) != 0x80) return fail(i_, "the text is not UTF-8");
             u = (u << 6) | (d & 0x3F);
         }
         const int b = platform::unicode_to_cp437(u);
-        if (b < 0) return fail(line_, "a character that code page 437 does not have");
+        if (b < 0) return fail(i_, "a character that code page 437 does not have");
         out += static_cast<char>(b);
         i_ += n;
         return true;
@@ -257,7 +262,7 @@ private:
     // {{, {#n}, {Label}, {-- remark} or, inside a value, the same but for
     // control words; i_ is on the '{'.
     bool escape(std::string& out, bool keys) {
-        const int at = line_;
+        const std::size_t at = i_;
         if (i_ + 1 < t_.size() && t_[i_ + 1] == '{') {
             out += '{';
             i_ += 2;
@@ -293,13 +298,21 @@ private:
     void skip_blanks() {
         while (i_ < t_.size() && t_[i_] == ' ') ++i_;
     }
+    // Blanks and line breaks between the parts of a control word; true when
+    // a line break was crossed.
+    bool skip_space() {
+        bool crossed = false;
+        while (i_ < t_.size() && (t_[i_] == ' ' || t_[i_] == '\n' || t_[i_] == '\r')) crossed |= t_[i_++] == '\n';
+        return crossed;
+    }
     std::string name() {
         const std::size_t s = i_;
         while (i_ < t_.size() && (std::isalnum(static_cast<unsigned char>(t_[i_])) || t_[i_] == '-')) ++i_;
         return std::string(t_.substr(s, i_ - s));
     }
     // "value", i_ on the opening quote.
-    bool value(std::string& v, int at) {
+    bool value(std::string& v) {
+        const std::size_t at = i_;
         ++i_;
         for (;;) {
             if (i_ >= t_.size() || t_[i_] == '\n' || t_[i_] == '\r')
@@ -321,28 +334,40 @@ private:
         }
     }
 
-    // {T Name p="v" ...}
+    // {T Name p="v" ...}; the parts may stand on several lines, and a value
+    // may go on in further "..." pieces, which are joined.
     bool control(std::string& out) {
-        const int at = line_;
+        const std::size_t at = i_;
         i_ += 2;
         skip_blanks();
         const std::string n = name();
         const ControlWord* w = control_by_name(n);
         if (!w) return fail(at, "unknown control word {T " + n + "}");
+        const std::string unclosed = "{T " + std::string(w->name) + "} without '}'";
         Params p;
         for (;;) {
-            skip_blanks();
-            if (i_ >= t_.size() || t_[i_] == '\n') return fail(at, "'{' without '}' on its line");
+            const bool crossed = skip_space();
+            if (i_ >= t_.size()) return fail(at, crossed || t_.find('\n', at) != std::string_view::npos
+                                                     ? unclosed : "'{' without '}' on its line");
             if (t_[i_] == '}') {
                 ++i_;
                 break;
             }
+            if (t_[i_] == '"' && !p.empty()) {
+                if (!value(p.back().second)) return false;
+                continue;
+            }
+            const std::size_t key_at = i_;
             const std::string key = name();
-            if (key.empty() || i_ + 1 >= t_.size() || t_[i_] != '=' || t_[i_ + 1] != '"')
-                return fail(at, "{T " + std::string(w->name) + "}: parameters are written name=\"value\"");
+            if (key.empty() || i_ + 1 >= t_.size() || t_[i_] != '=' || t_[i_ + 1] != '"') {
+                // A line that does not go on with a parameter: the '}' was
+                // forgotten on the line before.
+                if (crossed) return fail(at, unclosed);
+                return fail(key_at, "{T " + std::string(w->name) + "}: parameters are written name=\"value\"");
+            }
             ++i_;
             std::string v;
-            if (!value(v, at)) return false;
+            if (!value(v)) return false;
             p.emplace_back(key, v);
         }
         return emit(out, *w, p, at);
@@ -350,7 +375,7 @@ private:
 
     // The bytes of a control word, after checking its parameters against
     // the letter's layout.
-    bool emit(std::string& out, const ControlWord& w, const Params& p, int at) {
+    bool emit(std::string& out, const ControlWord& w, const Params& p, std::size_t at) {
         std::vector<std::string> want;
         std::size_t k = 0;
         for (const char* name : w.params) want.emplace_back(name);
@@ -441,6 +466,109 @@ std::string to_text(std::string_view b) {
     }
     flush();
     return out;
+}
+
+namespace {
+
+std::size_t chars_of(std::string_view utf8) {
+    return static_cast<std::size_t>(std::count_if(utf8.begin(), utf8.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
+}
+
+// Lines of at most w characters, filled part by part.
+class Lines {
+public:
+    Lines(std::size_t w, std::vector<std::string>& out) : w_(w), out_(out) {}
+
+    // A blank at the end of a line would be lost where trailing blanks are
+    // not kept: it is written {#32} there, and room is kept for that.
+    void key(const std::string& part) {
+        const std::size_t n = chars_of(part);
+        if (len_ + n + (part == " " ? 4 : 0) > w_) flush();
+        add(part, n);
+    }
+    bool fits(std::size_t n) const { return len_ + n <= w_; }
+    bool empty() const { return len_ == 0; }
+    void add(const std::string& part) { add(part, chars_of(part)); }
+    void flush() {
+        if (line_.empty()) return;
+        if (line_.back() == ' ') line_.replace(line_.size() - 1, 1, "{#32}");
+        out_.push_back(line_);
+        line_.clear();
+        len_ = 0;
+    }
+
+private:
+    void add(const std::string& part, std::size_t n) {
+        line_ += part;
+        len_ += n;
+    }
+    std::size_t w_, len_ = 0;
+    std::string line_;
+    std::vector<std::string>& out_;
+};
+
+// One parameter: name="value" and, for the last, the '}' after it. On the
+// line when it fits there, else from a new line, its value broken into
+// "..." pieces where it is longer than a line.
+void lay_parameter(Lines& l, const std::string& name, const std::string& value, bool last) {
+    std::vector<std::string> parts;
+    for (unsigned char x : value) {
+        std::string p;
+        put_char(p, x, false);
+        parts.push_back(p);
+    }
+    const std::string close = last ? "\"}" : "\"";
+    std::size_t whole = name.size() + 2 + close.size();
+    for (const std::string& p : parts) whole += chars_of(p);
+    if (l.fits(whole + 1)) {
+        l.add(" " + name + "=\"");
+    } else {
+        l.flush();
+        l.add(name + "=\"");
+    }
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+        // The last part needs room for the close, the others for a '"'.
+        const std::size_t after = k + 1 == parts.size() ? close.size() : 1;
+        if (!l.fits(chars_of(parts[k]) + after)) {
+            l.add("\"");
+            l.flush();
+            l.add("\"");
+        }
+        l.add(parts[k]);
+    }
+    l.add(close);
+}
+
+}  // namespace
+
+bool to_lines(std::string_view b, std::size_t width, std::vector<std::string>& lines) {
+    lines.clear();
+    if (width < kMinLineWidth) return false;
+    Lines l(width, lines);
+    for (std::size_t i = 0; i < b.size();) {
+        const unsigned char c = static_cast<unsigned char>(b[i]);
+        if (c == kPrefix && i + 1 < b.size() && static_cast<unsigned char>(b[i + 1]) == kT) {
+            std::size_t j = i + 2;
+            if (auto cw = take_control(b, j)) {
+                l.flush();
+                const Params& p = cw->second;
+                l.add("{T " + std::string(cw->first->name) + (p.empty() ? "}" : ""));
+                for (std::size_t k = 0; k < p.size(); ++k) lay_parameter(l, p[k].first, p[k].second, k + 1 == p.size());
+                l.flush();
+                i = j;
+                continue;
+            }
+        }
+        std::string part;
+        put_char(part, c, true);
+        l.key(part);
+        ++i;
+        if (c == 13) l.flush();
+    }
+    l.flush();
+    return true;
 }
 
 bool from_text(std::string_view text, std::string& bytes, Error& error) {

@@ -14,7 +14,10 @@
 //   - {T Name param="value" ...} is a control word: F2, T, the control
 //     letter that Name spells and its parameter words, each ended by '@' in
 //     the file. In a value "" stands for '"', and {#n} {{ work as outside;
-//     a value cannot hold '@', which ends a word.
+//     a value cannot hold '@', which ends a word. The parts of a control
+//     word may stand on several lines, and a value may go on in further
+//     "..." pieces after it, which are joined: name="abc"  "def" is
+//     name="abcdef".
 // to_text writes every byte sequence so that from_text gives it back byte
 // for byte; an F2 T whose words the file does not complete stays as {F2}T
 // and plain bytes.
@@ -27,11 +30,22 @@ namespace demac_text {
 
 std::string to_text(std::string_view bytes);
 
+// The same text laid out in lines of at most `width` characters (code
+// points), for a place as narrow as an edit line: keys break between
+// labels, a control word between its parameters and, when one does not fit,
+// inside its value. No line is empty or ends with a blank. False (and no
+// lines) when width is below kMinLineWidth, the narrowest that holds every
+// part that cannot be broken.
+inline constexpr std::size_t kMinLineWidth = 20;
+bool to_lines(std::string_view bytes, std::size_t width, std::vector<std::string>& lines);
+
 struct Error {
     int line = 0;
+    int column = 0;  // in characters, from 1
     std::string message;
 };
-// False with the line and a message when the text is not a demac text.
+// False with the line, the column and a message when the text is not a
+// demac text.
 bool from_text(std::string_view text, std::string& bytes, Error& error);
 
 // A demac library: an index of words, then the members one after another.

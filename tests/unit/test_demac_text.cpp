@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/codepage.h"
 #include "support/temp_dir.h"
 #include "modules/sdk/demac_text.h"
 
@@ -51,6 +52,48 @@ TEST(DemacText, RandomFilesSurvive) {
     }
 }
 
+// Laid out for an edit line: every line within the width, none empty or
+// ending with a blank (an edit line loses its trailing blanks), and the
+// lines read back give the same bytes, at the narrowest width too.
+TEST(DemacText, LinesOfAWidthReadBackTheSame) {
+    std::mt19937 rng(11);
+    const std::string likely = std::string("\x01T@LXMEIJVCWDstaBbPpqgcwkKZ!=><NA\r") + "\xfe\xff  ";
+    std::vector<std::string> files;
+    std::string all;
+    for (int c = 0; c < 256; ++c) all += static_cast<char>(c);
+    files.push_back(all);
+    files.push_back(std::string("\x01TP1@2@") + std::string(99, '\x01') + "@" + std::string(60, ' ') + "\r");
+    for (int round = 0; round < 600; ++round) {
+        std::string b(rng() % 300, '\0');
+        for (char& c : b) c = rng() % 3 ? likely[rng() % likely.size()] : static_cast<char>(rng() % 256);
+        files.push_back(b);
+    }
+    std::vector<std::string> lines;
+    EXPECT_FALSE(demac_text::to_lines("abc", demac_text::kMinLineWidth - 1, lines));
+    for (const std::size_t width : {demac_text::kMinLineWidth, std::size_t{23}, std::size_t{80}, std::size_t{252}}) {
+        for (const std::string& b : files) {
+            ASSERT_TRUE(demac_text::to_lines(b, width, lines));
+            std::string joined;
+            for (const std::string& l : lines) {
+                ASSERT_FALSE(l.empty());
+                ASSERT_NE(l.back(), ' ') << l;
+                ASSERT_LE(platform::utf8_to_cp437(l).size(), width) << l;
+                joined += l + "\n";
+            }
+            std::string back;
+            demac_text::Error e;
+            ASSERT_TRUE(demac_text::from_text(joined, back, e)) << e.line << ":" << e.column << ": " << e.message << "\n" << joined;
+            ASSERT_EQ(back, b) << joined;
+        }
+    }
+    // Where it fits, a control word stands on a line of its own, as in the
+    // text of tutconv.
+    ASSERT_TRUE(demac_text::to_lines("ab\x01TW10@cd", 40, lines));
+    EXPECT_EQ(lines, (std::vector<std::string>{"ab", "{T Wait count=\"10\"}", "cd"}));
+    ASSERT_TRUE(demac_text::to_lines("\x01TXa long label name@", 20, lines));
+    EXPECT_EQ(lines, (std::vector<std::string>{"{T Label", "name=\"a long label \"", "\"name\"}"}));
+}
+
 struct Case {
     const char* text;
     std::string bytes;
@@ -81,6 +124,9 @@ TEST(DemacText, TextAndBytes) {
         {"{T Arith n=\"2\" a=\"1\" op=\"+\" b=\"C0.5\"}", "\x01T=2@1@+@C0.5@"},
         {"{T Notice text=\"say \"\"hi\"\" {{x} {#1}\"}", "\x01Tpsay \"hi\" {x} \x01@"},
         {"{T   wait   count=\"10\" }", "\x01TW10@"},
+        // Over several lines, a value in pieces.
+        {"{T Keys time=\"50\"\n  keys=\"yn\"\r\n target=\"GY\"\n target=\"G\"\n\"N\"\n}", "\x01TV50@yn@GY@GN@"},
+        {"{T Notice text=\"a \" \"\"\"b\"}", "\x01Tpa \"b@"},
     };
     for (const Case& c : cases) EXPECT_EQ(bytes_of(c.text), c.bytes) << c.text;
 }
@@ -103,40 +149,47 @@ TEST(DemacText, WritesKeysByLabelAndControlWordsSpelledOut) {
 
 struct Bad {
     const char* text;
-    int line;
+    int line, column;
     const char* message;
 };
 
 TEST(DemacText, BadSourcesSayWhatAndWhere) {
     const Bad cases[] = {
-        {"ab\n{Foo}", 2, "unknown key label {Foo}"},
-        {"a\n\n{Enter", 3, "'{' without '}' on its line"},
-        {"{Enter\n}", 1, "'{' without '}' on its line"},
-        {"x{#256}", 1, "{#256}: a byte is {#n} with n from 0 to 255"},
-        {"{#}", 1, "{#}: a byte is {#n} with n from 0 to 255"},
-        {"a\tb", 1, "a control character (9) in the text: write {#9} or its label"},
-        {"\n{T Fly}", 2, "unknown control word {T Fly}"},
-        {"{T Wait}", 1, "{T Wait}: wants count=\"...\""},
-        {"{T Wait count=10}", 1, "{T Wait}: parameters are written name=\"value\""},
-        {"{T Wait count=\"1}", 1, "a value without its closing '\"'"},
-        {"{T Wait count=\"1\" more=\"2\"}", 1, "{T Wait}: wants count=\"...\""},
-        {"{T Wait count=\"a@b\"}", 1, "{T Wait}: a value cannot hold '@', which ends a word"},
-        {"{T Keys time=\"1\" keys=\"ab\" target=\"G\"}", 1,
+        {"ab\n{Foo}", 2, 1, "unknown key label {Foo}"},
+        {"\xc3\xa4{Foo}", 1, 2, "unknown key label {Foo}"},  // columns count characters
+        {"a\n\n{Enter", 3, 1, "'{' without '}' on its line"},
+        {"{Enter\n}", 1, 1, "'{' without '}' on its line"},
+        {"x{#256}", 1, 2, "{#256}: a byte is {#n} with n from 0 to 255"},
+        {"{#}", 1, 1, "{#}: a byte is {#n} with n from 0 to 255"},
+        {"a\tb", 1, 2, "a control character (9) in the text: write {#9} or its label"},
+        {"\n{T Fly}", 2, 1, "unknown control word {T Fly}"},
+        {"{T Wait}", 1, 1, "{T Wait}: wants count=\"...\""},
+        {"{T Wait count=10}", 1, 9, "{T Wait}: parameters are written name=\"value\""},
+        {"{T Wait count=\"1}", 1, 15, "a value without its closing '\"'"},
+        {"{T Wait count=\"1\" more=\"2\"}", 1, 1, "{T Wait}: wants count=\"...\""},
+        {"{T Wait count=\"a@b\"}", 1, 1, "{T Wait}: a value cannot hold '@', which ends a word"},
+        {"{T Keys time=\"1\" keys=\"ab\" target=\"G\"}", 1, 1,
          "{T Keys}: wants time=\"...\" keys=\"...\" target=\"...\" target=\"...\""},
-        {"{T If type=\"NN\" a=\"\" b=\"\" less=\"\" equal=\"\" greater=\"\"}", 1,
+        {"{T If type=\"NN\" a=\"\" b=\"\" less=\"\" equal=\"\" greater=\"\"}", 1, 1,
          "{T If}: the type is one character (N or A)"},
-        {"{T Case value=\"1\" case=\"\" target=\"\"}", 1,
+        {"{T Case value=\"1\" case=\"\" target=\"\"}", 1, 1,
          "{T Case}: a case cannot be empty (the empty word ends the cases)"},
-        {"{T Goto p1=\"1\" p2=\"2\" p3=\"!\" p4=\"4\" p5=\"5\"}", 1,
+        {"{T Goto p1=\"1\" p2=\"2\" p3=\"!\" p4=\"4\" p5=\"5\"}", 1, 1,
          "{T Goto}: wants p1=\"...\" p2=\"...\" p3=\"...\""},
-        {"\xe2\x82\xac", 1, "a character that code page 437 does not have"},
-        {"\xff", 1, "the text is not UTF-8"},
+        // A control word over several lines that is never closed: named
+        // where it begins.
+        {"x\nab{T Wait count=\"1\"\nSAVE X{Esc}", 2, 3, "{T Wait} without '}'"},
+        {"{T Wait count=\"1\"\n", 1, 1, "{T Wait} without '}'"},
+        {"{T Wait\n count=\"1\" \"2{#300}\"}", 2, 14, "{#300}: a byte is {#n} with n from 0 to 255"},
+        {"\xe2\x82\xac", 1, 1, "a character that code page 437 does not have"},
+        {"\xff", 1, 1, "the text is not UTF-8"},
     };
     for (const Bad& c : cases) {
         std::string b;
         demac_text::Error e;
         EXPECT_FALSE(demac_text::from_text(c.text, b, e)) << c.text;
         EXPECT_EQ(e.line, c.line) << c.text;
+        EXPECT_EQ(e.column, c.column) << c.text;
         EXPECT_EQ(e.message, c.message) << c.text;
     }
 }
