@@ -1,0 +1,223 @@
+#include "modules/cmdlist/command_words.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "modules/sdk/activated_line.h"
+#include "modules/sdk/demac_files.h"
+#include "platform/codepage.h"
+#include "platform/dosfs.h"
+
+namespace cmdlist {
+
+namespace {
+
+using module_line::upper;
+
+constexpr std::size_t kMaxHelpFile = 4u << 20;
+
+// The built-in commands, in the order of the command table.
+constexpr const char* kBuiltIn[] = {"SCRATCH", "SAVE", "LOAD",  "GOTO", "REDIM", "TIME",   "CHILD",
+                                    "WAIT",    "TUTOR", "DOS",  "PATH", "DISK",  "HELP",   "F",
+                                    "SETUP",   "QPATH", "COPR", "SHADOW", "INIT"};
+
+// The words of the mapping rules and the program each starts (prefix and
+// name, below the system directory), with a line of help for a word the
+// help file does not know.
+struct Mapped {
+    const char* word;
+    const char* prefix;
+    const char* program;
+    const char* help;
+};
+constexpr Mapped kMapped[] = {
+    {"TUT", "C", "TUT", "demacs in the field: TUT LIST, TUT SHOW name, TUT MAKE name"},
+    {"TCH", "C", "TCH", "the module TCH"},
+    {"LOADP", "C", "LOADP", "read a text file into the field"},
+    {"SAVEP", "C", "LOADP", "write lines as a text file"},
+    {"T", "C", "TRIM", "fill the paragraph below to a width"},
+    {"T2", "C", "TRIM", "fill and justify the paragraph below"},
+    {"TRIM", "C", "TRIM", "remove the leading blanks of lines"},
+    {"INSERT", "C", "INS", "insert blank lines below this one"},
+    {"DELETE", "C", "INS", "delete lines"},
+    {"SYSTEM", "C", "INS", "a report on the system and the field"},
+    {"PLOT", ".\\P\\", "P", "plot"},
+    {"HISTO", ".\\P\\", "P", "histogram"},
+    {"GPLOT", ".\\G\\", "GP", "plot in graphics"},
+    {"HISTOG", ".\\G\\", "GP", "histogram in graphics"},
+    {"GHISTO", ".\\G\\", "GP", "histogram in graphics"},
+    {"FIND", "C", "FIND", "find a text in the field"},
+    {"REPLACE", "C", "FIND", "replace a text in lines"},
+    {"FILE", ".\\FI\\", "F", "list the files of the data directory"},
+    {"TAB", ".\\TAB\\", "TAB", "tables"},
+    {"CLEAR", "!", "CLEAR", "clear lines"},
+    {"COPY", "!", "CLEAR", "copy lines"},
+    {"SET", "!", "CLEAR", "the module CLEAR"},
+    {"OUTPUT", "!", "CLEAR", "the module CLEAR"},
+    {"CHECK", "!", "CLEAR", "the module CLEAR"},
+    {"C", "C", "PLUS", "calculation"},
+    {"L", "C", "PLUS", "calculation"},
+    {"?", "C", "Q", "help on a word: word? or ? word"},
+    {"MASK", ".\\FI\\", "ACT", "masks"},
+};
+
+bool begins(const std::string& s, const char* p) { return s.rfind(p, 0) == 0; }
+
+// Activation starts the program !W for the command word W: no built-in
+// command and no mapping rule takes the word.
+bool reaches_own_program(const std::string& w) {
+    if (w.empty()) return false;
+    for (const char* b : kBuiltIn)
+        if (w == b) return false;
+    for (const Mapped& m : kMapped)
+        if (w == m.word) return false;
+    if (w.find_first_of(" ,?=:\\/>") != std::string::npos || w[0] == '-') return false;
+    if (begins(w, "TUT") || begins(w, "TCH") || begins(w, "TRIM") || begins(w, "TAB") || begins(w, "MASK"))
+        return false;
+    if (w[0] == 'T' && w.size() < 3) return false;
+    if ((w[0] == 'C' || w[0] == 'L') && (w.size() == 1 || std::strchr("+-*/%", w[1]))) return false;
+    return true;
+}
+
+bool program_exists(const std::string& path) {
+    const platform::DosFs& fs = platform::DosFs::instance();
+    return (fs.exists(path + ".EXE") && !fs.is_directory(path + ".EXE")) || (fs.exists(path) && !fs.is_directory(path));
+}
+
+std::string esysd(const dalmo_sdk::Module& m) {
+    const char* t = m.text(dalmo::SLOT_ESYSD);
+    return t ? std::string(t, strnlen(t, 64)) : std::string();
+}
+
+// The text of the demac's first Remark (F2 T M text@), if it begins with
+// one among its first bytes.
+std::string remark_of(const std::string& dos) {
+    std::FILE* f = platform::DosFs::instance().open(dos, "rb");
+    if (!f) return {};
+    char buf[512];
+    const std::size_t n = std::fread(buf, 1, sizeof buf, f);
+    std::fclose(f);
+    const std::string b(buf, n);
+    const std::size_t at = b.find("\x01TM");
+    if (at == std::string::npos) return {};
+    const std::size_t end = b.find('@', at + 3);
+    return end == std::string::npos ? std::string() : b.substr(at + 3, end - at - 3);
+}
+
+std::string trimmed(std::string s) {
+    const std::size_t a = s.find_first_not_of(' ');
+    if (a == std::string::npos) return {};
+    s.erase(s.find_last_not_of(' ') + 1);
+    return s.substr(a);
+}
+
+}  // namespace
+
+HelpLines::HelpLines(const std::string& text) {
+    std::size_t pos = 0;
+    bool want_first = false;
+    while (pos < text.size()) {
+        std::size_t end = text.find('\n', pos);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(pos, end - pos);
+        pos = end + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.rfind("@TOPIC", 0) == 0 && (line.size() == 6 || line[6] == ' ')) {
+            Topic t;
+            std::size_t i = 6;
+            while (i < line.size()) {
+                while (i < line.size() && line[i] == ' ') ++i;
+                std::size_t j = line.find(' ', i);
+                if (j == std::string::npos) j = line.size();
+                if (j > i) t.names.push_back(upper(platform::utf8_to_cp437(line.substr(i, j - i))));
+                i = j;
+            }
+            if (t.names.empty()) continue;
+            topics_.push_back(t);
+            want_first = true;
+        } else if (want_first && !trimmed(line).empty()) {
+            topics_.back().first = trimmed(platform::utf8_to_cp437(line));
+            want_first = false;
+        }
+    }
+}
+
+std::string HelpLines::of(const std::string& word) const {
+    const std::string key = upper(word);
+    const Topic* found = nullptr;
+    for (const Topic& t : topics_)
+        if (t.names[0] == key) {
+            found = &t;
+            break;
+        }
+    for (const Topic& t : topics_) {
+        if (found) break;
+        if (t.names[0] != "UNAVAILABLE" && std::find(t.names.begin(), t.names.end(), key) != t.names.end()) found = &t;
+    }
+    if (!found) return {};
+    std::string line = found->first;
+    const std::size_t dash = line.find(" - ");
+    if (dash != std::string::npos && dash <= 24) line = line.substr(dash + 3);
+    return line;
+}
+
+std::string read_help_file(const dalmo_sdk::Module& m) {
+    std::string path = dalmo_sdk::parameter(m, "qpath");
+    if (path.empty()) path = esysd(m) + "Q\\EDQ";
+    const std::size_t last = path.find_last_of("\\:");
+    if (path.find('.', last == std::string::npos ? 0 : last + 1) == std::string::npos) path += ".HLP";
+    std::FILE* f = platform::DosFs::instance().open(path, "rb");
+    if (!f) return {};
+    std::string text;
+    char buf[8192];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0 && text.size() < kMaxHelpFile) text.append(buf, n);
+    std::fclose(f);
+    return text;
+}
+
+std::vector<Word> command_words(const dalmo_sdk::Module& m, const HelpLines& help) {
+    std::vector<Word> words;
+    const auto add = [&](const std::string& w, const std::string& fallback) {
+        for (const Word& x : words)
+            if (x.word == w) return;
+        const std::string h = help.of(w);
+        words.push_back({w, h.empty() ? fallback : h});
+    };
+    for (const char* b : kBuiltIn) add(b, "a command of the editor");
+    const std::string sys = esysd(m);
+    for (const Mapped& k : kMapped)
+        if (program_exists(sys + k.prefix + k.program)) add(k.word, k.help);
+    for (const std::string& file : platform::DosFs::instance().list(sys, "!*")) {
+        std::string w = upper(file.substr(1));
+        if (w.size() > 4 && w.compare(w.size() - 4, 4, ".EXE") == 0) w.resize(w.size() - 4);
+        if (reaches_own_program(w)) add(w, "the module " + file);
+    }
+    std::sort(words.begin(), words.end(), [](const Word& a, const Word& b) { return a.word < b.word; });
+    for (const dalmo_sdk::DemacFile& d : dalmo_sdk::demac_files(m)) {
+        const std::string name = upper(d.name);
+        std::string h = remark_of(d.path);
+        if (h.empty()) h = help.of(name);
+        if (h.empty()) h = "demac, " + std::to_string(d.size) + " bytes, " + d.place;
+        words.push_back({"/" + name, h});
+    }
+    return words;
+}
+
+std::vector<std::size_t> narrow(const std::vector<Word>& words, const std::string& typed) {
+    const std::string t = upper(typed);
+    std::vector<std::size_t> first, then;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const std::string& w = words[i].word;
+        if (w.rfind(t, 0) == 0 || (w[0] == '/' && w.compare(1, t.size(), t) == 0 && w.size() > t.size()))
+            first.push_back(i);
+        else if (w.find(t) != std::string::npos)
+            then.push_back(i);
+    }
+    first.insert(first.end(), then.begin(), then.end());
+    return first;
+}
+
+}  // namespace cmdlist
