@@ -103,7 +103,7 @@ int show(dalmo_sdk::Module& m, const dalmo_sdk::FieldLines& f, std::uint16_t at,
         return fail(m, "The lines are too short for a demac text (" + std::to_string(demac_text::kMinLineWidth) +
                            " columns)! (Use REDIM, please!)");
     // An empty demac is a remark alone, so that MAKE has a line to read.
-    if (text.empty()) text.push_back("{-- " + name + " is empty}");
+    if (text.empty()) text.push_back("{-- an empty demac}");
     std::vector<dalmo_sdk::Line> lines;
     for (const std::string& t : text) lines.push_back(f.text_line(platform::utf8_to_cp437(t)));
     const std::size_t shown = lines.size();
