@@ -98,8 +98,7 @@ private:
         for (int i = 0; i < rows_; ++i) {
             const int k = top_ + i;
             if (k >= n) {
-                fill(first_row_ + i, i == 0 && n == 0 ? " No command word begins with or contains " + typed_ : "",
-                     normal);
+                fill(first_row_ + i, "", normal);
                 continue;
             }
             const cmdlist::Word& w = words_[shown_[static_cast<std::size_t>(k)]];
