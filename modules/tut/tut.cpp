@@ -144,6 +144,11 @@ bool write_demac(const std::string& dos, const std::string& bytes) {
 int make(dalmo_sdk::Module& m, const dalmo_sdk::FieldLines& f, const std::vector<std::string>& words,
          std::size_t name_at) {
     const std::string name = words[name_at];
+    const std::string path = dalmo_sdk::with_extension(dalmo_sdk::data_path(m, name), ".TUT");
+    const std::size_t last = path.find_last_of("\\:");
+    if (path.find('-', last == std::string::npos ? 0 : last + 1) != std::string::npos)
+        return fail(m, "No '-' in a demac name: TUTOR would play a library member!");
+    if (path.size() > kPathMax) return fail(m, "Path " + cut(path, 60) + " is too long!");
     dalmo_sdk::LineRange range;
     if (!dalmo_sdk::range_from_words(m, words, name_at + 1, range)) return -1;
     if (range.empty()) return fail(m, "No lines below for the demac " + cut(name, 40) + "!");
@@ -160,8 +165,6 @@ int make(dalmo_sdk::Module& m, const dalmo_sdk::FieldLines& f, const std::vector
         point_at(m, line, e.column);
         return fail(m, "Line " + std::to_string(line) + " column " + std::to_string(e.column) + ": " + e.message + "!");
     }
-    const std::string path = dalmo_sdk::with_extension(dalmo_sdk::data_path(m, name), ".TUT");
-    if (path.size() > kPathMax) return fail(m, "Path " + cut(path, 60) + " is too long!");
     if (!write_demac(path, bytes)) return fail(m, "Cannot create demac " + path + "!");
     m.notice(path + ": " + std::to_string(bytes.size()) + " bytes from lines " + std::to_string(range.from) + "-" +
              std::to_string(range.to) + ".");

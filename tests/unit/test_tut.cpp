@@ -210,6 +210,10 @@ TEST_F(Tut, RefusalsChangeNothing) {
     EXPECT_EQ(tut(2, "TUT MAKE X"), -1);
     EXPECT_EQ(message(), "No lines below for the demac X!  Press any key!");
     EXPECT_FALSE(fs::exists(file("X.TUT")));
+    // A name TUTOR would take for a library member.
+    EXPECT_EQ(tut(2, "TUT MAKE A-B"), -1);
+    EXPECT_EQ(message(), "No '-' in a demac name: TUTOR would play a library member!  Press any key!");
+    EXPECT_FALSE(fs::exists(file("A-B.TUT")));
     // A target that cannot be written: the directory is not there.
     ed.set_line(3, "*abc");
     EXPECT_EQ(tut(2, "TUT MAKE NODIR\\X"), -1);
