@@ -4,12 +4,14 @@
 //   TUT LIST                   a "TUTOR name / size, date, place" line for
 //                              every demac the demac search finds
 //   TUT SHOW name              the demac in its text form (demac_text.h),
-//                              laid out in lines of the field
+//                              laid out in lines of the field; name-member
+//                              shows a member of a demac library
 //   TUT MAKE name [from [to]]  the lines in that form become name.TUT
 //                              (default: the block below the line)
 // LIST and SHOW insert their lines below the activated line; what falls
 // below moves down. A demac shown and made again is the same file byte for
 // byte. Bad input is refused with a message and changes nothing.
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <string>
@@ -92,10 +94,32 @@ bool read_demac(const std::string& dos, std::string& bytes) {
     return ok;
 }
 
+// A member of a demac library: its bytes run from its offset to the next
+// member's (or the end of the file).
+bool member_of(const std::string& library, const std::string& member, std::string& bytes) {
+    std::vector<demac_text::IndexEntry> index;
+    std::string error;
+    if (!demac_text::read_index(library, index, error)) return false;
+    for (const demac_text::IndexEntry& e : index) {
+        if (!platform::DosFs::same_name(e.name, member)) continue;
+        long end = static_cast<long>(library.size());
+        for (const demac_text::IndexEntry& o : index)
+            if (o.offset > e.offset) end = std::min(end, o.offset);
+        bytes = library.substr(static_cast<std::size_t>(e.offset), static_cast<std::size_t>(end - e.offset));
+        return true;
+    }
+    return false;
+}
+
 int show(dalmo_sdk::Module& m, const dalmo_sdk::FieldLines& f, std::uint16_t at, const std::string& name) {
-    const std::string path = dalmo_sdk::find_demac(m, name);
+    // name-member names a member of the library name, as for TUTOR.
+    const std::size_t dash = name.find('-');
+    const std::string file = name.substr(0, dash);
+    const std::string path = dalmo_sdk::find_demac(m, file);
     std::string bytes;
-    if (path.empty() || !read_demac(path, bytes)) return fail(m, "Demac " + cut(name, 40) + " not found!");
+    if (path.empty() || !read_demac(path, bytes) ||
+        (dash != std::string::npos && !member_of(std::string(bytes), name.substr(dash + 1), bytes)))
+        return fail(m, "Demac " + cut(name, 40) + " not found!");
     if (bytes.size() > static_cast<std::size_t>(kMaxDemac))
         return fail(m, "Demac " + cut(name, 40) + " is larger than any edit field!");
     std::vector<std::string> text;

@@ -23,6 +23,7 @@
 #include "editor/base/state.h"
 #include "editor/edit/char_entry.h"
 #include "editor/edit/shadow_pool.h"
+#include "modules/sdk/demac_text.h"
 #include "platform/dosfs.h"
 #include "support/headless_editor.h"
 
@@ -131,6 +132,20 @@ TEST_F(Tut, ARecordedDemacShownAndMadeAgainIsTheSameFile) {
     ASSERT_NE(recorded.find("\x01Tpa note@"), std::string::npos);
     ASSERT_EQ(recorded.substr(recorded.size() - 5), "  \x01T\xff");
     EXPECT_EQ(shown_and_made("REC"), recorded);
+}
+
+// A member of a demac library shows as far as the next member; made again,
+// it is a demac file of its own with the same bytes.
+TEST_F(Tut, AMemberOfALibraryShowsAsFarAsTheNextMember) {
+    std::string lib;
+    std::string error;
+    ASSERT_TRUE(demac_text::build_library({{"one", "first\r"}, {"Two", "second\x01T\xff"}, {"three", "x"}}, lib, error));
+    put("LIB.TUT", lib);
+    EXPECT_EQ(shown_and_made("LIB-two"), "second\x01T\xff");
+    EXPECT_EQ(shown_and_made("lib-THREE"), "x");
+    ed.set_line(3, "*");
+    EXPECT_EQ(tut(2, "TUT SHOW LIB-four"), -1);
+    EXPECT_EQ(message(), "Demac LIB-four not found!  Press any key!");
 }
 
 // Every byte in every place, in a field as narrow as the text form allows.
