@@ -219,13 +219,14 @@ Table cross(const std::vector<std::string>& rows, const std::vector<std::string>
     t.lines.push_back(line("total", [&](std::size_t c) { return std::to_string(col_total[c]); },
                            std::to_string(total)));
     if (shown < C)
-        t.lines.push_back("(" + plural(C - shown, "column", "columns") + " of " + std::to_string(C) +
-                          " not shown: the lines hold " + std::to_string(limits.width) + " characters)");
+        t.lines.push_back("(" + std::to_string(C - shown) + " of " + std::to_string(C) + " columns cut)");
 
-    t.notice = "TAB " + title + ": " + std::to_string(row_all.size()) + " x " + std::to_string(col_all.size()) +
-               " values in " + plural(total, "line", "lines");
+    // What matters most first: DM shows the notice cut to the window.
+    t.notice = "TAB " + title + ": ";
+    if (shown < C) t.notice += "only " + std::to_string(shown) + " of " + std::to_string(C) + " columns fit, ";
+    t.notice += std::to_string(row_all.size()) + " x " + std::to_string(col_all.size()) + " values in " +
+                plural(total, "line", "lines");
     if (R > nrows || C > ncols) t.notice += ", the rest in one row or column (specmax=" + std::to_string(limits.specmax) + ")";
-    if (shown < C) t.notice += "; cut to " + std::to_string(shown) + " of " + std::to_string(C) + " columns";
     return t;
 }
 
