@@ -21,7 +21,7 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "modules/loadp/data_path.h"
+#include "modules/file/data_path.h"
 #include "modules/sdk/activated_line.h"
 #include "modules/sdk/field_lines.h"
 #include "modules/sdk/line_refs.h"
