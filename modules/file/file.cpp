@@ -80,7 +80,8 @@ Entry entry_for(const std::string& shown, const std::string& name, const struct 
     else if (ext == ".TUT") verb = name.find('-') == std::string::npos ? "TUTOR" : nullptr;
     // A name without a dot would be given the default extension.
     else if (!ext.empty()) verb = "LOADP";
-    if (!one_word(shown)) verb = nullptr;
+    // A ':' or '\\' in a host name would read as a drive or a directory.
+    if (!one_word(shown) || name.find_first_of(":\\") != std::string::npos) verb = nullptr;
     e.runs = verb != nullptr;
     e.command = verb ? std::string(verb) + " " + shown + (e.dir ? "\\" : "") : "/ " + shown + (e.dir ? "\\" : "");
     return e;
@@ -115,7 +116,10 @@ void file_command(dalmo_sdk::Module& m, const std::vector<std::string>& words) {
         const std::string host = (*host_dir == "/" ? "" : *host_dir) + "/" + name;
         struct stat st{};
         if (::stat(host.c_str(), &st) != 0 && ::lstat(host.c_str(), &st) != 0) continue;
-        Entry e = entry_for(typed_dir + name, name, st);
+        // A name of the data directory that begins with a dot would be read
+        // as one under the system directory: it goes with its whole path.
+        const std::string shown = typed_dir.empty() && name[0] == '.' ? dir + name : typed_dir + name;
+        Entry e = entry_for(shown, name, st);
         (e.dir ? dirs : files).push_back(std::move(e));
     }
     if (dirs.empty() && files.empty()) {

@@ -312,11 +312,18 @@ TEST_F(TextFiles, AFailedWriteLeavesTheOldFile) {
 
 // --- FILE --------------------------------------------------------------
 
+// The data directory D is not the system directory, as in DM.
 class FileList : public TextFiles {
 protected:
+    void SetUp() override {
+        TextFiles::SetUp();
+        fs::create_directory(data(""));
+        dm::copy_text(dm::shm->edisk, (std::string(dm::shm->esysd) + "D\\").c_str());
+    }
+    std::string data(const std::string& name) const { return host("D/" + name); }
     std::string date_of(const std::string& name) const {
         struct stat st{};
-        stat(host(name).c_str(), &st);
+        stat(data(name).c_str(), &st);
         char buf[32];
         std::tm tm{};
         localtime_r(&st.st_mtime, &tm);
@@ -324,26 +331,25 @@ protected:
         return buf;
     }
     void make_files() {
-        fs::create_directory(host("OLD"));
-        spit(host("REPORT.EDT"), std::string(1234, 'x'));
-        spit(host("DEMO.TUT"), "abc");
-        spit(host("notes.txt"), std::string(56, 'n'));
-        spit(host("README"), "r");
-        spit(host("LIB-A.TUT"), "l");
-        spit(host(".hidden"), "h");
+        fs::create_directory(data("OLD"));
+        spit(data("REPORT.EDT"), std::string(1234, 'x'));
+        spit(data("DEMO.TUT"), "abc");
+        spit(data("notes.txt"), std::string(56, 'n'));
+        spit(data("README"), "r");
+        spit(data("LIB-A.TUT"), "l");
+        spit(data("a:b.txt"), "c");
+        spit(data(".hidden"), "h");
     }
 };
 
 TEST_F(FileList, ListsEachFileAsTheCommandThatOpensIt) {
     make_files();
-    fs::remove(host("CLOADP"));
-    fs::remove(host("!CLEAR"));
     ed.set_line(3, "*below");
     ASSERT_EQ(run(2, "*FILE"), 1);
-    EXPECT_EQ(notice(), "5 files, 2 directories in " + std::string(dm::shm->edisk));
+    EXPECT_EQ(notice(), "6 files, 1 directory in " + std::string(dm::shm->edisk));
     const std::vector<std::string> want = {
-        "*FILE FI\\        / <DIR> " + date_of("FI"),
         "*FILE OLD\\       / <DIR> " + date_of("OLD"),
+        "*/ a:b.txt             1 " + date_of("a:b.txt"),
         "*TUTOR DEMO.TUT  /     3 " + date_of("DEMO.TUT"),
         "*/ LIB-A.TUT           1 " + date_of("LIB-A.TUT"),
         "*LOADP notes.txt /    56 " + date_of("notes.txt"),
@@ -356,33 +362,39 @@ TEST_F(FileList, ListsEachFileAsTheCommandThatOpensIt) {
     // A pattern, without regard to case; a directory by its name.
     dm::new_field();
     ASSERT_EQ(run(1, "*FILE *.t?t"), 1);
-    EXPECT_EQ(notice(), "3 files in " + std::string(dm::shm->edisk));
-    EXPECT_EQ(text_of(2).substr(0, 10), "*TUTOR DEM");
-    EXPECT_EQ(text_of(5), "*");
+    EXPECT_EQ(notice(), "4 files in " + std::string(dm::shm->edisk));
+    EXPECT_EQ(text_of(2).substr(0, 10), "*/ a:b.txt");
+    EXPECT_EQ(text_of(6), "*");
     dm::new_field();
-    spit(host("OLD/B.EDT"), "b");
+    spit(data("OLD/B.EDT"), "b");
     ASSERT_EQ(run(1, "*FILE old"), 1);
     EXPECT_EQ(text_of(2), "*LOAD old\\B.EDT / 1 " + date_of("OLD/B.EDT"));
-    ASSERT_EQ(run(1, "*FILE .hid*"), 1);
-    EXPECT_EQ(text_of(2), "*LOADP .hidden / 1 " + date_of(".hidden"));
+    // A name that begins with a dot goes with the data directory's path:
+    // alone it would name a file of the system directory.
+    ed.set_line(1, "*FILE .hid*");
+    ed.set_line(2, "*");
+    ASSERT_EQ(run_line(1), 1);
+    EXPECT_EQ(text_of(2).substr(0, 20), "*LOADP " + std::string(dm::shm->edisk).substr(0, 13));
+    ASSERT_EQ(run(4, text_of(2).substr(0, text_of(2).find(" / "))), 1);
+    EXPECT_EQ(text_of(5), "*h");
 }
 
 TEST_F(FileList, EscOnAListedLineOpensWhatItNames) {
-    fs::create_directory(host("OLD"));
+    fs::create_directory(data("OLD"));
     ed.set_line(1, "*the saved field");
     ASSERT_EQ(run(2, "*SAVE OLD\\REPORT"), 1);
-    ASSERT_TRUE(fs::exists(host("OLD/REPORT.EDT")));
-    spit(host("NOTES.TXT"), "a text line\n");
-    spit(host("DEMO.TUT"), "x");
+    ASSERT_TRUE(fs::exists(data("OLD/REPORT.EDT")));
+    spit(data("NOTES.TXT"), "a text line\n");
+    spit(data("DEMO.TUT"), "x");
     dm::new_field();
 
     // FILE on a directory's line lists it; LOAD on an edit file's line
     // loads it.
-    ASSERT_EQ(run(1, "*FILE O*"), 1);
+    ASSERT_EQ(run(1, "*FILE"), 1);
     ASSERT_EQ(text_of(2).substr(0, 10), "*FILE OLD\\");
-    ASSERT_EQ(run(4, text_of(2)), 1);
-    ASSERT_EQ(text_of(5).substr(0, 21), "*LOAD OLD\\REPORT.EDT ");
-    run_line(5);
+    ASSERT_EQ(run(5, text_of(2)), 1);
+    ASSERT_EQ(text_of(6).substr(0, 21), "*LOAD OLD\\REPORT.EDT ");
+    run_line(6);
     EXPECT_EQ(text_of(1), "*the saved field");
     EXPECT_EQ(text_of(2), "*SAVE OLD\\REPORT");
     EXPECT_EQ(text_of(3), "*");
@@ -396,7 +408,7 @@ TEST_F(FileList, EscOnAListedLineOpensWhatItNames) {
     ASSERT_EQ(text_of(8).substr(0, 16), "*TUTOR DEMO.TUT ");
     run_line(8);
     EXPECT_EQ(dm::shm->demac_mode, 2);
-    EXPECT_NE(std::string(dm::shm->demac_path).find("DEMO.TUT"), std::string::npos);
+    EXPECT_NE(std::string(dm::shm->demac_path).find("\\D\\DEMO.TUT"), std::string::npos);
 }
 
 TEST_F(FileList, PatternsThatFindNothingAndFieldsWithoutRoomAreReported) {
@@ -418,7 +430,7 @@ TEST_F(FileList, PatternsThatFindNothingAndFieldsWithoutRoomAreReported) {
     ed.set_line(1, "*FILE");
     const std::string before = field_bytes();
     EXPECT_EQ(run_line(1), -1);
-    EXPECT_EQ(message(), "Not room for 9 lines! (Use REDIM, please!)  Press any key!");
+    EXPECT_EQ(message(), "Not room for 7 lines! (Use REDIM, please!)  Press any key!");
     EXPECT_EQ(field_bytes(), before);
 }
 
