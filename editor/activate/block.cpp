@@ -84,6 +84,7 @@ void mark_block(int form) {
     set_cursor(shm->er3 + 2, 1);
     shm->msg_shadow = kShadowError;
     screen.notice_text = screen.notice_buf;
+    screen.notice_until_key = false;
     switch (edit.block_state) {
         case 0:
             edit.block_form = form == 1 ? 1 : 0;

@@ -1,5 +1,6 @@
 #include "editor/activate/module_start.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include "editor/base/params.h"
 #include "editor/base/screen.h"
 #include "editor/base/hooks.h"
+#include "editor/edit/field_display.h"
 #include "platform/clock.h"
 #include "platform/dosfs.h"
 #include "platform/process.h"
@@ -167,7 +169,29 @@ int start_module(const char* prefix, void (*meanwhile)()) {
         }
         report_module_fault(screen.sbuf);
     }
+    take_module_notice();
     return shm->result_word;
+}
+
+void take_module_notice() {
+    const std::size_t n = sizeof kNoticePrefix - 1;
+    if (std::strncmp(shm->module_info, kNoticePrefix, n) != 0) return;
+    const int width = std::min<int>(shm->ec3 + 8, dalmo::kScreenCols);
+    std::snprintf(screen.notice_buf, sizeof screen.notice_buf, "%.*s", width,
+                  shm->module_info + n);
+    shm->module_info[0] = 0;
+    screen.notice_text = screen.notice_buf;
+    screen.notice_shadow = kShadowError;
+    screen.notice_until_key = true;
+    draw_notice(screen.notice_shadow);
+}
+
+void drop_module_notice() {
+    if (!screen.notice_until_key) return;
+    screen.notice_until_key = false;
+    if (screen.notice_text != screen.notice_buf) return;
+    screen.notice_text = nullptr;
+    draw_notice(screen.notice_shadow);
 }
 
 int load_key_labels(void (*meanwhile)()) {

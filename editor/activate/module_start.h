@@ -31,6 +31,14 @@ const ModuleEnd& last_module_end();
 // system directory's or one of its subdirectories.
 bool in_system_directory(const std::string& host);
 
+// A module may leave a report for the user: an info string that begins
+// with "NOTICE:" becomes the notice line (the text after it), shown until the
+// next key. take_module_notice does this after a module; drop_module_notice,
+// after the next key, takes the notice away again.
+inline constexpr char kNoticePrefix[] = "NOTICE:";
+void take_module_notice();
+void drop_module_notice();
+
 // Builds the DOS program path for a module; empty when it does not fit.
 std::string module_program_path(const char* prefix, const char* name);
 // The host file that runs for a DOS program path: the name as written or,

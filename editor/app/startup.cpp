@@ -102,21 +102,28 @@ void start_first_demac() {
     redraw();
 }
 
+int main_loop_step(int prev_code) {
+    place_cursor(shm->cur_row, shm->cur_col);
+    keys.prev_key = static_cast<std::int16_t>(prev_code);
+    keys.main_wait = true;
+    const int code = read_key();
+    keys.main_wait = false;
+    shm->module_info[0] = 0;
+    drop_module_notice();
+    if (keys.special_key) dispatch_special(code);
+    else enter_character(code);
+    return code;
+}
+
 void main_loop() {
     int code = 0;
     while (startup.run_flag) {
-        place_cursor(shm->cur_row, shm->cur_col);
         if (startup.start_mode != 0) {
+            place_cursor(shm->cur_row, shm->cur_col);
             start_first_demac();
             startup.start_mode = 0;
         }
-        keys.prev_key = static_cast<std::int16_t>(code);
-        keys.main_wait = true;
-        code = read_key();
-        keys.main_wait = false;
-        shm->module_info[0] = 0;
-        if (keys.special_key) dispatch_special(code);
-        else enter_character(code);
+        code = main_loop_step(code);
     }
 }
 

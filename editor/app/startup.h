@@ -15,6 +15,8 @@ struct StartupState {
 };
 extern StartupState startup;
 
+// One turn of the main loop: a key read and carried out; returns its code.
+int main_loop_step(int prev_code);
 void main_loop();
 // The first turn of the main loop: the demac named on the command line or by
 // start_demac is started as the TUTOR command starts one.

@@ -29,6 +29,9 @@ struct ScreenState {
     std::uint16_t saved_row = 1, saved_col = 1;  // save_cursor
     char sbuf[256] = {};                         // messages are composed here
     char notice_buf[256] = {};                   // owned storage for notices
+    // The notice is a module's report ("NOTICE:" in the info string): it
+    // goes at the next key.
+    bool notice_until_key = false;
 };
 extern ScreenState screen;
 

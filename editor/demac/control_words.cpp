@@ -45,6 +45,7 @@ void choose(int count, int k) {
 }
 
 void set_notice(const std::string& text) {
+    screen.notice_until_key = false;
     if (text.empty()) {
         screen.notice_text = nullptr;
     } else {

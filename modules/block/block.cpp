@@ -15,7 +15,7 @@
 
 #include "modules/block/block_ops.h"
 #include "modules/sdk/block_record.h"
-#include "modules/block/field_lines.h"
+#include "modules/sdk/field_lines.h"
 #include "modules/sdk/module.h"
 #include "modules/sdk/module_terminal.h"
 #include "platform/bounded_int.h"

@@ -4,9 +4,15 @@
 #include <cstdint>
 
 #include "modules/sdk/block_record.h"
-#include "modules/block/field_lines.h"
+#include "modules/sdk/field_lines.h"
 
 namespace block {
+
+using dalmo_sdk::Cell;
+using dalmo_sdk::FieldLines;
+using dalmo_sdk::holds_something;
+using dalmo_sdk::Line;
+using dalmo_sdk::Outcome;
 
 enum class Result {
     Done,

@@ -7,14 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "modules/sdk/line_refs.h"
 #include "modules/sdk/module.h"
 
 namespace clear_jobs {
 
-// The dimensions in the region describe a field that fits its arena.
-bool field_sane(const dalmo_sdk::Module& m);
-// The line a reference names, from lower_bound to ed2; 0 when it names none.
-std::uint16_t line_ref(const dalmo_sdk::Module& m, const std::string& text, long lower_bound);
+using dalmo_sdk::field_sane;
+
 // "CLEAR [from [to]]": the lines become '*' and blanks and give their shadow
 // slots back; without a range, the activated line.
 void clear_command(dalmo_sdk::Module& m, const std::vector<std::string>& words);

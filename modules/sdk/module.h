@@ -46,6 +46,9 @@ public:
 
     char* module_info() const { return text(dalmo::SLOT_MODULE_INFO); }
     void set_info(const std::string& s) const;
+    // A report for the user that DM shows on the notice line after the
+    // module, until the next key ("NOTICE:" and the text in the info string).
+    void notice(const std::string& text) const { set_info("NOTICE:" + text); }
     void set_result(std::int16_t v) const { *slot<std::int16_t>(dalmo::SLOT_RESULT) = v; }
 
     // Screen: cells of the text screen (80 a row), which DM shows after the

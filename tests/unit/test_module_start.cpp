@@ -130,6 +130,22 @@ TEST_F(ModuleStart, ResultWordAndTable) {
     EXPECT_EQ(ed.line(5).substr(0, 24), "*written by a module    ");
 }
 
+// A module's report ("NOTICE:" in the info string) stays on the notice line
+// through the redraw after the module, and goes at the next key.
+TEST_F(ModuleStart, ANoticeStaysUntilTheNextKey) {
+    const int row = dm::shm->er3 + 2;
+    probe("NOTICE:3 replaced, 1 refused");  // the probe leaves the request as it is
+    EXPECT_EQ(dm::shm->module_info[0], 0) << "taken out of the info string";
+    dm::redraw();
+    EXPECT_EQ(ed.row(row).substr(0, 24), "3 replaced, 1 refused   ");
+    ed.ext(platform::scan::Down);
+    ed.run_keys();
+    EXPECT_EQ(ed.row(row), std::string(80, ' '));
+    probe("nothing");
+    dm::redraw();
+    EXPECT_EQ(ed.row(row), std::string(80, ' ')) << "other requests are no notices";
+}
+
 // Every slot of the table, read and written by a real child process.
 TEST_F(ModuleStart, EverySlotReachesItsTarget) {
     auto& r = *dm::shm;

@@ -90,14 +90,7 @@ void HeadlessEditor::text(const std::string& s) {
 
 void HeadlessEditor::run_keys() {
     auto& kb = platform::Keyboard::instance();
-    while (kb.key_waiting()) {
-        dm::place_cursor(dm::shm->cur_row, dm::shm->cur_col);
-        int code = dm::read_key();
-        dm::shm->module_info[0] = 0;
-        if (dm::keys.special_key) dm::dispatch_special(code);
-        else dm::enter_character(code);
-        dm::keys.prev_key = static_cast<std::int16_t>(code);
-    }
+    while (kb.key_waiting()) dm::keys.prev_key = static_cast<std::int16_t>(dm::main_loop_step(dm::keys.prev_key));
     // The pause after the keys: the header's column fields catch up.
     dm::draw_header_columns();
 }

@@ -1,9 +1,9 @@
-#include "modules/block/field_lines.h"
+#include "modules/sdk/field_lines.h"
 
 #include <algorithm>
 #include <cstring>
 
-namespace block {
+namespace dalmo_sdk {
 
 void Line::per_column() {
     if (!whole) return;
@@ -14,6 +14,12 @@ void Line::per_column() {
     whole = 0;
 }
 
+std::string Line::text() const {
+    std::string t;
+    for (std::size_t k = 1; k < cells.size(); ++k) t += static_cast<char>(cells[k].ch);
+    return t;
+}
+
 bool Line::needs_shadow_line() const {
     if (whole) return true;
     for (std::size_t k = 1; k < cells.size(); ++k)
@@ -21,7 +27,7 @@ bool Line::needs_shadow_line() const {
     return false;
 }
 
-FieldLines::FieldLines(const dalmo_sdk::Module& m) {
+FieldLines::FieldLines(const Module& m) {
     using namespace dalmo;
     field_ = m.field();
     index_ = m.shadow_index();
@@ -37,7 +43,7 @@ FieldLines::FieldLines(const dalmo_sdk::Module& m) {
     if (ed1_ < 2 || ed1_ > 253 || ed2_ < 1 || bytes > 65535) return;
     if (shadow_max_ > std::min(*ed2, *ed3)) return;
     // Both blocks must lie inside the region.
-    auto& r = const_cast<dalmo_sdk::Module&>(m).region();
+    auto& r = const_cast<Module&>(m).region();
     const auto* base = reinterpret_cast<const std::uint8_t*>(&r);
     const auto field_off = static_cast<std::size_t>(field_ - base);
     const auto index_off = static_cast<std::size_t>(reinterpret_cast<const std::uint8_t*>(index_) - base);
@@ -133,4 +139,89 @@ Outcome FieldLines::commit(std::uint16_t first, std::vector<Line>& lines) const 
     return Outcome::Done;
 }
 
-}  // namespace block
+Line FieldLines::text_line(const std::string& text, std::uint8_t control) const {
+    Line l = fresh();
+    l.cells[0].ch = control;
+    for (std::size_t k = 0; k < text.size() && k + 1 < l.cells.size(); ++k)
+        l.cells[k + 1].ch = static_cast<std::uint8_t>(text[k]);
+    return l;
+}
+
+bool FieldLines::blank(std::uint16_t j) const {
+    const std::uint8_t* p = line_ptr(j);
+    for (std::uint16_t k = 1; k < ed1_; ++k)
+        if (p[k] != ' ') return false;
+    return true;
+}
+
+std::uint16_t FieldLines::last_text_line() const {
+    for (std::uint16_t j = ed2_; j >= 1; --j)
+        if (!blank(j)) return j;
+    return 0;
+}
+
+// A line holds something when losing it would lose text, a control
+// character other than the fresh line's or a shadow line.
+bool FieldLines::holds_something_at(std::uint16_t j) const {
+    return !blank(j) || line_ptr(j)[0] != '*' || slot_of(j) != 0;
+}
+
+std::uint16_t FieldLines::room_after(std::uint16_t after) const {
+    if (after > ed2_) return 0;
+    std::uint16_t n = 0;
+    for (std::uint16_t j = ed2_; j > after && !holds_something_at(j); --j) ++n;
+    return n;
+}
+
+Outcome FieldLines::insert(std::uint16_t after, std::vector<Line>& lines) const {
+    if (lines.empty()) return Outcome::Done;
+    if (after > ed2_ || lines.size() > room_after(after)) return Outcome::PastLine;
+    const auto n = static_cast<std::uint16_t>(lines.size());
+    // Check the new lines before anything moves: commit refuses only before
+    // it writes, and the lines below must not have moved for nothing.
+    for (const Line& l : lines)
+        if (l.cells.size() > ed1_ &&
+            std::any_of(l.cells.begin() + ed1_, l.cells.end(), holds_something))
+            return Outcome::PastColumn;
+    int free_count = 0;
+    for (std::uint16_t s = 1; s <= shadow_max_; ++s) free_count += line_ptr(ed2_ + s)[0] == 0;
+    const auto needed = std::count_if(lines.begin(), lines.end(),
+                                      [](const Line& l) { return l.needs_shadow_line(); });
+    if (needed > free_count) return Outcome::NoShadowLines;
+
+    // The lines that fall off the end hold nothing (room_after), so moving
+    // down is a copy of the text and of the index entries.
+    for (std::uint16_t j = ed2_; j > after + n; --j) {
+        std::memcpy(line_ptr(j), line_ptr(static_cast<std::uint16_t>(j - n)), ed1_);
+        index_[j] = index_[j - n];
+    }
+    for (std::uint16_t i = 0; i < n; ++i) {
+        const auto j = static_cast<std::uint16_t>(after + 1 + i);
+        index_[j] = 0;
+        std::uint8_t* p = line_ptr(j);
+        p[0] = '*';
+        std::memset(p + 1, ' ', ed1_ - 1u);
+    }
+    return commit(static_cast<std::uint16_t>(after + 1), lines);
+}
+
+void FieldLines::remove(std::uint16_t from, std::uint16_t to) const {
+    if (from < 1 || to < from || to > ed2_) return;
+    const auto n = static_cast<std::uint16_t>(to - from + 1);
+    for (std::uint16_t j = from; j <= to; ++j) {
+        if (const std::uint16_t s = slot_of(j)) line_ptr(ed2_ + s)[0] = 0;
+        index_[j] = 0;
+    }
+    for (std::uint32_t j = from; j + n <= ed2_; ++j) {
+        std::memcpy(line_ptr(static_cast<std::uint16_t>(j)), line_ptr(static_cast<std::uint16_t>(j + n)), ed1_);
+        index_[j] = index_[j + n];
+    }
+    for (std::uint32_t j = ed2_ - n + 1u; j <= ed2_; ++j) {
+        std::uint8_t* p = line_ptr(static_cast<std::uint16_t>(j));
+        p[0] = '*';
+        std::memset(p + 1, ' ', ed1_ - 1u);
+        index_[j] = 0;
+    }
+}
+
+}  // namespace dalmo_sdk
