@@ -54,8 +54,8 @@ public:
         if (isatty(0)) kb.open_terminal(0, std::getenv("TERM"));
         else kb.open_headless();
         bool esc_before = false;
+        draw(esc_before);
         for (;;) {
-            draw(esc_before);
             term_.flush();
             keytext::Entry e;
             const platform::InputEvent ev = kb.wait(-1);
@@ -72,8 +72,10 @@ public:
             // The interrupt stands for Esc here, as in every module.
             const bool esc = e.kind == keytext::Entry::Kind::Interrupt ||
                              (e.kind == keytext::Entry::Kind::Key && e.key.ch == 27);
-            if (esc && esc_before) break;
-            esc_before = esc;
+            const bool done = esc && esc_before;
+            esc_before = esc && !done;
+            draw(esc_before);
+            if (done) break;
         }
         kb.keep_bytes(false);
         return 1;

@@ -34,10 +34,11 @@ public:
         const long max_first = std::max(1L, static_cast<long>(lines.ed2()) - rows + 1);
         first_line_ = std::clamp<long>(m.var16(dalmo::SLOT_FIRST_LINE), 1, max_first);
         first_col_ = std::clamp<long>(m.var16(dalmo::SLOT_FIRST_COL), 1, last_col_);
-        // The whole form with its MASK line, when it fits the window.
+        // The whole form with its MASK line, when it fits the window: the
+        // window moves up just so far that the form's last line shows.
         const long mask_line = static_cast<long>(range.from) - 1;
         if (range.to > first_line_ + rows - 1 && range.to - mask_line + 1 <= rows)
-            first_line_ = std::clamp<long>(mask_line, 1, max_first);
+            first_line_ = std::clamp<long>(range.to - rows + 1, 1, max_first);
     }
 
     void draw() {
