@@ -264,9 +264,9 @@ protected:
 };
 
 TEST_F(Act, KeyTesterShowsBytesPcKeyAndLabelUntilEscTwice) {
-    // F5, Alt-F6, a-umlaut, Esc (once: the tester goes on), Ctrl-L, F11,
-    // then Esc Esc.
-    const std::string keys = "\x1b[15~\x1b[17;3~" "\xc3\xa4" "\x1b" "\x0c\x1b[23~\x1b\x1b";
+    // F5, Ctrl-C, Alt-F6, a-umlaut, Esc (once: the tester goes on),
+    // Ctrl-L, F11, then Esc Esc.
+    const std::string keys = "\x1b[15~\x03\x1b[17;3~" "\xc3\xa4" "\x1b" "\x0c\x1b[23~\x1b\x1b";
     const int result = with_keys(keys, [] {
         dm::set_module_name("ACT");
         return dm::mask_module_start("KEY_ACTIV");
@@ -279,6 +279,7 @@ TEST_F(Act, KeyTesterShowsBytesPcKeyAndLabelUntilEscTwice) {
     };
     const Row rows[] = {
         {"1b 5b 31 35 7e", "181 special F5"},
+        {"03", "none: Ctrl-C is the interrupt"},
         {"1b 5b 31 37 3b 33 7e", "26 special alt-F6"},
         {"c3 a4", "132 char \x84"},
         {"0c", "12 char ^L"},
