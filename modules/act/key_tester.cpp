@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -22,7 +23,26 @@
 namespace act {
 namespace {
 
-constexpr int kBytesCol = 21, kTextCol = 13, kPcCol = 9;
+// The columns of a line: the bytes, the text, the PC key and the key code,
+// which needs this much room for its longest texts.
+struct Columns {
+    int bytes = 21, text = 13, pc = 9;
+    static constexpr int kCode = 29;
+
+    // In a window narrower than all four at their widths, the bytes and
+    // the text give way, so the key code is always there to read.
+    explicit Columns(int width) {
+        if (width - kCode - pc >= bytes + text) return;
+        pc = 6;  // "0 117"
+        const int spare = width - kCode - pc;
+        bytes = std::max(6, spare * 21 / 34);
+        text = std::max(4, spare - bytes);
+    }
+    std::string line(const std::string& a, const std::string& b, const std::string& c,
+                     const std::string& d) const {
+        return fit(a, bytes) + fit(b, text) + fit(c, pc) + d;
+    }
+};
 
 // The label of a key code from the table DM filled at start-up (slot 27);
 // a label that begins with a blank stands for the character itself.
@@ -37,14 +57,11 @@ std::string label_of(dalmo_sdk::Module& m, std::uint8_t code) {
     return s;
 }
 
-std::string columns(const std::string& a, const std::string& b, const std::string& c, const std::string& d) {
-    return fit(a, kBytesCol) + fit(b, kTextCol) + fit(c, kPcCol) + d;
-}
-
 class Tester {
 public:
-    explicit Tester(dalmo_sdk::Module& m) : m_(m), term_(m), area_(screen_area(m)) {
-        boxed_ = area_.er3 >= 5 && area_.width >= 20;
+    explicit Tester(dalmo_sdk::Module& m)
+        : m_(m), term_(m), area_(screen_area(m)), boxed_(area_.er3 >= 5 && area_.width >= 20),
+          cols_((boxed_ ? area_.width - 2 : area_.width) - 1) {
         history_rows_ = boxed_ ? area_.er3 - 4 : std::max(1, area_.er3 - 1);
     }
 
@@ -84,8 +101,9 @@ public:
 private:
     void add(const keytext::Entry& e) {
         const auto label = [this](std::uint8_t c) { return label_of(m_, c); };
-        history_.push_back(columns(keytext::hex(e.bytes, kBytesCol - 1), keytext::shown(e.bytes, kTextCol - 1),
-                                   keytext::pc_key(e), keytext::key_code(e, label)));
+        history_.push_back(cols_.line(keytext::hex(e.bytes, static_cast<std::size_t>(cols_.bytes - 1)),
+                                      keytext::shown(e.bytes, static_cast<std::size_t>(cols_.text - 1)),
+                                      keytext::pc_key(e), keytext::key_code(e, label)));
         while (static_cast<int>(history_.size()) > history_rows_) history_.pop_front();
     }
 
@@ -110,7 +128,7 @@ private:
             m_.write_screen(y++, 1, fit(top, w - 1) + "\xBB", normal);
             row(" Press keys to see what the terminal sends. Esc twice ends.", normal);
         }
-        if (area_.er3 >= 2) row(" " + columns("Bytes (hex)", "Text", "PC key", "Key code"), title);
+        if (area_.er3 >= 2) row(" " + cols_.line(cols_.bytes > 12 ? "Bytes (hex)" : "Bytes", "Text", "PC key", "Key code"), title);
         for (int i = 0; i < history_rows_; ++i) {
             const bool has = i < static_cast<int>(history_.size());
             const bool last = has && i + 1 == static_cast<int>(history_.size());
@@ -126,6 +144,7 @@ private:
     dalmo_sdk::Terminal term_;
     ScreenArea area_;
     bool boxed_ = false;
+    Columns cols_;
     int history_rows_ = 1;
     std::deque<std::string> history_;
 };

@@ -18,6 +18,7 @@
 #include "modules/sdk/field_lines.h"
 #include "modules/sdk/line_refs.h"
 #include "modules/sdk/module_terminal.h"
+#include "platform/keyboard.h"
 
 namespace act {
 namespace {
@@ -170,6 +171,9 @@ int run_mask(dalmo_sdk::Module& m) {
     }
     mask::Form form(std::move(rows), std::move(fields));
     {
+        // Every piece of input comes as a key: a character without a code
+        // page 437 form, or a key nobody knows, is refused with the bell.
+        platform::Keyboard::instance().keep_bytes(true);
         dalmo_sdk::Terminal term(m);
         MaskView view(m, lines, range, form);
         for (;;) {

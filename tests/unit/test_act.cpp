@@ -17,6 +17,8 @@
 #include "editor/activate/module_start.h"
 #include "editor/activate/program_starts.h"
 #include "editor/base/edit_field.h"
+#include "editor/base/screen.h"
+#include "editor/base/window_size.h"
 #include "editor/base/state.h"
 #include "editor/edit/shadow_pool.h"
 #include "modules/act/key_text.h"
@@ -313,6 +315,20 @@ TEST_F(Act, KeyTesterHistoryScrollsToTheLastKeys) {
     // The newest at the bottom: the last letters, then the two Esc.
     EXPECT_EQ(screen_row_showing("\xBA 74 "), 4 + rows - 2);
     EXPECT_NE(ed.row(4 + rows).find("128 special Esc"), std::string::npos);
+}
+
+TEST_F(Act, KeyTesterInANarrowWindowKeepsTheKeyCodeAndItsArea) {
+    dm::window_size.ec3_param = 30;  // ec3 = 30: the module owns columns 1 .. 38
+    dm::fit_window_size();
+    ASSERT_EQ(dm::shm->ec3, 30);
+    for (int r = 1; r <= 25; ++r) dm::write_screen(std::string(80, 'Z').c_str(), 80, ' ', r, 1);
+    with_keys("\x1b[15~\x1b[1;5F\x1b\x1b", [] { return dm::mask_module_start("KEY_ACTIV"); });
+    const int f5 = screen_row_showing("181 special F5");
+    ASSERT_GT(f5, 0);
+    EXPECT_EQ(ed.row(f5).substr(0, 2), "\xBA ");
+    EXPECT_EQ(ed.row(f5).substr(37, 1), "\xBA") << ed.row(f5);
+    EXPECT_NE(ed.row(f5 + 1).find("5 special ctrl-End"), std::string::npos) << ed.row(f5 + 1);
+    for (int r = 2; r <= dm::shm->er3 + 2; ++r) EXPECT_EQ(ed.row(r).substr(38), std::string(42, 'Z')) << r;
 }
 
 struct FormCase {
