@@ -373,14 +373,15 @@ TEST_F(Act, MaskFormTakesTypedFieldsAndEscLeavesThemInTheField) {
 
 TEST_F(Act, MaskFormBelowTheWindowIsBroughtIntoView) {
     // The MASK line on the window's last row but one, its fields on the
-    // last row and the two lines below the window.
+    // last row and the two lines below the window. The first is protected:
+    // typing leaves it alone, its MASK fills it.
     const auto w = dm::shm->er3;
     ed.set_line(w - 1, "*MASK");
-    ed.set_line(w, "*Code: ____");
+    ed.set_line(w, "_Code: ____");
     ed.set_line(w + 1, "*Note: ______");
     ed.set_line(w + 2, "*Sum: ___");
     EXPECT_EQ(activate_line(static_cast<std::uint16_t>(w - 1), "A1\t\t7\x1b"), 1);
-    EXPECT_EQ(text_of(w), "*Code: A1__");
+    EXPECT_EQ(text_of(w), "_Code: A1__");
     EXPECT_EQ(text_of(w + 2), "*Sum: 7__");
     // The module's window shows the whole form with its MASK line; the
     // cursor stands on the field it left.
