@@ -91,18 +91,14 @@ struct Style {
 };
 
 // Why combine gave no value, naming the line of the number it names.
-std::string failure_text(const decimal::Computed& c, const std::vector<std::string>& values,
-                         const std::vector<std::uint16_t>& lines, char op, int acc) {
+std::string failure_text(const decimal::Computed& c, const std::vector<std::uint16_t>& lines, int acc) {
     const std::string a = std::to_string(acc);
     switch (c.fault) {
         case decimal::Fault::TooLong:
             if (std::string(c.why).rfind("result", 0) == 0) return "Result too long for accuracy " + a + "!";
             return "Number in line " + std::to_string(lines[c.at]) + " too long for accuracy " + a + "!";
         case decimal::Fault::DivisionByZero:
-            for (std::size_t i = op == '/' ? 1 : 0; i < values.size(); ++i)
-                if (!decimal::is_number(values[i]) || decimal::arith(values[i], "0", "-", acc) == "0")
-                    return "Division by zero: the number in line " + std::to_string(lines[i]) + " is 0!";
-            return "Division by zero!";
+            return "Division by zero: the number in line " + std::to_string(lines[c.at]) + " is 0!";
         default:
             return "Value out of range!";
     }
@@ -206,7 +202,7 @@ int column(dalmo_sdk::Module& m, const dalmo_sdk::FieldLines& field, const Reque
     }
     const int acc = accuracy(m);
     decimal::Computed c = decimal::combine(values, q.op, acc);
-    if (c.fault != decimal::Fault::None) return fail(m, failure_text(c, values, lines, q.op, acc));
+    if (c.fault != decimal::Fault::None) return fail(m, failure_text(c, lines, acc));
     c.text = style.write(c.text);
 
     // Under the last line, the last digit in the right edge: into the line

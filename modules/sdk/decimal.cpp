@@ -758,6 +758,13 @@ Computed combine(const std::vector<std::string>& numbers, char op, int accuracy)
             for (std::size_t i = from; i < v.size(); ++i) s = round_sig(mul(s, v[i]), p);
             return s;
         };
+        // A zero decides a product or a quotient whatever the other numbers
+        // would grow to.
+        for (std::size_t i = op == '/' ? 1 : v.size(); i < v.size(); ++i)
+            if (v[i].zero()) throw Failure{Fault::DivisionByZero, "division by zero", i};
+        if ((op == '*' || op == '/') &&
+            std::any_of(v.begin(), op == '/' ? v.begin() + 1 : v.end(), [](const Num& x) { return x.zero(); }))
+            return Computed{"0"};
         Num r;
         switch (op) {
             case '+': r = sum(0); break;

@@ -52,7 +52,8 @@ struct Computed {
     const char* why = "";  // lower case words for a message ("division by zero")
     // compute: the offset in the expression where it went wrong (the
     // operator of a failed operation, the start of a number too long);
-    // combine: the index of the number.
+    // combine: the index of the number (for a division by zero, the first
+    // divisor that is 0).
     std::size_t at = 0;
 };
 
