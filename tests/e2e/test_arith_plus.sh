@@ -14,6 +14,12 @@ expect_row 2 "    47 *" "PgDn twice"
 keys -l "1.5*(2+3)="
 keys Escape
 expect_row 2 "    47 *1.5*(2+3)=7.5" "the = rule writes the value after the ="
+# F1 helps on what the "=" did.
+keys F1
+wait_for "ARI - arithmetic on a line" || fail "F1 after the = rule: no help on ARI"
+keys Escape
+sleep 0.1
+wait_gone "Help: " || fail "Esc did not leave the help window"
 keys Home
 keys -l "1/0="
 keys Escape
