@@ -20,7 +20,15 @@ wait_for "ARI - arithmetic on a line" || fail "F1 after the = rule: no help on A
 keys Escape
 sleep 0.1
 wait_gone "Help: " || fail "Esc did not leave the help window"
-keys Home
+# "=?" asks for the same topic.
+keys Down Home
+keys -l "=?"
+keys Escape
+wait_for "ARI - arithmetic on a line" || fail "=? did not show help on ARI"
+keys Escape
+sleep 0.1
+wait_gone "Help: " || fail "Esc did not leave the help window"
+keys Home C-End Up   # the "=?" goes; back to line 47, column 1
 keys -l "1/0="
 keys Escape
 expect_row 2 "    47 *1/0=ERR" "a division by zero writes ERR over the word after the ="
