@@ -18,7 +18,6 @@ wait_for "Enter: write the word" || fail "the command list shows no keys"
 all=$(title)
 [[ "$all" =~ ^" Commands: "([0-9]+)" of "([0-9]+)$ ]] || fail "title: $all"
 [ "${BASH_REMATCH[1]}" = "${BASH_REMATCH[2]}" ] || fail "the whole list is not shown: $all"
-screen_text | grep -qE "^ SAVE +save the edit field in a file" || fail "SAVE has no line of help"
 keys -l "tu"
 wait_for " TUTOR " || fail "typing tu does not keep TUTOR"
 wait_gone " SAVE " || fail "typing tu does not narrow the list"
@@ -29,7 +28,9 @@ keys BSpace BSpace
 for ((i = 0; i < 50; i++)); do [ "$(title)" = "$all" ] && break; sleep 0.1; done
 [ "$(title)" = "$all" ] || fail "Backspace did not widen the list: $(title)"
 keys -l "sav"
-wait_for "Commands: 1 of" || fail "sav does not leave one word"
+wait_for "typed: sav" || fail "sav is not shown as typed"
+for ((i = 0; i < 50; i++)); do row 3 | grep -qE "^ SAVE +save" && break; sleep 0.1; done
+row 3 | grep -qE "^ SAVE +save the edit field in a file" || fail "sav does not put SAVE first, with its help: $(row 3)"
 keys Enter
 expect_row 2 "     1 *SAVE" "Enter wrote the word"
 expect_col 6 "the cursor after the word"
@@ -37,7 +38,7 @@ expect_col 6 "the cursor after the word"
 keys F3
 wait_for " Commands: " || fail "F3 again"
 keys -l "loa"
-wait_for "Commands: 1 of" || fail "loa does not leave one word"
+wait_for "typed: loa" || fail "loa is not shown as typed"
 keys Escape
 wait_gone " Commands: " || fail "Esc did not leave the list"
 expect_row 2 "     1 *SAVE" "Esc changed the line"
