@@ -39,7 +39,6 @@ void insert_lines(dalmo_sdk::Module& m, const FieldLines& f, std::uint16_t at, c
     long n = 1;
     if (words.size() > 1 && (!module_line::parse_count(words[1], n) || n < 1))
         return refuse(m, "Number of lines '" + words[1].substr(0, 32) + "' not valid!");
-    if (n > f.room_after(at)) return not_room(m, static_cast<std::size_t>(n));
     std::vector<Line> lines(static_cast<std::size_t>(n), f.fresh());
     if (f.insert(at, lines) != Outcome::Done) not_room(m, static_cast<std::size_t>(n));
 }
@@ -93,7 +92,6 @@ void system_command(dalmo_sdk::Module& m, const FieldLines& f, std::uint16_t at)
         for (std::size_t at = width; at < text.size() && width > 2; at += width - 2)
             lines.push_back(f.text_line("  " + text.substr(at, width - 2)));
     }
-    if (lines.size() > f.room_after(at)) return not_room(m, lines.size());
     if (f.insert(at, lines) != Outcome::Done) not_room(m, lines.size());
 }
 

@@ -111,13 +111,8 @@ Line trim_leading(Line l) {
     std::size_t n = 0;
     while (1 + n < size && l.cells[1 + n].ch == ' ') ++n;
     if (n == 0 || 1 + n == size) return l;
-    for (std::size_t k = 1; k < size; ++k) {
-        if (l.whole) {
-            l.cells[k].ch = k + n < size ? l.cells[k + n].ch : static_cast<std::uint8_t>(' ');
-        } else {
-            l.cells[k] = k + n < size ? l.cells[k + n] : Cell{};
-        }
-    }
+    // A line coloured whole keeps `whole`; its cells' shadows are not read.
+    for (std::size_t k = 1; k < size; ++k) l.cells[k] = k + n < size ? l.cells[k + n] : Cell{};
     return l;
 }
 

@@ -295,8 +295,12 @@ TEST_F(Lines, TrimRemovesLeadingBlanksWithTheirShadows) {
 
     ASSERT_EQ(run(1, "trimx 7 8"), 1);
     EXPECT_EQ(texts(6, 8), (std::vector<std::string>{"  keep", "six", "seven"}));
+    // A line coloured whole stays coloured whole.
+    ASSERT_EQ(dm::attach_shadow_line(6), 1);
+    dm::line_ptr(dm::shadow_index[6])[0] = '5';
     ASSERT_EQ(run(1, "TRIM 6"), 1);
     EXPECT_EQ(text(6), "keep");
+    EXPECT_EQ(shadow(6), "5");
 
     ed.set_line(1, "*TRIM Q");
     const std::string before = field_and_index();
