@@ -490,4 +490,18 @@ TEST_F(Lines, SystemReportWrapsLongLinesAndNeedsRoom) {
     EXPECT_EQ(field_and_index(), before);
 }
 
+// --- help ---------------------------------------------------------------------
+
+TEST_F(Lines, EveryWordHasItsHelpTopic) {
+    fs::create_symlink(DALMO_SYSTEM_DIR "/CQ", ed.sysdir() + "/CQ");
+    const auto qpath = platform::DosFs::instance().dos_path(DALMO_SOURCE_DIR "/system/Q/EDQ");
+    ASSERT_TRUE(qpath);
+    dm::copy_text(dm::settings.qpath, qpath->c_str());
+    for (const std::string w : {"T", "T2", "TRIM", "INSERT", "DELETE", "SYSTEM"}) {
+        EXPECT_EQ(run(1, w + "?"), 1);
+        EXPECT_EQ(ed.row(2).substr(0, 8 + w.size()), " Help: " + w + " ") << ed.row(2);
+        EXPECT_NE(ed.row(3).find(w + " - "), std::string::npos) << ed.row(3);
+    }
+}
+
 }  // namespace
