@@ -44,5 +44,12 @@ expect_row 2 "    47 *DELETE 48 49" "the command's own line stays"
 command "DELETE 47"
 wait_for "DELETE does not delete its own line!" || fail "DELETE deleted its own line"
 keys Space
+sleep 0.2   # the wait takes the rest of a key sequence for 25 ms
 expect_row 3 "    48 *The quick brown fox" "the refused DELETE changed nothing"
+# SYSTEM reports what DM runs with, the parameter file it read included.
+command "SYSTEM"
+expect_row 3 "    48 *Version: DM 6.2" "SYSTEM, the version"
+wait_for "Parameter file C:" || fail "SYSTEM did not name the parameter file"
+screen_text | grep -qF '\system\DALMO.APU = /' || fail "SYSTEM: not the DALMO.APU DM read"
+screen_text | grep -qF "esysd     C:" || fail "SYSTEM did not name esysd"
 echo "PASS"
