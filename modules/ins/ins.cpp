@@ -39,6 +39,7 @@ void insert_lines(dalmo_sdk::Module& m, const FieldLines& f, std::uint16_t at, c
     long n = 1;
     if (words.size() > 1 && (!module_line::parse_count(words[1], n) || n < 1))
         return refuse(m, "Number of lines '" + words[1].substr(0, 32) + "' not valid!");
+    if (n > f.room_after(at)) return not_room(m, static_cast<std::size_t>(n));  // before any line is made
     std::vector<Line> lines(static_cast<std::size_t>(n), f.fresh());
     if (f.insert(at, lines) != Outcome::Done) not_room(m, static_cast<std::size_t>(n));
 }
@@ -89,8 +90,8 @@ void system_command(dalmo_sdk::Module& m, const FieldLines& f, std::uint16_t at)
     const std::size_t width = f.last_col();
     for (std::string text : ins::system_report(m, f)) {
         lines.push_back(f.text_line(text.substr(0, width)));
-        for (std::size_t at = width; at < text.size() && width > 2; at += width - 2)
-            lines.push_back(f.text_line("  " + text.substr(at, width - 2)));
+        for (std::size_t from = width; from < text.size() && width > 2; from += width - 2)
+            lines.push_back(f.text_line("  " + text.substr(from, width - 2)));
     }
     if (f.insert(at, lines) != Outcome::Done) not_room(m, lines.size());
 }

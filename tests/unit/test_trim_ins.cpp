@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -330,14 +331,24 @@ TEST_F(Lines, InsertRefusals) {
         const char* message;
     } cases[] = {
         {"INSERT 3", "Not room for 3 lines! (Use REDIM, please!)"},
+        {"INSERT 9999999", "Not room for 9999999 lines! (Use REDIM, please!)"},
         {"INSERT 0", "Number of lines '0' not valid!"},
         {"INSERT two", "Number of lines 'two' not valid!"},
     };
+    // The module starts with its address space held to 256 MB: a count is
+    // refused before a line of it is made, however large.
+    struct rlimit saved{};
+    getrlimit(RLIMIT_AS, &saved);
+    struct rlimit held = saved;
+    held.rlim_cur = std::min<rlim_t>(saved.rlim_max, rlim_t{256} << 20);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
         ed.set_line(20, std::string("*") + c.command);
         const std::string before = field_and_index();
-        EXPECT_EQ(run(20, c.command), -1);
+        setrlimit(RLIMIT_AS, &held);
+        const int result = run(20, c.command);
+        setrlimit(RLIMIT_AS, &saved);
+        EXPECT_EQ(result, -1);
         EXPECT_EQ(message(), std::string(c.message) + "  Press any key!");
         EXPECT_EQ(field_and_index(), before);
     }
