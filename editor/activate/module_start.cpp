@@ -127,6 +127,8 @@ int start_module(const char* prefix, void (*meanwhile)()) {
         if (meanwhile) meanwhile();
     } else {
         shm->terminal_touched = 0;
+        // The help path in force (QPATH changes it) is not in the region.
+        setenv("DALMO_QPATH", settings.qpath, 1);
         if (console) console->release_for_child(false);
         rr = platform::run_module(host, {path, address}, meanwhile);
         // A module that died may have drawn without saying so.

@@ -1,7 +1,9 @@
 #include "editor/app/startup.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "editor/activate/activation.h"
 #include "editor/activate/block.h"
@@ -193,6 +195,9 @@ void reset_editor() {
     set_module_name("");
     forget_printed_log();
     install_hooks();
+    // The version for the modules (SYSTEM reports it), as the banner has it.
+    const std::string version = std::string(1, kVersion[0]) + "." + (kVersion + 1);
+    setenv("DALMO_VERSION", version.c_str(), 1);
 }
 
 }  // namespace dm

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "editor/base/key_input.h"
@@ -35,6 +36,10 @@ int read_params(const char* path) {
     char full[128];
     sys_path(full, sizeof full, path);
     std::FILE* f = platform::DosFs::instance().open(full, "rb");
+    // Modules learn from the environment which file the parameters in
+    // apu_text came from (SYSTEM reports it): the region has no room for it.
+    if (f) setenv(kParamFileEnv, full, 1);
+    else unsetenv(kParamFileEnv);
     if (!f) {
         char msg[160];
         std::snprintf(msg, sizeof msg, "\nFile %s missing!", full);

@@ -31,6 +31,10 @@ extern Settings settings;
 
 inline constexpr std::size_t kApuCapacity = 1024;
 
+// The environment variable that names, for modules, the parameter file
+// read last (the one in force); unset when it could not be opened.
+inline constexpr const char* kParamFileEnv = "DALMO_APU";
+
 int read_params(const char* path);
 // Copies the value into value (cap bytes, always terminated; a longer value
 // is cut). 1 found, 0 not found (value unchanged).
