@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "modules/sdk/activated_line.h"
@@ -164,7 +165,9 @@ std::string HelpLines::of(const std::string& word) const {
 }
 
 std::string read_help_file(const dalmo_sdk::Module& m) {
-    std::string path = dalmo_sdk::parameter(m, "qpath");
+    // The help path in force (QPATH may have changed it), else the parameter.
+    const char* in_force = std::getenv("DALMO_QPATH");
+    std::string path = in_force && *in_force ? in_force : dalmo_sdk::parameter(m, "qpath");
     if (path.empty()) path = esysd(m) + "Q\\EDQ";
     const std::size_t last = path.find_last_of("\\:");
     if (path.find('.', last == std::string::npos ? 0 : last + 1) == std::string::npos) path += ".HLP";

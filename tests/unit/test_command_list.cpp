@@ -14,6 +14,7 @@
 
 #include "editor/activate/module_start.h"
 #include "editor/base/edit_field.h"
+#include "editor/base/params.h"
 #include "editor/base/state.h"
 #include "editor/edit/shadow_pool.h"
 #include "platform/dosfs.h"
@@ -143,6 +144,12 @@ TEST_F(CommandList, ListsTheCommandsTheModulesPresentAndTheDemacsFound) {
     ASSERT_EQ(f3("\x1b"), 1);
     EXPECT_EQ(help_of("SAVE"), "keep the field on disk");
     EXPECT_EQ(help_of("DISK"), "a command of the editor");
+    // The help path QPATH set in the editor comes before the parameter.
+    put("H/THIRD.HLP", "@TOPIC SAVE\nSAVE - what QPATH names\n");
+    dm::copy_text(dm::settings.qpath, (dos(ed.sysdir()) + "\\H\\THIRD").c_str());
+    ASSERT_EQ(f3("\x1b"), 1);
+    EXPECT_EQ(help_of("SAVE"), "what QPATH names");
+    dm::settings.qpath[0] = 0;
 }
 
 TEST_F(CommandList, TypingNarrowsAndEnterWritesTheWord) {
