@@ -155,7 +155,7 @@ void histogram(dalmo_sdk::Module& m, const plot::Request& r) {
     gp::Figure f;
     if (!plot::check_axis(m, r, "x axis", b.lo, b.hi(), b.decimals(), f.notes, f.x_break)) return;
     f.title = default_title(r, false);
-    f.subtitle = plot::value_summary(rd.values) + " in " + plot::describe(r.range) + "; " +
+    f.subtitle = plot::describe(r.range) + ": " + plot::value_summary(rd.values) + "; " +
                  std::to_string(b.counts.size()) + (b.counts.size() == 1 ? " bin" : " bins");
     f.x_label = "values in " + plot::describe(r.x);
     f.y_label = "count";
@@ -178,8 +178,7 @@ void scatter(dalmo_sdk::Module& m, const plot::Request& r) {
         !plot::check_axis(m, r, "y axis", ys.lo, ys.hi, ys.decimals(), f.notes, f.y_break))
         return;
     f.title = default_title(r, true);
-    f.subtitle = std::to_string(rd.x.size()) + (rd.x.size() == 1 ? " point" : " points") + " in " +
-                 plot::describe(r.range);
+    f.subtitle = plot::describe(r.range) + ": " + std::to_string(rd.x.size()) + (rd.x.size() == 1 ? " point" : " points");
     f.x_label = plot::describe(r.x);
     f.y_label = plot::describe(r.y);
     const std::string skipped = plot::skipped_note(rd.without, rd.first_without);

@@ -135,7 +135,7 @@ void scatter(dalmo_sdk::Module& m, const plot::Request& r) {
     const auto [xmin, xmax] = std::minmax_element(rd.x.begin(), rd.x.end());
     const auto [ymin, ymax] = std::minmax_element(rd.y.begin(), rd.y.end());
     const plot::Scale xs = plot::nice_scale(*xmin, *xmax, 6, r.zero);
-    const plot::Scale ys = plot::nice_scale(*ymin, *ymax, 4, r.zero);
+    const plot::Scale ys = plot::nice_scale(*ymin, *ymax, 5, r.zero);
     std::vector<std::string> notes;
     bool x_marked = false, y_marked = false;
     if (!plot::check_axis(m, r, "x axis", xs.lo, xs.hi, xs.decimals(), notes, x_marked) ||
