@@ -98,12 +98,16 @@ TEST(PlotBins, RoundBinsCountEveryValueOnce) {
     EXPECT_EQ(b.counts, (std::vector<std::size_t>{1, 2, 2, 2, 3}));
     EXPECT_EQ(b.decimals(), 0);
 
-    // Floating point edges: 0.1 steps do not lose or double a value.
+    // Floating point edges: 0.3 / 0.1 is a hair below 3, yet 0.3 is in the
+    // bin from 0.3 on; no value is lost or counted twice.
     std::vector<double> tenths;
     for (int i = 0; i <= 30; ++i) tenths.push_back(i / 10.0);
-    const plot::Bins t = plot::make_bins(tenths, 0, false);
-    EXPECT_EQ(std::accumulate(t.counts.begin(), t.counts.end(), std::size_t{0}), tenths.size());
-    for (std::size_t i = 0; i + 1 < t.counts.size(); ++i) EXPECT_EQ(t.counts[i], t.counts[0]) << i;
+    const plot::Bins t = plot::make_bins(tenths, 30, false);
+    std::vector<std::size_t> ones(30, 1);
+    ones.back() = 2;
+    EXPECT_EQ(t.counts, ones);
+    const plot::Bins r = plot::make_bins(tenths, 0, false);
+    EXPECT_EQ(std::accumulate(r.counts.begin(), r.counts.end(), std::size_t{0}), tenths.size());
 }
 
 TEST(PlotBins, AskedBinsAreExactlyThatMany) {
@@ -159,7 +163,7 @@ TEST(PlotRule, ScaleCheckFitsMarksOrRefuses) {
 
 TEST(PlotInput, NumbersAsPeopleWriteThemTwoBlanksApart) {
     struct Case {
-        const char* text;
+        std::string text;
         bool ok;
         std::vector<double> numbers;
     } cases[] = {
@@ -173,7 +177,7 @@ TEST(PlotInput, NumbersAsPeopleWriteThemTwoBlanksApart) {
         {"1 2", false, {}},  // a thousands group of one digit
         {"3  x", false, {}},
         {"-", false, {}},
-        {std::string(400, '9').c_str(), false, {}},  // too large to compute with
+        {std::string(400, '9'), false, {}},  // too large to compute with
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
