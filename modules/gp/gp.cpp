@@ -99,7 +99,10 @@ bool find_target(dalmo_sdk::Module& m, const plot::Request& r, Target& t) {
         return false;
     }
     if (!fs.is_directory(dir)) {
-        refuse(m, "Results directory " + dir + " not found!");
+        // Where it was looked for: a relative eout (the default C:RESULTS)
+        // lies in the current directory of its drive.
+        const std::optional<std::string> host = fs.host_path(dir);
+        refuse(m, "Results directory not found: " + dir + (host ? " (" + *host + ")" : "") + "!");
         return false;
     }
     if (r.file.empty()) {
@@ -118,7 +121,7 @@ bool find_target(dalmo_sdk::Module& m, const plot::Request& r, Target& t) {
     t.dos = in_directory(dir, t.name);
     const std::optional<std::string> host = fs.host_path(t.dos);
     if (!host) {
-        refuse(m, "Results directory " + dir + " not found!");
+        refuse(m, "Results directory not found: " + dir + "!");
         return false;
     }
     t.host = *host;

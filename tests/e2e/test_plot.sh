@@ -111,7 +111,7 @@ EOF
 rm -rf "$WORK/RESULTS"
 command "LOAD PLOTDATA"
 command_on_first "GHISTO 32-36 M M+59"
-wait_for "Results directory C:RESULTS not found!" || fail "no message for a missing results directory"
+wait_for "Results directory not found: C:RESULTS ($WORK/RESULTS)!" || fail "no message for a missing results directory"
 keys Space
 wait_gone "Press any key!" || fail "the message did not go"
 row 4 | grep -q "^     3 M   1 2025-01-01" || fail "the refused GHISTO changed the field: $(row 4)"

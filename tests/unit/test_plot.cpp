@@ -572,7 +572,8 @@ TEST_F(PlotModules, GpRefusesAMissingOrUnwritableResultsDirectory) {
         std::string eout, command, message;
     } cases[] = {
         {std::string(dm::shm->esysd) + "NOWHERE", "*GHISTO 2-5",
-         "Results directory " + std::string(dm::shm->esysd) + "NOWHERE not found!"},
+         "Results directory not found: " + std::string(dm::shm->esysd) + "NOWHERE (" +
+             fs::canonical(ed.sysdir()).string() + "/NOWHERE)!"},
         {"", "*GHISTO 2-5", "No results directory! (Set eout in DALMO.APU.)"},
         {std::string(dm::shm->esysd) + "RESULTS", "*GHISTO 2-5 TO ..\\x", "After TO a plain file name, not '..\\x'!"},
         // A directory nobody may create files in, root included.
@@ -584,7 +585,10 @@ TEST_F(PlotModules, GpRefusesAMissingOrUnwritableResultsDirectory) {
         ed.set_line(2, k.command);
         const std::string before = field_bytes();
         EXPECT_EQ(run(2, k.command), -1);
-        EXPECT_EQ(message().substr(0, 80), (k.message + "  Press any key!").substr(0, 80));
+        // (The message line holds 80 characters.)
+        std::string want = (k.message + "  Press any key!").substr(0, 80);
+        want.erase(want.find_last_not_of(' ') + 1);
+        EXPECT_EQ(message(), want);
         EXPECT_EQ(field_bytes(), before);
     }
     EXPECT_TRUE(results_files().empty());
