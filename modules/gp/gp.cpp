@@ -156,7 +156,9 @@ void histogram(dalmo_sdk::Module& m, const plot::Request& r) {
         return refuse(m, "No numbers in " + plot::describe(r.x) + " of " + plot::describe(r.range) + "!");
     const plot::Bins b = plot::make_bins(rd.values, r.bins, r.zero);
     gp::Figure f;
-    if (!plot::check_axis(m, r, "x axis", b.lo, b.hi(), b.decimals(), f.notes, f.x_break)) return;
+    // The axis as the figure draws it: one bin stands between empty ones.
+    const double pad = b.counts.size() == 1 ? b.width : 0;
+    if (!plot::check_axis(m, r, "x axis", b.lo - pad, b.hi() + pad, b.decimals(), f.notes, f.x_break)) return;
     f.title = default_title(r, false);
     f.subtitle = plot::describe(r.range) + ": " + plot::value_summary(rd.values) + "; " +
                  std::to_string(b.counts.size()) + (b.counts.size() == 1 ? " bin" : " bins");

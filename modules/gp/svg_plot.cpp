@@ -135,7 +135,9 @@ std::string histogram_svg(const Figure& f, const plot::Bins& b, bool round_edges
     Svg s;
     frame(s, f);
     const plot::Scale counts = plot::nice_scale(0, static_cast<double>(b.most()), 6, true);
-    const Axis xa{b.lo, b.hi(), kLeft + 6, kRight - 6};
+    // One bin (equal values) stands as a bar between empty neighbours.
+    const double pad = b.counts.size() == 1 ? b.width : 0;
+    const Axis xa{b.lo - pad, b.hi() + pad, kLeft + 6, kRight - 6};
     const Axis ya{0, counts.hi, kBottom, kTop};
     y_ticks(s, ya, counts.ticks(), counts.decimals());
     s.add("<g fill=\"#4c78a8\" stroke=\"#ffffff\" stroke-width=\"1\">");
@@ -152,7 +154,9 @@ std::string histogram_svg(const Figure& f, const plot::Bins& b, bool round_edges
     s.add("</g>");
     std::vector<double> ticks;
     int decimals = b.decimals();
-    if (round_edges && b.counts.size() <= 12) {
+    if (pad > 0) {
+        ticks = {b.lo - pad, b.lo, b.hi(), b.hi() + pad};
+    } else if (round_edges && b.counts.size() <= 12) {
         for (std::size_t i = 0; i <= b.counts.size(); ++i) ticks.push_back(b.edge(i));
     } else {
         ticks = ticks_within(b.lo, b.hi(), 8);

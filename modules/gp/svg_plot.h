@@ -19,7 +19,7 @@ struct Figure {
 
 // Bars from bin edge to bin edge, the counts on the y axis from zero;
 // round_edges: the bins' own edges are the ticks of the x axis when there
-// are few of them.
+// are few of them. A single bin stands between two empty ones.
 std::string histogram_svg(const Figure& f, const plot::Bins& b, bool round_edges);
 // One dot a point, half transparent, so that points on top of each other
 // show darker.

@@ -42,12 +42,16 @@ Scale nice_scale(double min, double max, int ticks, bool from_zero) {
         min = std::min(min, 0.0);
         max = std::max(max, 0.0);
     }
-    if (max <= min) {
-        const double u = min == 0 ? 1 : std::pow(10.0, std::floor(std::log10(std::fabs(min))));
-        min -= u;
-        max += u;
-    }
     Scale s;
+    if (max <= min) {
+        // Ticks on the value itself and round steps either side of it.
+        const double u = min == 0 ? 1 : std::pow(10.0, std::floor(std::log10(std::fabs(min))));
+        s.step = nice_step(2 * u, ticks);
+        const double k = std::ceil(u / s.step - kSlack);
+        s.lo = min - k * s.step;
+        s.hi = min + k * s.step;
+        return s;
+    }
     s.step = nice_step(max - min, ticks);
     s.lo = std::floor(min / s.step + kSlack) * s.step;
     s.hi = std::ceil(max / s.step - kSlack) * s.step;

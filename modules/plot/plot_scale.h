@@ -21,8 +21,9 @@ struct Scale {
 };
 
 // A scale that holds min..max with about `ticks` steps. Equal values get a
-// scale one unit of their magnitude on either side (5 gives 4..6, 0 gives
-// -1..1), so one point or a row of equal points sits in the middle.
+// scale one unit of their magnitude on either side with a tick on the value
+// (5 gives 4..6, 0 gives -1..1, 93 gives 83..103 in steps of 5), so one
+// point or a row of equal points sits in the middle.
 // from_zero: the scale reaches zero.
 Scale nice_scale(double min, double max, int ticks, bool from_zero);
 
