@@ -58,6 +58,7 @@ TEST(PlotScale, ScalesHoldTheDataOnRoundEnds) {
         {5, 5, false, 4, 6, 0.5},
         {0, 0, false, -1, 1, 0.5},
         {-250, -250, false, -350, -150, 50},
+        {93, 93, false, 83, 103, 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.min);
@@ -564,6 +565,21 @@ TEST_F(PlotModules, GplotWritesOneDotAPointToTheNamedFile) {
     ASSERT_EQ(run(2, "*GPLOT 2-3 6-8 3 4 to scatter"), 1);
     EXPECT_EQ(count(read_file(results + "/scatter.SVG"), "<circle "), 2u);
     EXPECT_EQ(results_files(), std::vector<std::string>{"scatter.SVG"});
+}
+
+TEST_F(PlotModules, GpDrawsEqualValuesAndOnePointSensibly) {
+    lines(3, {" 7", " 7", " 7"});
+    ASSERT_EQ(run(2, "*GHISTO 2-5 TO equal"), 1);
+    const std::string bars = read_file(results + "/equal.SVG");
+    // One bar from 7 to 8, with the empty bins 6-7 and 8-9 either side.
+    EXPECT_EQ(count(bars, "<rect x="), 2u);
+    EXPECT_NE(bars.find("<title>7 to 8: 3</title>"), std::string::npos);
+    for (const char* tick : {">6</text>", ">7</text>", ">8</text>", ">9</text>"}) EXPECT_NE(bars.find(tick), std::string::npos) << tick;
+    for (std::uint16_t j = 1; j <= dm::shm->ed2; ++j) ed.set_line(j, "*");
+    lines(3, {" 3   7"});
+    ASSERT_EQ(run(2, "*GPLOT 2-3 6-8 TO one"), 1);
+    // In the middle of the plot area (x 92..682, y 388..72).
+    EXPECT_NE(read_file(results + "/one.SVG").find("<circle cx=\"387.0\" cy=\"230.0\""), std::string::npos);
 }
 
 TEST_F(PlotModules, GpRefusesAMissingOrUnwritableResultsDirectory) {
