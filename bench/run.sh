@@ -30,7 +30,10 @@ fi
 # and runs when it has been built.
 benches=(bench_startup bench_resident bench_module_start bench_key_echo bench_bytes_per_key
          bench_editing bench_edit_file bench_exec_key bench_demac_player
-         bench_demac_typing bench_demac_wait bench_find bench_plot)
+         bench_demac_typing bench_demac_wait
+         bench_find
+         bench_tab
+         bench_plot)
 
 out="$(mktemp)"
 trap 'rm -f "$out" "$out.strip"' EXIT

@@ -37,6 +37,13 @@ foreach(f IN LISTS core)
   string(APPEND lst "COPY ${f} %2\\${f}\n")
 endforeach()
 string(APPEND lst "COPY DALMO.APU %2\\DALMO.APU\n")
+# The shipped data set in the data directory (only these: files a run of DM
+# saved in D stay behind).
+file(MAKE_DIRECTORY ${DIST_DIR}/D)
+foreach(f IN ITEMS MEASURE.TXT MEASURE.EDT)
+  file(COPY ${SYSTEM_DIR}/D/${f} DESTINATION ${DIST_DIR}/D)
+  string(APPEND lst "COPY D\\${f} %2\\D\\${f}\n")
+endforeach()
 # The shipped demacs (the error demac among them) belong to the system.
 file(GLOB demacs RELATIVE ${SYSTEM_DIR}/TUT ${SYSTEM_DIR}/TUT/*)
 if(demacs)

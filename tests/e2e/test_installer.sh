@@ -53,7 +53,7 @@ fresh
 start_install install 'C:\\E'
 answer_yes
 [ "$(wait_exit)" = 0 ] || fail "the installation did not end with 0"
-for f in DM '!CLEAR' ZUVOZER DALMO.APU DALMO.LAB START.EDT Q/EDQ.HLP TUT/DALMOERR.TUT '!PYDEMO'; do
+for f in DM '!CLEAR' ZUVOZER DALMO.APU DALMO.LAB START.EDT Q/EDQ.HLP TUT/DALMOERR.TUT D/MEASURE.TXT D/MEASURE.EDT '!PYDEMO'; do
     [ -e "$TGT/E/$f" ] || fail "no $f installed"
 done
 [ -d "$TGT/E/D" ] && [ -d "$TGT/E/RESULTS" ] || fail "no data directories"

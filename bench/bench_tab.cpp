@@ -1,0 +1,115 @@
+// TAB over the largest field: the edit field at 65,514 of its 65,535 bytes
+// (60 columns, 1,070 lines, 4 shadow lines), 1,049 lines of the shipped
+// data set D/MEASURE.TXT (repeated) counted by TAB, started by DM as after
+// Esc, against `cut -c | sort | uniq -c` of the same lines as a text file
+// (and with the `sort -rn` that orders by count as TAB does). Two columns:
+// the station (6 values) and the line number (1,049 values, 100 listed and
+// one "other" row). The null module's round trip shows what a start costs.
+#include <cstring>
+#include <fstream>
+
+#include "bench/headless_region.h"
+#include "editor/activate/module_start.h"
+
+namespace {
+
+constexpr int kRuns = 50;
+constexpr std::uint16_t kEd1 = 61, kEd2 = 1070, kEd3 = 4, kData = 1049;
+
+void put_line(std::uint16_t n, const std::string& text) {
+    std::uint8_t* p = dm::field + static_cast<std::size_t>(n - 1) * dm::shm->ed1;
+    std::memset(p, ' ', dm::shm->ed1);
+    p[0] = '*';
+    std::memcpy(p + 1, text.data(), std::min<std::size_t>(text.size(), dm::shm->ed1 - 1u));
+}
+
+}  // namespace
+
+int main() {
+    const auto system = bench::system_dir();
+    bench::HeadlessRegion ed({kEd1, kEd2, kEd3, 23, 60});
+    std::error_code ec;
+    std::filesystem::create_directory(ed.dir() / "TAB", ec);
+    std::ifstream in(system / "D" / "MEASURE.TXT");
+    std::vector<std::string> data;
+    for (std::string l; std::getline(in, l);) data.push_back(l);
+    if (!ed.ok() || data.empty() || !ed.link_program(system / "TAB" / "TAB", "TAB/TAB")) {
+        bench::note("bench_tab: no headless editor, no D/MEASURE.TXT or no TAB/TAB in " + system.string());
+        return 1;
+    }
+    // The lines, numbered on, as the field and as a text file.
+    const auto text_file = ed.dir() / "lines.txt";
+    std::ofstream out(text_file);
+    for (std::uint16_t j = 0; j < kData; ++j) {
+        std::string l = data[j % data.size()];
+        const std::string number = std::to_string(j + 1);
+        l.replace(0, 4, std::string(4 - number.size(), ' ') + number);
+        put_line(static_cast<std::uint16_t>(j + 2), l);
+        out << l << "\n";
+    }
+    out.close();
+    const std::size_t bytes = static_cast<std::size_t>(kEd1) * (kEd2 + kEd3);
+    bench::note("bench_tab: a field of " + std::to_string(bytes) + " bytes, " + std::to_string(kData) +
+                " lines counted");
+
+    const std::string sh = "/bin/sh";
+    const bool have_peers = !bench::find_program("cut").empty() && !bench::find_program("sort").empty() &&
+                            !bench::find_program("uniq").empty();
+    struct Column {
+        const char* words;  // after TAB
+        const char* cut;    // cut -c
+        const char* what;
+    };
+    const Column columns[] = {{"23-30", "23-30", "station column (6 values)"},
+                              {"1-4", "1-4", "number column (1,049 values)"}};
+    for (const Column& c : columns) {
+        put_line(1, std::string("TAB ") + c.words + " 2 " + std::to_string(kData + 1));
+        const std::vector<std::uint8_t> saved(dm::field, dm::field + bytes);
+        std::vector<double> tab_ms, uniq_ms, sorted_ms;
+        bool failed = false;
+        const std::string pipe = std::string("cut -c") + c.cut + " '" + text_file.string() + "' | sort | uniq -c";
+        for (int i = 0; i < kRuns && !failed; ++i) {
+            dm::shm->first_line = 1;
+            dm::shm->cur_row = 1;
+            dm::shm->module_info[0] = 0;
+            dm::set_module_name("TAB");
+            auto t0 = bench::Clock::now();
+            const int result = dm::start_module(".\\TAB\\");
+            auto t1 = bench::Clock::now();
+            failed = result != 1 || std::memcmp(dm::field + kEd1, "*TAB ", 5) != 0;
+            std::memcpy(dm::field, saved.data(), bytes);
+            tab_ms.push_back(bench::ms_between(t0, t1));
+            if (!have_peers) continue;
+            auto t2 = bench::Clock::now();
+            bench::spawn_and_wait(sh, {"sh", "-c", pipe + " >/dev/null"});
+            auto t3 = bench::Clock::now();
+            bench::spawn_and_wait(sh, {"sh", "-c", pipe + " | sort -rn >/dev/null"});
+            auto t4 = bench::Clock::now();
+            uniq_ms.push_back(bench::ms_between(t2, t3));
+            sorted_ms.push_back(bench::ms_between(t3, t4));
+        }
+        auto peer = [&](const std::vector<double>& v) {
+            return have_peers ? bench::fixed(bench::median(v), 3) : std::string("missing");
+        };
+        bench::print_row(std::string("TAB of the ") + c.what + " over the largest field (median of 50)", "ms",
+                         {{"DM start_module TAB", failed ? "failed" : bench::fixed(bench::median(tab_ms), 3)},
+                          {"cut|sort|uniq -c", peer(uniq_ms)},
+                          {"cut|sort|uniq -c|sort -rn", peer(sorted_ms)}});
+    }
+
+    // The null module's round trip in the same run: the start's own share.
+    const auto null_module = bench::bench_binary("null_module");
+    std::vector<double> null_ms;
+    if (std::filesystem::exists(null_module) && ed.link_program(null_module, "!NULLMOD")) {
+        for (int i = 0; i < kRuns; ++i) {
+            dm::set_module_name("NULLMOD");
+            auto t0 = bench::Clock::now();
+            if (dm::start_module("!") != 1) break;
+            null_ms.push_back(bench::ms_between(t0, bench::Clock::now()));
+        }
+    }
+    bench::print_row("null module round trip beside TAB (median of 50)", "ms",
+                     {{"DM start_module", null_ms.size() == kRuns ? bench::fixed(bench::median(null_ms), 3)
+                                                                   : std::string("missing")}});
+    return 0;
+}

@@ -1,0 +1,286 @@
+// TAB, the module of tables of counts, started for real through activation
+// (TAB in the directory .\TAB\ of the system directory): the order of the
+// values and their shares, the specmax "other" row and the results marks,
+// cross tables and their cut, the block below the command, and the bad
+// ranges that leave the field as it was.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "editor/activate/activation.h"
+#include "editor/base/screen.h"
+#include "editor/base/state.h"
+#include "support/headless_editor.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The module's keys come from /dev/null and its output goes there: a
+// complaint's wait ends at once.
+class StandardFds {
+public:
+    StandardFds() {
+        const int null = open("/dev/null", O_RDWR);
+        saved_in_ = dup(0);
+        saved_out_ = dup(1);
+        dup2(null, 0);
+        dup2(null, 1);
+        close(null);
+    }
+    ~StandardFds() {
+        dup2(saved_in_, 0);
+        dup2(saved_out_, 1);
+        close(saved_in_);
+        close(saved_out_);
+    }
+
+private:
+    int saved_in_, saved_out_;
+};
+
+class Tab : public testing::Test {
+protected:
+    explicit Tab(dmtest::Shape shape = {61, 60, 6, 10, 60}) : ed(shape) {}
+    dmtest::HeadlessEditor ed;
+
+    void SetUp() override {
+        fs::create_directory(ed.sysdir() + "/TAB");
+        fs::create_symlink(DALMO_SYSTEM_DIR "/TAB/TAB", ed.sysdir() + "/TAB/TAB");
+        dm::shm->specmax = 100;
+        dm::shm->speclist = 2000;
+        dm::shm->results = 70;
+    }
+    // Writes the command on line n and activates it.
+    int run(std::uint16_t n, const std::string& command) {
+        ed.set_line(n, "*" + command);
+        const std::uint16_t er3 = dm::shm->er3;
+        dm::shm->first_line = n > er3 ? static_cast<std::uint16_t>(n - er3 + 1) : 1;
+        dm::shm->cur_row = static_cast<std::uint16_t>(n - dm::shm->first_line + 1);
+        dm::shm->module_info[0] = 0;
+        StandardFds fds;
+        return dm::activate();
+    }
+    // Lines from..from+k-1 as "text" of their text columns, blanks at the end cut.
+    std::string text(std::uint16_t n) const {
+        std::string s = ed.line(n).substr(1);
+        return s.substr(0, s.find_last_not_of(' ') + 1);
+    }
+    std::vector<std::string> lines(std::uint16_t from, std::uint16_t to) const {
+        std::vector<std::string> v;
+        for (std::uint16_t j = from; j <= to; ++j) v.push_back(text(j));
+        return v;
+    }
+    // Data lines from line `first` on; each value stands in columns 3-8.
+    void data(std::uint16_t first, const std::vector<std::string>& values) {
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            std::string v = values[i];
+            v.resize(6, ' ');
+            ed.set_line(static_cast<std::uint16_t>(first + i), "*" + std::to_string(i % 10) + " " + v + " end");
+        }
+    }
+    std::string field_bytes() const {
+        return std::string(reinterpret_cast<const char*>(dm::field),
+                           static_cast<std::size_t>(dm::shm->ed1) * (dm::shm->ed2 + dm::shm->ed3));
+    }
+    std::string message_row() const { return ed.row(dm::shm->er3 + 2); }
+    std::string notice() const { return dm::screen.notice_text ? dm::screen.notice_text : ""; }
+};
+
+// Counts, the order (more often first, equal counts by value: numbers by
+// size before texts), blank values, shares, the results marks; the table
+// goes right below the command, a blank line after it, and the lines below
+// move down.
+TEST_F(Tab, CountsValuesInOrderBelowTheCommand) {
+    data(3, {"b", "10", "a", "9", "", "b", "a", "10", "b", "9"});
+    ed.set_line(13, "*after the data");
+    ASSERT_EQ(run(1, "TAB 3-8 3 12"), 1);
+    const std::vector<std::string> want = {
+        "TAB 3-8: 10 lines, 5 values",
+        "value   count     % cum %",
+        "b           3  30.0  30.0 *",
+        "9           2  20.0  50.0 *",
+        "10          2  20.0  70.0 *",
+        "a           2  20.0  90.0",
+        "(blank)     1  10.0 100.0",
+        "total      10 100.0",
+        "* 3 values hold 70.0% of the lines (results=70)",
+        "",
+    };
+    EXPECT_EQ(lines(2, 11), want);
+    EXPECT_EQ(text(13), "0 b      end");  // the data moved down whole
+    EXPECT_EQ(text(23), "after the data");
+    EXPECT_EQ(notice(), "TAB 3-8: 5 values in 10 lines");
+
+    // A single column; results 0 marks nothing.
+    dm::shm->results = 0;
+    ASSERT_EQ(run(30, "TAB 1 13 22"), 1);
+    EXPECT_EQ(lines(31, 33), (std::vector<std::string>{"TAB 1: 10 lines, 10 values", "value count     % cum %",
+                                                        "0         1  10.0  10.0"}));
+    EXPECT_EQ(text(43), "total    10 100.0");
+    EXPECT_EQ(text(44), "");  // no marks: no footnote, the blank line follows the total
+}
+
+// Shares are rounded to tenths that add up to 100.0; the cumulative column
+// ends at 100.0 and the results marks stop at the row that reaches them.
+TEST_F(Tab, SharesAddUpAndMarksReachResults) {
+    struct Case {
+        std::vector<std::string> values;
+        unsigned results;
+        std::vector<std::string> shares;  // the % column
+        int marked;
+    };
+    const std::vector<Case> cases = {
+        {{"a", "b", "c"}, 70, {"33.4", "33.3", "33.3"}, 3},
+        {{"a", "a", "b", "c", "d", "e", "f"}, 50, {"28.5", "14.3", "14.3", "14.3", "14.3", "14.3"}, 3},
+        {{"x", "x", "x", "y"}, 75, {"75.0", "25.0"}, 1},
+        {{"x", "x", "x", "y"}, 100, {"75.0", "25.0"}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.values));
+        for (std::uint16_t j = 1; j <= dm::shm->ed2; ++j) ed.set_line(j, "*");
+        dm::shm->results = static_cast<std::int16_t>(c.results);
+        data(20, c.values);
+        ASSERT_EQ(run(1, "TAB 3-8 20 " + std::to_string(19 + c.values.size())), 1);
+        int tenths = 0, marked = 0;
+        std::string last_cum;
+        for (std::size_t i = 0; i < c.shares.size(); ++i) {
+            std::istringstream row(text(static_cast<std::uint16_t>(4 + i)));
+            std::string value, count, share, cum, mark;
+            row >> value >> count >> share >> cum >> mark;
+            EXPECT_EQ(share, c.shares[i]) << text(static_cast<std::uint16_t>(4 + i));
+            tenths += static_cast<int>(std::lround(std::stod(share) * 10));
+            marked += mark == "*";
+            last_cum = cum;
+        }
+        EXPECT_EQ(tenths, 1000);
+        EXPECT_EQ(last_cum, "100.0");
+        EXPECT_EQ(marked, c.marked);
+    }
+}
+
+// specmax values are listed, the rest is one row; speclist bounds the lines
+// read and both say so.
+TEST_F(Tab, SpecmaxOtherRowAndSpeclist) {
+    data(3, {"a", "a", "a", "b", "b", "c", "d", "e"});
+    dm::shm->specmax = 2;
+    ASSERT_EQ(run(1, "TAB 3-8 3 10"), 1);
+    EXPECT_EQ(lines(2, 7), (std::vector<std::string>{"TAB 3-8: 8 lines, 5 values", "value      count     % cum %",
+                                                      "a              3  37.5  37.5 *", "b              2  25.0  62.5 *",
+                                                      "(3 others)     3  37.5 100.0", "total          8 100.0"}));
+    EXPECT_NE(notice().find("3 of them in one row (specmax=2)"), std::string::npos) << notice();
+
+    for (std::uint16_t j = 2; j <= 10; ++j) ed.set_line(j, "*");
+    data(3, {"a", "a", "a", "b", "b", "c", "d", "e"});
+    dm::shm->specmax = 100;
+    dm::shm->speclist = 4;
+    ASSERT_EQ(run(1, "TAB 3-8 3 10"), 1);
+    EXPECT_EQ(text(2), "TAB 3-8: first 4 of 8 lines (speclist=4), 2 values");
+    EXPECT_EQ(text(6), "total     4 100.0");
+}
+
+// With a second range: rows by count, columns by value, totals; a table too
+// wide for the line keeps the row totals and says how many columns it left
+// out.
+TEST_F(Tab, CrossTable) {
+    for (int i = 0; i < 6; ++i) {
+        const char* row = i < 4 ? "north" : "south";
+        const std::string col = i % 3 == 0 ? "10" : i % 3 == 1 ? "9" : "x";
+        ed.set_line(static_cast<std::uint16_t>(3 + i), std::string("*") + row + " " + col);
+    }
+    ASSERT_EQ(run(1, "TAB 1-5 7-8 3 8"), 1);
+    EXPECT_EQ(lines(2, 7), (std::vector<std::string>{"TAB 1-5 x 7-8: 6 lines, 2 x 3 values",
+                                                      "      9 10 x total",
+                                                      "north 1  2 1     4",
+                                                      "south 1  0 1     2",
+                                                      "total 2  2 2     6",
+                                                      ""}));
+    EXPECT_EQ(notice(), "TAB 1-5 x 7-8: 2 x 3 values in 6 lines");
+}
+
+class NarrowTab : public Tab {
+protected:
+    NarrowTab() : Tab({25, 40, 6, 10, 24}) {}
+};
+
+TEST_F(NarrowTab, CrossTableCutToTheLine) {
+    const char* cols[] = {"aaaa", "bbbb", "cccc", "dddd", "eeee"};
+    for (int i = 0; i < 5; ++i) ed.set_line(static_cast<std::uint16_t>(3 + i), std::string("*r ") + cols[i]);
+    ASSERT_EQ(run(1, "TAB 1 3-6 3 7"), 1);
+    EXPECT_EQ(text(3), "      aaaa bbbb total");
+    EXPECT_EQ(text(4), "r        1    1     5");
+    EXPECT_EQ(text(6), "(3 of 5 columns cut)");
+    EXPECT_EQ(notice().substr(0, 32), "TAB 1 x 3-6: only 2 of 5 columns");
+}
+
+// Without lines named: the block below the command, the table after it and
+// a blank line; a second run reads the same data and puts its table first.
+TEST_F(Tab, DefaultBlockStaysUnderItsCommand) {
+    data(2, {"p", "q", "p"});
+    ed.set_line(6, "*other text");
+    ASSERT_EQ(run(1, "TAB 3-8"), 1);
+    EXPECT_EQ(lines(2, 11), (std::vector<std::string>{"0 p      end", "1 q      end", "2 p      end", "",
+                                                       "TAB 3-8: 3 lines, 2 values", "value count     % cum %",
+                                                       "p         2  66.7  66.7 *", "q         1  33.3 100.0 *",
+                                                       "total     3 100.0", "* 2 values hold 100.0% of the lines (results=70)"}));
+    EXPECT_EQ(text(12), "");
+    EXPECT_EQ(text(13), "other text");
+    ASSERT_EQ(run(1, "TAB 3-8"), 1);
+    EXPECT_EQ(text(6), "TAB 3-8: 3 lines, 2 values");
+    EXPECT_EQ(text(12), "");
+    EXPECT_EQ(text(13), "TAB 3-8: 3 lines, 2 values");
+}
+
+// Bad words, ranges and a full field: the system's message, the result -1,
+// the field as it was.
+TEST_F(Tab, BadInputChangesNothing) {
+    data(3, {"a", "b"});
+    struct Case {
+        std::string command, message;
+    };
+    const std::vector<Case> cases = {
+        {"TAB", "Use: TAB cols [cols2] [from [to]]"},
+        {"TAB x-y 3 4", "Columns 'x-y'?"},
+        {"TAB 3-", "Columns '3-'?"},
+        {"TAB 0-4 3 4", "Columns 0-4: the text columns begin at 1!"},
+        {"TAB 8-3 3 4", "Columns 8-3 are reversed: write 3-8!"},
+        {"TAB 50-61 3 4", "Columns 50-61 run past the end of the line (column 60)!"},
+        {"TAB 3-8 1-70 3 4", "Columns 1-70 run past the end of the line (column 60)!"},
+        {"TAB 3-8 Q", "Line 'Q' not found!"},
+        {"TAB 3-8 4 3", "Line '3' not found!"},
+        {"TAB 3-8 3 99", "Line '99' not found!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        ed.set_line(1, "*" + c.command);
+        const std::string before = field_bytes();
+        EXPECT_EQ(run(1, c.command), -1);
+        EXPECT_EQ(field_bytes(), before);
+        EXPECT_NE(message_row().find(c.message), std::string::npos) << message_row();
+    }
+    // Nothing below the command to read.
+    ed.set_line(30, "*TAB 3-8");
+    const std::string before = field_bytes();
+    EXPECT_EQ(run(30, "TAB 3-8"), -1);
+    EXPECT_EQ(field_bytes(), before);
+    EXPECT_NE(message_row().find("No lines to count"), std::string::npos) << message_row();
+}
+
+TEST_F(Tab, NotRoomLeavesTheFieldAlone) {
+    for (std::uint16_t j = 1; j <= dm::shm->ed2; ++j) ed.set_line(j, "*v" + std::to_string(j % 3));
+    const std::string before = field_bytes();
+    EXPECT_EQ(run(1, "TAB 1-2 2 10"), -1);
+    ed.set_line(1, "*v1");
+    EXPECT_EQ(field_bytes(), before);
+    EXPECT_NE(message_row().find("Not room for 8 lines! (Use REDIM, please!)"), std::string::npos) << message_row();
+}
+
+}  // namespace
