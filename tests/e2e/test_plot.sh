@@ -6,60 +6,60 @@ source "$(dirname "$0")/lib.sh"
 
 type -P rsvg-convert >/dev/null || { echo "FAIL: rsvg-convert is missing (bash tools/deps.sh test)"; exit 1; }
 
-# Measurements in the columns of the shipped data set: temperature in
-# 32-36 (one decimal), humidity in 38-40, rain in 47-51 with a decimal comma.
-{
-    echo "%DIMS 101 200 20"
-    echo "*"
-    echo "*"
-    for ((i = 1; i <= 60; i++)); do
-        t=$(( (i * 37) % 250 - 80 ))
-        h=$(( 40 + (i * 53) % 60 ))
-        printf '%s%4d 2025-01-%02d 12:00 HELSINKI %5s %3d  3.0 %3d,%d\n' \
-            "$([ "$i" = 1 ] && echo M || echo '*')" "$i" $(( (i - 1) % 28 + 1 )) "$(awk -v t="$t" 'BEGIN { printf "%.1f", t / 10 }')" "$h" $(( i % 7 )) $(( i % 10 ))
-    done
-} >"$WORK/plotdata.src"
-"$SYSTEM_SRC/../mkedt" "$WORK/plotdata.src" "$SYS/D/PLOTDATA.EDT" || fail "mkedt did not make the data field"
+# The shipped data set D/MEASURE.EDT: its lines 7, 8 and 9 are HISTO, PLOT
+# and GHISTO lines to try on the 360 measurements of lines 12-371 (the
+# first labelled M): temperature in columns 32-36, humidity in 38-40.
+[ -s "$SYS/D/MEASURE.EDT" ] || fail "no shipped data set D/MEASURE.EDT"
 # eout is C:RESULTS: RESULTS in the directory DM was started in.
 mkdir -p "$WORK/RESULTS"
+read -r least largest < <(awk '{ t = substr($0, 32, 5) + 0; if (NR == 1 || t < lo) lo = t; if (NR == 1 || t > hi) hi = t }
+                               END { print lo, hi }' "$SYS/D/MEASURE.TXT")
+
+# run_line N: loads the data set and presses Esc on its line N.
+run_line() {
+    command "LOAD MEASURE"
+    wait_for "MEASURE: weather" || fail "the data set did not load"
+    command "GOTO $1"
+    keys Home Escape
+}
 
 start_dm
-command "LOAD PLOTDATA"
-wait_for "HELSINKI" || fail "the data field did not load"
-
-# Line 1 holds the command; the data are lines 3-62 (the first one labelled M).
-command_on_first "HISTO 32-36 M M+59"
-wait_for "HISTO columns 32-36, lines 3-62" || fail "HISTO drew no histogram"
-wait_for "60 numbers, least -7.2, largest 16.9" || fail "HISTO did not say what it read"
+run_line 7
+wait_for "the temperatures as a histogram" || fail "HISTO drew no histogram"
+wait_for "360 numbers, least $least, largest $largest" || fail "HISTO did not say what it read"
 screen_text | grep -q " from    to  count" || fail "no header row of the bins"
 screen_text | grep -q '│██' || fail "no bars of blocks"
 screen_text | grep -q '└──' || fail "no count axis"
 screen_text | grep -q '┬' || fail "no ticks on the count axis"
-row 3 | grep -q "HISTO columns 32-36" || fail "the histogram is not below the command: $(row 3)"
+row 2 | grep -q "HISTO 32-36 M M+359" || fail "the command line moved: $(row 2)"
+row 3 | grep -q "the temperatures as a histogram" || fail "the histogram is not below the command: $(row 3)"
 
 # A command whose columns hold no numbers writes nothing and says so.
-command_on_first "HISTO 23-30 M M+59"
-wait_for "No numbers in columns 23-30 of lines" || fail "no message for columns without numbers"
+command "LOAD MEASURE"
+wait_for "MEASURE: weather" || fail "the data set did not load"
+command_on_first "HISTO 23-30 M M+359"
+wait_for "No numbers in columns 23-30 of lines 12-371!" || fail "no message for columns without numbers"
 keys Space
 wait_gone "Press any key!" || fail "the message did not go"
-row 3 | grep -q "HISTO columns 32-36" || fail "the refused command changed the field: $(row 3)"
+row 3 | grep -q "Columns: 1-4 number" || fail "the refused command changed the field: $(row 3)"
 
-command "LOAD PLOTDATA"
-command_on_first "PLOT 38-40 32-36 M M+59 / humidity and temperature"
-wait_for "humidity and temperature" || fail "PLOT drew no plot"
-screen_text | grep -q "60 points" || fail "PLOT did not count its points"
-screen_text | grep -q '┤.*\*' || fail "no points on the grid"
+run_line 8
+wait_for "temperature against humidity" || fail "PLOT drew no plot"
+screen_text | grep -q "360 points" || fail "PLOT did not count its points"
+screen_text | grep -q '┤.*[*2-9#]' || fail "no points on the grid"
 
-command "LOAD PLOTDATA"
-command_on_first "GHISTO 32-36 M M+59 TO TEMPS / Temperatures in January"
-for ((i = 0; i < 50; i++)); do [ -s "$WORK/RESULTS/TEMPS.SVG" ] && break; sleep 0.1; done
-[ -s "$WORK/RESULTS/TEMPS.SVG" ] || fail "GHISTO wrote no RESULTS/TEMPS.SVG"
-wait_for "$WORK/RESULTS/TEMPS.SVG" || fail "the host path of the file is not on the line below"
-wait_for "TEMPS.SVG written: 60 numbers" || fail "no notice of the file written"
+run_line 9
+svg="$WORK/RESULTS/PLOT0001.SVG"
+for ((i = 0; i < 50; i++)); do [ -s "$svg" ] && break; sleep 0.1; done
+[ -s "$svg" ] || fail "GHISTO wrote no RESULTS/PLOT0001.SVG"
+wait_for "$svg" || fail "the host path of the file is not in the field"
+row 3 | grep -qF "*$svg" || fail "the host path is not on the line below the command: $(row 3)"
+wait_for "PLOT0001.SVG written: 360 numbers" || fail "no notice of the file written"
+grep -q ">the same histogram as an SVG file</text>" "$svg" || fail "the SVG file has not the title of the line"
 if type -P xmllint >/dev/null; then
-    xmllint --noout "$WORK/RESULTS/TEMPS.SVG" || fail "the SVG file is not well-formed XML"
+    xmllint --noout "$svg" || fail "the SVG file is not well-formed XML"
 fi
-rsvg-convert -o "$WORK/temps.png" "$WORK/RESULTS/TEMPS.SVG" || fail "rsvg-convert could not render the SVG file"
+rsvg-convert -o "$WORK/temps.png" "$svg" || fail "rsvg-convert could not render the SVG file"
 # The PNG: 720x480, white ground, ink on the axes and labels, the bars'
 # blue in the plot area, and nothing of the plot outside the page.
 python3 - "$WORK/temps.png" <<'EOF' || fail "the rendered histogram does not look like one"
@@ -109,10 +109,10 @@ EOF
 
 # A results directory that is not there: a message, no line written.
 rm -rf "$WORK/RESULTS"
-command "LOAD PLOTDATA"
-command_on_first "GHISTO 32-36 M M+59"
+run_line 9
 wait_for "Results directory not found: C:RESULTS ($WORK/RESULTS)!" || fail "no message for a missing results directory"
 keys Space
 wait_gone "Press any key!" || fail "the message did not go"
-row 4 | grep -q "^     3 M   1 2025-01-01" || fail "the refused GHISTO changed the field: $(row 4)"
+row 2 | grep -q "GHISTO 32-36 M M+359" || fail "the refused GHISTO moved its line: $(row 2)"
+row 3 | grep -qE "^ +10 \*\s*$" || fail "the refused GHISTO wrote a line: $(row 3)"
 echo ok
