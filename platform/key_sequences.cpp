@@ -437,6 +437,7 @@ struct KeyDecoder::Impl {
     struct Out {
         PcKey key;
         bool interrupt;
+        std::string bytes;  // only while bytes are kept
     };
 
     Grammar grammar;
@@ -446,6 +447,7 @@ struct KeyDecoder::Impl {
     bool trailing_esc_waits = false;
     std::deque<Out> out;
     int rejected = 0;
+    bool keep_bytes = false;
 
     void run(bool final) {
         const Parser parser(grammar, final);
@@ -457,21 +459,30 @@ struct KeyDecoder::Impl {
                 if (!final) break;
                 t = nothing(1);  // cannot happen; never stall
             }
-            take(t);
+            take(t, pending.data() + pos);
             pos += t.length;
         }
         pending.erase(0, pos);
     }
 
-    void take(const Token& t) {
+    void take(const Token& t, const char* bytes) {
+        std::string kept;
+        if (keep_bytes) kept.assign(bytes, t.length);
         switch (t.kind) {
-            case Token::Kind::Key: out.push_back({t.key, false}); break;
+            case Token::Kind::Key: out.push_back({t.key, false, std::move(kept)}); break;
             case Token::Kind::Interrupt:
-                // Ctrl-C pressed twice before anybody looked is one interrupt.
-                if (out.empty() || !out.back().interrupt) out.push_back({PcKey{}, true});
+                // Ctrl-C pressed twice before anybody looked is one interrupt
+                // (a key tester sees each).
+                if (keep_bytes || out.empty() || !out.back().interrupt)
+                    out.push_back({PcKey{}, true, std::move(kept)});
                 break;
-            case Token::Kind::Rejected: ++rejected; break;
-            case Token::Kind::Nothing: break;
+            case Token::Kind::Rejected:
+                ++rejected;
+                if (keep_bytes) out.push_back({PcKey{}, false, std::move(kept)});
+                break;
+            case Token::Kind::Nothing:
+                if (keep_bytes && t.length > 0) out.push_back({PcKey{}, false, std::move(kept)});
+                break;
         }
     }
 };
@@ -516,18 +527,22 @@ std::uint64_t KeyDecoder::pending_deadline() const {
     return impl_->last_ms + static_cast<std::uint64_t>(impl_->delay_ms);
 }
 
-bool KeyDecoder::next(PcKey& key) {
+bool KeyDecoder::next(PcKey& key, std::string* bytes) {
     if (impl_->out.empty() || impl_->out.front().interrupt) return false;
     key = impl_->out.front().key;
+    if (bytes) *bytes = std::move(impl_->out.front().bytes);
     impl_->out.pop_front();
     return true;
 }
 
-bool KeyDecoder::take_interrupt() {
+bool KeyDecoder::take_interrupt(std::string* bytes) {
     if (impl_->out.empty() || !impl_->out.front().interrupt) return false;
+    if (bytes) *bytes = std::move(impl_->out.front().bytes);
     impl_->out.pop_front();
     return true;
 }
+
+void KeyDecoder::keep_bytes(bool on) { impl_->keep_bytes = on; }
 
 int KeyDecoder::take_rejected() {
     const int n = impl_->rejected;

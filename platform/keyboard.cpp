@@ -22,6 +22,7 @@ struct Keyboard::State {
     struct Item {
         PcKey key;
         bool interrupt;  // Ctrl-C at this place in the typed keys
+        std::string bytes;  // what the terminal sent, while bytes are kept
     };
 
     int fd = -1;
@@ -33,6 +34,8 @@ struct Keyboard::State {
     bool input_ended = false;  // end of input or a read error: the terminal is gone
     bool hangup = false;       // SIGHUP or SIGTERM seen
     int rejected = 0;
+    bool keep_bytes = false;
+    std::string last_bytes;
 
     bool key_ready() const { return !pushed.empty() || (!queue.empty() && !queue.front().interrupt); }
 
@@ -67,7 +70,7 @@ struct Keyboard::State {
 
     void pump() {
         while (!scheduled.empty() && scheduled.front().first <= monotonic_ms()) {
-            queue.push_back({scheduled.front().second, false});
+            queue.push_back({scheduled.front().second, false, {}});
             scheduled.pop_front();
         }
         if (!decoder) return;
@@ -76,8 +79,9 @@ struct Keyboard::State {
         decoder->resolve_timeouts(input_ended ? std::numeric_limits<std::uint64_t>::max() : monotonic_ms());
         for (;;) {
             PcKey k;
-            if (decoder->next(k)) queue.push_back({k, false});
-            else if (decoder->take_interrupt()) queue.push_back({PcKey{}, true});
+            std::string bytes;
+            if (decoder->next(k, &bytes)) queue.push_back({k, false, std::move(bytes)});
+            else if (decoder->take_interrupt(&bytes)) queue.push_back({PcKey{}, true, std::move(bytes)});
             else break;
         }
         rejected += decoder->take_rejected();
@@ -91,11 +95,13 @@ struct Keyboard::State {
             return true;
         }
         if (!queue.empty()) {
+            last_bytes = std::move(queue.front().bytes);
             queue.pop_front();
             ev = InputEvent::Interrupt;
             return true;
         }
         if (take_interrupt_signal()) {
+            last_bytes.clear();
             ev = InputEvent::Interrupt;
             return true;
         }
@@ -136,20 +142,26 @@ Keyboard& Keyboard::instance() {
 }
 
 void Keyboard::open_terminal(int fd, const char* term) {
+    const bool keep = s_->keep_bytes;
     s_ = std::make_unique<State>();
     s_->fd = fd;
     s_->decoder = std::make_unique<KeyDecoder>(term);
     s_->decoder->set_escape_delay(escape_delay_from(std::getenv("ESCDELAY")));
+    keep_bytes(keep);
 }
 
-void Keyboard::open_headless() { s_ = std::make_unique<State>(); }
+void Keyboard::open_headless() {
+    const bool keep = s_->keep_bytes;
+    s_ = std::make_unique<State>();
+    s_->keep_bytes = keep;
+}
 
 bool Keyboard::headless() const { return s_->fd < 0; }
 
 void Keyboard::inject(PcKey key) {
     s_->pump();
     if (!s_->scheduled.empty()) s_->scheduled.push_back({s_->scheduled.back().first, key});
-    else s_->queue.push_back({key, false});
+    else s_->queue.push_back({key, false, {}});
 }
 
 void Keyboard::inject_after(int pause_ms, PcKey key) {
@@ -197,6 +209,7 @@ bool Keyboard::key_waiting() {
 PcKey Keyboard::read() {
     State& s = *s_;
     if (!s.key_ready()) s.pump();
+    s.last_bytes.clear();
     if (!s.pushed.empty()) {
         const PcKey k = s.pushed.front();
         s.pushed.pop_front();
@@ -204,6 +217,7 @@ PcKey Keyboard::read() {
     }
     if (!s.queue.empty() && !s.queue.front().interrupt) {
         const PcKey k = s.queue.front().key;
+        s.last_bytes = std::move(s.queue.front().bytes);
         s.queue.pop_front();
         return k;
     }
@@ -222,6 +236,13 @@ bool Keyboard::take_pending_interrupt() {
     }
     return false;
 }
+
+void Keyboard::keep_bytes(bool on) {
+    s_->keep_bytes = on;
+    if (s_->decoder) s_->decoder->keep_bytes(on);
+}
+
+const std::string& Keyboard::last_bytes() const { return s_->last_bytes; }
 
 int Keyboard::take_rejected() {
     const int n = s_->rejected;

@@ -55,9 +55,15 @@ public:
     void resolve_timeouts(std::uint64_t now_ms);
     // Time at which resolve_timeouts must run, or 0 when nothing is pending.
     std::uint64_t pending_deadline() const;
-    bool next(PcKey& key);
+    // With bytes given and bytes kept (keep_bytes), also what the terminal
+    // sent for the key.
+    bool next(PcKey& key, std::string* bytes = nullptr);
     // Ctrl-C / Ctrl-Break seen since the last call.
-    bool take_interrupt();
+    bool take_interrupt(std::string* bytes = nullptr);
+    // For a key tester: every key keeps the bytes it was made of, and bytes
+    // that make no key (a sequence the decoder does not know, a character
+    // without a code page 437 form) come out as the key {0, 0} with theirs.
+    void keep_bytes(bool on);
     // Characters without a code page 437 form since the last call (each
     // sounds the bell and types nothing).
     int take_rejected();
@@ -107,6 +113,12 @@ public:
 
     // Bells owed for rejected characters; the caller sounds them.
     int take_rejected();
+
+    // For a key tester (KeyDecoder::keep_bytes): what the terminal sent for
+    // the key read() returned last, or for the interrupt wait() reported
+    // last. Empty for a key that was not typed (injected, pushed back).
+    void keep_bytes(bool on);
+    const std::string& last_bytes() const;
 
 private:
     Keyboard();

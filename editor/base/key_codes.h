@@ -1,20 +1,15 @@
-// Key codes with the special-key flag set: the editing functions.
+// Key codes with the special-key flag set: the editing functions. The
+// codes and the table of the PC keys that give them live in the platform
+// (the key tester module translates with the same table).
 #pragma once
 #include <cstdint>
 
+#include "platform/key_code_table.h"
+
 namespace dm {
 
-enum KeyCode : std::uint8_t {
-    CODE_PREFIX = 1, CODE_PREV = 2, CODE_ERASE = 5, CODE_NEXT = 6, CODE_BACKSP = 8,
-    CODE_TAB = 9, CODE_HOME = 11, CODE_KEYCODE = 12, CODE_RETURN = 13, CODE_INSLINE = 14,
-    CODE_INSERT = 18, CODE_DELLINE = 23, CODE_KEYACTIV = 26, CODE_RIGHT = 28, CODE_LEFT = 29,
-    CODE_UP = 30, CODE_DOWN = 31, CODE_NONE = 32, CODE_DELETE = 127, CODE_EXEC = 128,
-    CODE_HELP = 144, CODE_F6 = 176, CODE_COPYLINE = 177, CODE_EXIT = 178, CODE_FIND = 179,
-    CODE_F3 = 180, CODE_SHADOW = 181, CODE_REF = 182, CODE_DISK = 183, CODE_BLOCK = 185,
-    CODE_END = 186, CODE_WORDS = 187, CODE_BACKTAB = 220,
-};
-
-// The PC scan code of an extended key -> its key code (32 for the rest).
-std::uint8_t translate_scan_code(std::uint8_t scan);
+using platform::KeyCode;
+using enum platform::KeyCode;
+using platform::translate_scan_code;
 
 }  // namespace dm

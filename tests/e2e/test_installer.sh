@@ -53,11 +53,11 @@ fresh
 start_install install 'C:\\E'
 answer_yes
 [ "$(wait_exit)" = 0 ] || fail "the installation did not end with 0"
-for f in DM '!CLEAR' ZUVOZER DALMO.APU DALMO.LAB START.EDT Q/EDQ.HLP TUT/DALMOERR.TUT D/MEASURE.TXT D/MEASURE.EDT '!PYDEMO'; do
+for f in DM '!CLEAR' ZUVOZER DALMO.APU DALMO.LAB START.EDT Q/EDQ.HLP TUT/DALMOERR.TUT D/MEASURE.TXT D/MEASURE.EDT '!PYDEMO' FI/F; do
     [ -e "$TGT/E/$f" ] || fail "no $f installed"
 done
 [ -d "$TGT/E/D" ] && [ -d "$TGT/E/RESULTS" ] || fail "no data directories"
-[ -x "$TGT/E/DM" ] || fail "DM is not executable"
+[ -x "$TGT/E/DM" ] && [ -x "$TGT/E/FI/F" ] || fail "DM or FI/F is not executable"
 grep -qxF 'edisk=C:\E\D\' "$TGT/E/DALMO.APU" || fail "edisk not rewritten"
 grep -qxF 'last_disk=C:' "$TGT/E/DALMO.APU" || fail "last_disk not rewritten"
 cmp -s <(grep -v '^\(edisk\|qpath\|eout\|esysd\|last_disk\)=' "$DIST/DALMO.APU") \

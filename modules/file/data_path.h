@@ -1,0 +1,68 @@
+// A typed file name as the editor turns it into a path, for the modules
+// that take file names (LOADP, SAVEP, FILE): with a colon it stands as
+// written; beginning with a dot it is under the system directory (its final
+// backslash dropped); otherwise under the data directory. A default
+// extension is added unless the last name has a dot of its own (dots in
+// directories do not count). The system's paths live in 64-byte buffers,
+// so a longer path is refused. Modules include no other module's files, so
+// modules/loadp and modules/file each hold this header.
+#pragma once
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "modules/sdk/module.h"
+
+namespace data_path {
+
+inline constexpr std::size_t kPathCap = 64;
+
+inline std::string region_text(const dalmo_sdk::Module& m, int slot) {
+    const char* t = m.text(slot);
+    return t ? std::string(t, strnlen(t, kPathCap - 1)) : std::string();
+}
+
+inline std::string compose(const dalmo_sdk::Module& m, std::string_view name) {
+    if (name.find(':') != std::string_view::npos) return std::string(name);
+    if (!name.empty() && name[0] == '.') {
+        std::string sys = region_text(m, dalmo::SLOT_ESYSD);
+        if (!sys.empty() && sys.back() == '\\') sys.pop_back();
+        return sys + std::string(name.substr(1));
+    }
+    return region_text(m, dalmo::SLOT_EDISK) + std::string(name);
+}
+
+// Where the last name of a path begins: after its last '\', '/' or ':'.
+inline std::size_t last_name_at(std::string_view path) {
+    const std::size_t p = path.find_last_of("\\/:");
+    return p == std::string_view::npos ? 0 : p + 1;
+}
+
+inline std::string with_default_extension(std::string path, std::string_view ext) {
+    if (path.find('.', last_name_at(path)) == std::string::npos) path += ext;
+    return path;
+}
+
+// The path of a typed name with its default extension; false when it does
+// not fit the system's path buffers.
+inline bool file_path(const dalmo_sdk::Module& m, std::string_view name, std::string_view ext,
+                      std::string& path) {
+    path = with_default_extension(compose(m, name), ext);
+    return path.size() < kPathCap;
+}
+
+// A path in a message of at most `room` characters for it: a path that is
+// longer shows "..." and its end, where the file's name is.
+inline std::string shown(const std::string& path, std::size_t room) {
+    if (path.size() <= room || room < 4) return path;
+    return "..." + path.substr(path.size() - (room - 3));
+}
+
+// A message that names a path, the path giving way so that the message and
+// "  Press any key!" after it fit the 80 columns of the message line.
+inline std::string message(const std::string& before, const std::string& path, const std::string& after) {
+    const std::size_t used = before.size() + after.size();
+    return before + shown(path, used + 16 < 64 ? 64 - used : 16) + after;
+}
+
+}  // namespace data_path

@@ -1,0 +1,1 @@
+dm_module(file "F" FI)

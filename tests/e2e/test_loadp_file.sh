@@ -1,0 +1,52 @@
+# Text files in and out of the field (LOADP, SAVEP) and the file list
+# (FILE), as a user meets them in the terminal.
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/checks.sh"
+
+printf '┌──┐ käyttö\n│ÄÖ│ ║█\n└──┘ end\n' > "$SYS/D/BOX.TXT"
+
+start_dm
+wait_for "Welcome to DM" || fail "no welcome field"
+
+# LOADP inserts the lines below the activated line and says what it read;
+# the letters and the box drawing show as they are in the file.
+command_on_first "LOADP box"
+wait_for "3 lines read, 0 cut, 0 did not fit" || fail "LOADP gave no report"
+expect_row 3 "     2 *┌──┐ käyttö" "LOADP, first line"
+expect_row 4 "     3 *│ÄÖ│ ║█" "LOADP, second line"
+expect_row 5 "     4 *└──┘ end" "LOADP, third line"
+expect_row 6 "     5 *  Welcome to DM, the editor of the system." "the lines below moved down"
+
+# SAVEP of the same lines gives the file's bytes back.
+command_on_first "SAVEP out 2 4"
+wait_for "3 lines written to" || fail "SAVEP gave no report"
+for ((i = 0; i < 50; i++)); do [ -s "$SYS/D/out.TXT" ] && break; sleep 0.1; done
+cmp -s "$SYS/D/BOX.TXT" "$SYS/D/out.TXT" || fail "SAVEP wrote other bytes: $(od -c "$SYS/D/out.TXT" | head -5)"
+
+# A failed write says why and keeps the old file.
+ln -s /dev/full "$SYS/D/FULL.TXT"
+command_on_first "SAVEP full 2 4"
+wait_for "(No space left on device)  Press any key!" || fail "SAVEP to a full disk said nothing"
+keys Space
+wait_gone "Press any key!" || fail "the message did not go"
+
+# FILE lists the data directory; Esc on an edit file's line loads it.
+command_on_first "SAVE LISTED"
+for ((i = 0; i < 50; i++)); do [ -s "$SYS/D/LISTED.EDT" ] && break; sleep 0.1; done
+[ -s "$SYS/D/LISTED.EDT" ] || fail "SAVE LISTED wrote nothing"
+command_on_first "FILE"
+wait_for "*LOAD LISTED.EDT" || fail "FILE did not list the edit file"
+wait_for "*LOADP BOX.TXT" || fail "FILE did not list the text file"
+wait_for "files in C:" || fail "FILE gave no report"
+n=$(screen_text | grep -nF "*LOAD LISTED.EDT" | head -1 | cut -d: -f1)
+for ((i = 2; i < n; i++)); do keys Down; done
+keys Escape
+expect_row 2 "     1 *SAVE LISTED" "Esc on the LOAD line did not load the edit file"
+expect_row 3 "     2 *┌──┐ käyttö" "the loaded field"
+screen_text | grep -qF "*LOADP BOX.TXT" && fail "the list is still there after the LOAD"
+
+keys F8
+wait_for "(Y/N)" || fail "F8 did not ask"
+keys y
+[ "$(wait_exit)" = 0 ] || fail "DM did not end cleanly"
+echo "ok"

@@ -1,0 +1,437 @@
+// The modules LOADP (LOADP and SAVEP: text files in and out of the field)
+// and F (FILE: the file list), started for real by activation on the
+// headless editor.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "editor/activate/activation.h"
+#include "editor/base/edit_field.h"
+#include "editor/base/screen.h"
+#include "editor/base/state.h"
+#include "editor/edit/shadow_pool.h"
+#include "support/headless_editor.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The modules read no key here: standard input and output are /dev/null,
+// so a message that waits for a key does not wait.
+class StandardFds {
+public:
+    StandardFds() {
+        const int null = open("/dev/null", O_RDWR);
+        saved_in_ = dup(0);
+        saved_out_ = dup(1);
+        dup2(null, 0);
+        dup2(null, 1);
+        close(null);
+    }
+    ~StandardFds() {
+        dup2(saved_in_, 0);
+        dup2(saved_out_, 1);
+        close(saved_in_);
+        close(saved_out_);
+    }
+
+private:
+    int saved_in_, saved_out_;
+};
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void spit(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+class TextFiles : public testing::Test {
+protected:
+    // 40 text columns, 30 lines, a window of 10 lines.
+    dmtest::HeadlessEditor ed{{41, 30, 6, 10, 72}};
+
+    void SetUp() override {
+        fs::create_directory(ed.sysdir() + "/FI");
+        for (const char* p : {"CLOADP", "FI/F", "!CLEAR"})
+            fs::create_symlink(std::string(DALMO_SYSTEM_DIR "/") + p, ed.sysdir() + "/" + p);
+    }
+
+    std::string host(const std::string& name) const { return ed.sysdir() + "/" + name; }
+    std::string dos(const std::string& name) const { return std::string(dm::shm->edisk) + name; }
+
+    // Writes the command on line n, puts the cursor there and activates it.
+    int run(std::uint16_t n, const std::string& command) {
+        ed.set_line(n, command);
+        return run_line(n);
+    }
+    int run_line(std::uint16_t n) {
+        const std::uint16_t er3 = dm::shm->er3;
+        dm::shm->first_line = n > er3 ? static_cast<std::uint16_t>(n - er3 + 1) : 1;
+        dm::shm->cur_row = static_cast<std::uint16_t>(n - dm::shm->first_line + 1);
+        dm::shm->cur_col = 1;
+        dm::screen.notice_text = nullptr;
+        StandardFds fds;
+        return dm::activate();
+    }
+    std::string notice() const { return dm::screen.notice_text ? dm::screen.notice_text : ""; }
+    // The message a module left on the message line.
+    std::string message() const {
+        std::string s = ed.row(dm::shm->er3 + 2);
+        return s.substr(0, s.find_last_not_of(' ') + 1);
+    }
+    std::string text_of(std::uint16_t n) const {
+        std::string s = ed.line(n);
+        return s.substr(0, s.find_last_not_of(' ') + 1);
+    }
+    std::string field_bytes() const {
+        return std::string(reinterpret_cast<const char*>(dm::field),
+                           static_cast<std::size_t>(dm::shm->ed1) * (dm::shm->ed2 + dm::shm->ed3));
+    }
+    void fill(std::uint16_t from, std::uint16_t to) {
+        for (std::uint16_t j = from; j <= to; ++j) ed.set_line(j, "*old " + std::to_string(j));
+    }
+};
+
+// --- LOADP -------------------------------------------------------------
+
+TEST_F(TextFiles, Utf8WithLettersAndBoxDrawingGoesInAndComesOutTheSame) {
+    const std::string text =
+        "\xE2\x94\x8C\xE2\x94\x80\xE2\x94\x80\xE2\x94\x90 k\xC3\xA4ytt\xC3\xB6\n"  // ┌──┐ käyttö
+        "\xE2\x94\x82\xC3\x84\xC3\x96\xE2\x94\x82 \xE2\x95\x91\xE2\x96\x88\n"        // │ÄÖ│ ║█
+        "\n"
+        "\xE2\x94\x94\xE2\x94\x80\xE2\x94\x80\xE2\x94\x98 end\n";                     // └──┘ end
+    spit(host("BOX.TXT"), text);
+    fill(1, 3);
+    ASSERT_EQ(run(2, "*LOADP box"), 1);
+    EXPECT_EQ(notice(), "4 lines read, 0 cut, 0 did not fit");
+    EXPECT_EQ(text_of(2), "*LOADP box");
+    EXPECT_EQ(text_of(3), "*\xDA\xC4\xC4\xBF k\x84ytt\x94");
+    EXPECT_EQ(text_of(4), "*\xB3\x8E\x99\xB3 \xBA\xDB");
+    EXPECT_EQ(ed.line(5), dmtest::pad("*"));
+    EXPECT_EQ(text_of(6), "*\xC0\xC4\xC4\xD9 end");
+    EXPECT_EQ(text_of(7), "*old 3") << "the lines below move down";
+
+    ASSERT_EQ(run(1, "*SAVEP out.txt 3 6"), 1);
+    EXPECT_EQ(notice(), "4 lines written to " + dos("out.txt"));
+    EXPECT_EQ(slurp(host("out.txt")), text);
+}
+
+TEST_F(TextFiles, LoadpReadsLineEndsTabsAndCharactersAsTheFieldHoldsThem) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::vector<std::string> lines;  // text columns, trailing blanks dropped
+        std::string notice;
+    };
+    const std::vector<Case> cases = {
+        {"CR LF, and no line end at the end", "one\r\ntwo\r\nthree", {"one", "two", "three"},
+         "3 lines read, 0 cut, 0 did not fit"},
+        {"tabs stop every 8 columns", "a\tb\n\tc\nabcdefgh\tx\n",
+         {"a       b", "        c", "abcdefgh        x"}, "3 lines read, 0 cut, 0 did not fit"},
+        {"a byte order mark is no text", "\xEF\xBB\xBFhi\n", {"hi"}, "1 line read, 0 cut, 0 did not fit"},
+        {"characters code page 437 has not", "\xE2\x82\xAC 5 \xE4\xB8\xAD\n", {"? 5 ?"},
+         "1 line read, 0 cut, 0 did not fit, 2 characters as ?"},
+        {"not UTF-8: code page 437 bytes", "k\x84ytt\x94 \xC4\xC4\n", {"k\x84ytt\x94 \xC4\xC4"},
+         "1 line read, 0 cut, 0 did not fit (code page 437)"},
+        {"binary: NUL and control bytes as pictures", std::string("a\0b\x01\x1B\x7F\r\x0C\n", 9),
+         {"a b\x01\x1B\x7F\r\x0C"}, "1 line read, 0 cut, 0 did not fit, 6 control bytes"},
+        {"the pictures of control bytes come back as those bytes", "\xE2\x98\xBA\xE2\x99\xAB\xE2\x8C\x82\n",
+         {"\x01\x0E\x7F"}, "1 line read, 0 cut, 0 did not fit"},
+        {"an empty file", "", {}, "0 lines read, 0 cut, 0 did not fit"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dm::new_field();
+        spit(host("IN.TXT"), c.bytes);
+        ASSERT_EQ(run(1, "*LOADP IN"), 1);
+        EXPECT_EQ(notice(), c.notice);
+        for (std::size_t i = 0; i < c.lines.size(); ++i)
+            EXPECT_EQ(text_of(static_cast<std::uint16_t>(i + 2)), "*" + c.lines[i]);
+        EXPECT_EQ(text_of(static_cast<std::uint16_t>(c.lines.size() + 2)), "*");
+    }
+}
+
+TEST_F(TextFiles, LongLinesAreCutAndLinesWithoutRoomAreCounted) {
+    // Lines 1-5 hold text: 25 lines of room after line 3.
+    fill(1, 5);
+    dm::attach_shadow_line(5);
+    dm::line_ptr(dm::shadow_index[5])[2] = '4';
+    std::string text;
+    for (int i = 1; i <= 28; ++i) text += "line " + std::to_string(i) + (i == 2 ? std::string(50, 'x') : "") + "\n";
+    // Blanks past the last column lose nothing.
+    text.insert(0, "blank tail" + std::string(60, ' ') + "\n");
+    spit(host("LONG.TXT"), text);
+    ASSERT_EQ(run(3, "*LOADP LONG.TXT"), 1);
+    EXPECT_EQ(notice(), "25 lines read, 1 cut, 4 did not fit");
+    EXPECT_EQ(text_of(4), "*blank tail");
+    EXPECT_EQ(text_of(6), "*line 2" + std::string(34, 'x'));
+    EXPECT_EQ(text_of(28), "*line 24");
+    EXPECT_EQ(text_of(29), "*old 4");
+    EXPECT_EQ(text_of(30), "*old 5");
+    ASSERT_NE(dm::shadow_index[30], 0) << "the shadow line moves with its line";
+    EXPECT_EQ(dm::line_ptr(dm::shadow_index[30])[2], '4');
+
+    // Now the field is full: nothing is taken, and it says so.
+    const std::string before = field_bytes();
+    EXPECT_EQ(run(3, "*LOADP LONG.TXT"), -1);
+    EXPECT_EQ(message(), "Not room for 29 lines! (Use REDIM, please!)  Press any key!");
+    EXPECT_EQ(field_bytes().substr(41 * 4), before.substr(41 * 4));
+}
+
+TEST_F(TextFiles, LoadpAfterTheLineGivenAndByTheEditorsFileNameRule) {
+    fs::create_directory(host("my.dir"));
+    spit(host("my.dir/NOTES.TXT"), "in the dotted directory\n");
+    spit(host("DATA.CSV"), "1,2\n");
+    ASSERT_EQ(run(1, "*LOADP my.dir\\notes 20"), 1);
+    EXPECT_EQ(text_of(21), "*in the dotted directory");
+    EXPECT_EQ(text_of(2), "*");
+    ASSERT_EQ(run(1, "*LOADP data.csv A"), -1) << "no line has the label A";
+    ed.set_line(5, "Alabelled");
+    ASSERT_EQ(run(1, "*LOADP data.csv A"), 1);
+    EXPECT_EQ(text_of(6), "*1,2");
+    ASSERT_EQ(run(1, "*LOADP " + std::string(dm::shm->esysd) + "DATA.CSV END"), 1);
+    EXPECT_EQ(text_of(23), "*1,2");
+}
+
+TEST_F(TextFiles, BadInputIsReportedAndTheFieldStaysAsItWas) {
+    fs::create_directory(host("SUB.TXT"));
+    spit(host("A.TXT"), "a\n");
+    fill(5, 8);
+    struct Case {
+        std::string command, begins, ends;  // the message, "  Press any key!" left out
+    };
+    const std::vector<Case> cases = {
+        {"*LOADP", "Use: LOADP file [line]", ""},
+        {"*LOADP nothere", "Text file ", "\\nothere.TXT not found!"},
+        {"*LOADP X:\\A", "Text file X:\\A.TXT not found!", ""},
+        {"*LOADP sub", "", "\\sub.TXT is a directory!"},
+        {"*LOADP A 99", "Line '99' not found!", ""},
+        {"*SAVEP", "Use: SAVEP file [from [to]]", ""},
+        {"*SAVEP B 5 ZZ", "Line 'ZZ' not found!", ""},
+        {"*SAVEP B", "No lines to write below this one!", ""},
+        {"*SAVEP X:\\B 5", "Cannot write X:\\B.TXT! (No such directory)", ""},
+        {"*SAVEP NODIR\\B 5", "Cannot write ", "\\NODIR\\B.TXT! (No such directory)"},
+        {"*SAVEP sub 5", "Cannot write ", "\\sub.TXT! (Is a directory)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        ed.set_line(2, c.command);
+        const std::string before = field_bytes();
+        EXPECT_EQ(run_line(2), -1);
+        const std::string msg = message();
+        EXPECT_EQ(msg.substr(0, c.begins.size()), c.begins);
+        const std::string ends = c.ends + "  Press any key!";
+        ASSERT_GE(msg.size(), ends.size());
+        EXPECT_EQ(msg.substr(msg.size() - ends.size()), ends);
+        EXPECT_EQ(field_bytes(), before);
+        EXPECT_EQ(notice(), "");
+    }
+    EXPECT_FALSE(fs::exists(host("B.TXT")));
+
+    // A path longer than the system's 64-byte paths is refused, and a long
+    // path in a message shows its end.
+    std::string deep = dm::shm->edisk;
+    for (int i = 0; i < 4; ++i) {
+        deep += "dir" + std::to_string(i) + "\\";
+        fs::create_directory(host(deep.substr(std::string(dm::shm->esysd).size())));
+    }
+    ASSERT_LT(deep.size(), 42u) << "a shorter TMPDIR, please";
+    dm::copy_text(dm::shm->edisk, deep.c_str());
+    struct Long {
+        std::string name, begins, ends;
+    };
+    for (const Long& c : {Long{"abcdefghijklmnopqrstuvwxyz", "Path ...", "dir3\\abcdefghijklmnopqrstuvwxyz.TXT is too long!"},
+                          Long{"abcdefghijklmn", "Text file ...", "dir3\\abcdefghijklmn.TXT not found!"}}) {
+        EXPECT_EQ(run(2, "*LOADP " + c.name), -1);
+        const std::string msg = message();
+        EXPECT_EQ(msg.substr(0, c.begins.size()), c.begins);
+        const std::string ends = c.ends + "  Press any key!";
+        ASSERT_GE(msg.size(), ends.size());
+        EXPECT_EQ(msg.substr(msg.size() - ends.size()), ends);
+        EXPECT_LE(msg.size(), 80u);
+    }
+}
+
+// --- SAVEP -------------------------------------------------------------
+
+TEST_F(TextFiles, SavepWritesTheBlockBelowWithoutControlColumnAndTrailingBlanks) {
+    ed.set_line(2, "*SAVEP block");
+    ed.set_line(3, "Xfirst   ");
+    ed.set_line(4, "*  indented");
+    ed.set_line(5, "*\x84\xC4 last");
+    ed.set_line(7, "*not in the block");
+    ASSERT_EQ(run_line(2), 1);
+    EXPECT_EQ(notice(), "3 lines written to " + dos("block.TXT"));
+    EXPECT_EQ(slurp(host("block.TXT")), "first\n  indented\n\xC3\xA4\xE2\x94\x80 last\n");
+    // A link is followed: its file is replaced, the link stays.
+    spit(host("real.txt"), "old\n");
+    fs::create_symlink(host("real.txt"), host("LINK.TXT"));
+    ASSERT_EQ(run(1, "*SAVEP link 4"), 1);
+    EXPECT_TRUE(fs::is_symlink(host("LINK.TXT")));
+    EXPECT_EQ(slurp(host("real.txt")), "  indented\n");
+}
+
+// A disk that is full, and one that takes only part of the file: the old
+// file stays whole, and no half-written file is left behind.
+TEST_F(TextFiles, AFailedWriteLeavesTheOldFile) {
+    for (std::uint16_t j = 3; j <= 30; ++j) ed.set_line(j, "*" + std::string(39, 'a' + j % 26));
+    fs::create_symlink("/dev/full", host("FULL.TXT"));
+    ASSERT_EQ(run(1, "*SAVEP full 3 END"), -1);
+    EXPECT_NE(message().find("\\full.TXT! (No space left on device)  Press any key!"), std::string::npos) << message();
+
+    spit(host("KEEP.TXT"), "the old text\n");
+    struct rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    struct rlimit small = old;
+    small.rlim_cur = 100;  // the module inherits the limit: its write stops at 100 bytes
+    auto* previous = std::signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &small);
+    const int result = run(1, "*SAVEP keep 3 END");
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_EQ(result, -1);
+    EXPECT_NE(message().find("\\keep.TXT! (File too large)  Press any key!"), std::string::npos) << message();
+    EXPECT_EQ(slurp(host("KEEP.TXT")), "the old text\n");
+    for (const auto& e : fs::directory_iterator(ed.sysdir()))
+        EXPECT_EQ(e.path().filename().string().find(".KEEP.TXT."), std::string::npos) << e.path();
+}
+
+// --- FILE --------------------------------------------------------------
+
+// The data directory D is not the system directory, as in DM.
+class FileList : public TextFiles {
+protected:
+    void SetUp() override {
+        TextFiles::SetUp();
+        fs::create_directory(data(""));
+        dm::copy_text(dm::shm->edisk, (std::string(dm::shm->esysd) + "D\\").c_str());
+    }
+    std::string data(const std::string& name) const { return host("D/" + name); }
+    std::string date_of(const std::string& name) const {
+        struct stat st{};
+        stat(data(name).c_str(), &st);
+        char buf[32];
+        std::tm tm{};
+        localtime_r(&st.st_mtime, &tm);
+        std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M", &tm);
+        return buf;
+    }
+    void make_files() {
+        fs::create_directory(data("OLD"));
+        spit(data("REPORT.EDT"), std::string(1234, 'x'));
+        spit(data("DEMO.TUT"), "abc");
+        spit(data("notes.txt"), std::string(56, 'n'));
+        spit(data("README"), "r");
+        spit(data("LIB-A.TUT"), "l");
+        spit(data("a:b.txt"), "c");
+        spit(data(".hidden"), "h");
+    }
+};
+
+TEST_F(FileList, ListsEachFileAsTheCommandThatOpensIt) {
+    make_files();
+    ed.set_line(3, "*below");
+    ASSERT_EQ(run(2, "*FILE"), 1);
+    EXPECT_EQ(notice(), "6 files, 1 directory in " + std::string(dm::shm->edisk));
+    const std::vector<std::string> want = {
+        "*FILE OLD\\       / <DIR> " + date_of("OLD"),
+        "*/ a:b.txt             1 " + date_of("a:b.txt"),
+        "*TUTOR DEMO.TUT  /     3 " + date_of("DEMO.TUT"),
+        "*/ LIB-A.TUT           1 " + date_of("LIB-A.TUT"),
+        "*LOADP notes.txt /    56 " + date_of("notes.txt"),
+        "*/ README              1 " + date_of("README"),
+        "*LOAD REPORT.EDT /  1234 " + date_of("REPORT.EDT"),
+        "*below",
+    };
+    for (std::size_t i = 0; i < want.size(); ++i) EXPECT_EQ(text_of(static_cast<std::uint16_t>(i + 3)), want[i]);
+
+    // A pattern, without regard to case; a directory by its name.
+    dm::new_field();
+    ASSERT_EQ(run(1, "*FILE *.t?t"), 1);
+    EXPECT_EQ(notice(), "4 files in " + std::string(dm::shm->edisk));
+    EXPECT_EQ(text_of(2).substr(0, 10), "*/ a:b.txt");
+    EXPECT_EQ(text_of(6), "*");
+    dm::new_field();
+    spit(data("OLD/B.EDT"), "b");
+    ASSERT_EQ(run(1, "*FILE old"), 1);
+    EXPECT_EQ(text_of(2), "*LOAD old\\B.EDT / 1 " + date_of("OLD/B.EDT"));
+    // A name that begins with a dot goes with the data directory's path:
+    // alone it would name a file of the system directory.
+    ed.set_line(1, "*FILE .hid*");
+    ed.set_line(2, "*");
+    ASSERT_EQ(run_line(1), 1);
+    EXPECT_EQ(text_of(2).substr(0, 20), "*LOADP " + std::string(dm::shm->edisk).substr(0, 13));
+    ASSERT_EQ(run(4, text_of(2).substr(0, text_of(2).find(" / "))), 1);
+    EXPECT_EQ(text_of(5), "*h");
+}
+
+TEST_F(FileList, EscOnAListedLineOpensWhatItNames) {
+    fs::create_directory(data("OLD"));
+    ed.set_line(1, "*the saved field");
+    ASSERT_EQ(run(2, "*SAVE OLD\\REPORT"), 1);
+    ASSERT_TRUE(fs::exists(data("OLD/REPORT.EDT")));
+    spit(data("NOTES.TXT"), "a text line\n");
+    spit(data("DEMO.TUT"), "x");
+    dm::new_field();
+
+    // FILE on a directory's line lists it; LOAD on an edit file's line
+    // loads it.
+    ASSERT_EQ(run(1, "*FILE"), 1);
+    ASSERT_EQ(text_of(2).substr(0, 10), "*FILE OLD\\");
+    ASSERT_EQ(run(5, text_of(2)), 1);
+    ASSERT_EQ(text_of(6).substr(0, 21), "*LOAD OLD\\REPORT.EDT ");
+    run_line(6);
+    EXPECT_EQ(text_of(1), "*the saved field");
+    EXPECT_EQ(text_of(2), "*SAVE OLD\\REPORT");
+    EXPECT_EQ(text_of(3), "*");
+
+    // LOADP on a text file's line inserts it below; TUTOR starts a demac.
+    ASSERT_EQ(run(3, "*FILE n*"), 1);
+    ASSERT_EQ(text_of(4).substr(0, 17), "*LOADP NOTES.TXT ");
+    ASSERT_EQ(run_line(4), 1);
+    EXPECT_EQ(text_of(5), "*a text line");
+    ASSERT_EQ(run(7, "*FILE d*"), 1);
+    ASSERT_EQ(text_of(8).substr(0, 16), "*TUTOR DEMO.TUT ");
+    run_line(8);
+    EXPECT_EQ(dm::shm->demac_mode, 2);
+    EXPECT_NE(std::string(dm::shm->demac_path).find("\\D\\DEMO.TUT"), std::string::npos);
+}
+
+TEST_F(FileList, PatternsThatFindNothingAndFieldsWithoutRoomAreReported) {
+    make_files();
+    struct Case {
+        std::string command, message;
+    };
+    for (const Case& c : {Case{"*FILE *.XYZ", "File *.XYZ not found!"},
+                          Case{"*FILE NODIR\\*", "Path NODIR\\ not found!"},
+                          Case{"*FILE nodir", "File nodir not found!"}}) {
+        SCOPED_TRACE(c.command);
+        ed.set_line(1, c.command);
+        const std::string before = field_bytes();
+        EXPECT_EQ(run_line(1), -1);
+        EXPECT_EQ(message(), c.message + "  Press any key!");
+        EXPECT_EQ(field_bytes(), before);
+    }
+    fill(1, 25);
+    ed.set_line(1, "*FILE");
+    const std::string before = field_bytes();
+    EXPECT_EQ(run_line(1), -1);
+    EXPECT_EQ(message(), "Not room for 7 lines! (Use REDIM, please!)  Press any key!");
+    EXPECT_EQ(field_bytes(), before);
+}
+
+}  // namespace
