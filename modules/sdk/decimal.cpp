@@ -9,8 +9,17 @@
 namespace decimal {
 namespace {
 
-// A failure anywhere in a computation: the result becomes "ERR".
-struct Failure {};
+// A failure anywhere in a computation: the result becomes "ERR". The kind
+// and the words say why; `at` is the offset in the expression (npos: not
+// known yet, the parser fills it in).
+struct Failure {
+    Fault fault = Fault::Range;
+    const char* why = "value out of range";
+    std::size_t at = std::string_view::npos;
+};
+
+Failure syntax(const char* why) { return Failure{Fault::Syntax, why}; }
+constexpr Failure kDivisionByZero{Fault::DivisionByZero, "division by zero"};
 
 // Magnitudes: decimal digits, least significant first, no leading zeros
 // (zero is empty). The numbers here have at most a few hundred digits, so
@@ -217,7 +226,7 @@ Num trunc_int(const Num& x) {
 
 // a / b to sig significant digits (all integer digits kept).
 Num div(const Num& a, const Num& b, long sig) {
-    if (b.zero()) throw Failure{};
+    if (b.zero()) throw kDivisionByZero;
     if (a.zero()) return Num{};
     // Enough digits for the rounding and at least one below the point.
     long k = sig + 2 + static_cast<long>(b.coef.size()) - static_cast<long>(a.coef.size());
@@ -232,7 +241,7 @@ Num div(const Num& a, const Num& b, long sig) {
 
 // The remainder of a / b with the sign of a, exact.
 Num mod(const Num& a, const Num& b) {
-    if (b.zero()) throw Failure{};
+    if (b.zero()) throw kDivisionByZero;
     if (a.zero()) return Num{};
     const long e = std::min(a.exp, b.exp);
     Nat rem;
@@ -262,7 +271,7 @@ bool small_integer(const Num& x, long& v) {
 long working(int accuracy) { return accuracy + 12; }
 
 Num sqrt_num(const Num& x, long sig) {
-    if (x.neg) throw Failure{};
+    if (x.neg) throw Failure{Fault::Domain, "square root of a negative number"};
     if (x.zero()) return Num{};
     // x = c * 10^e with e even and c long enough for sig + 2 digits of the
     // root; the integer root of c is then the root's coefficient.
@@ -319,7 +328,7 @@ Num ln_reduced(Num m, long p) {
 }
 
 Num ln_num(const Num& x, long p) {
-    if (x.neg || x.zero()) throw Failure{};
+    if (x.neg || x.zero()) throw Failure{Fault::Domain, "logarithm of a number not above 0"};
     // x = m * 10^k with 1 <= m < 10.
     const long k = x.mag() - 1;
     Num m = x;
@@ -359,7 +368,7 @@ Num pow_num(const Num& a, const Num& b, int accuracy) {
     if (small_integer(b, n) && n > -1000000000L && n < 1000000000L) {
         if (n == 0) return num(1);
         if (a.zero()) {
-            if (n < 0) throw Failure{};
+            if (n < 0) throw kDivisionByZero;
             return Num{};
         }
         // Exact while the coefficient stays within bounds, then at working
@@ -384,9 +393,9 @@ Num pow_num(const Num& a, const Num& b, int accuracy) {
         }
         return n < 0 ? div(num(1), result, accuracy) : result;
     }
-    if (a.neg) throw Failure{};
+    if (a.neg) throw Failure{Fault::Domain, "fractional power of a negative number"};
     if (a.zero()) {
-        if (b.neg) throw Failure{};
+        if (b.neg) throw kDivisionByZero;
         return Num{};
     }
     const long p = working(accuracy);
@@ -463,8 +472,32 @@ Num apply(char op, const Num& a, const Num& b, int accuracy) {
         case '%': return mod(a, b);
         case '^': return pow_num(a, b, accuracy);
     }
-    throw Failure{};
+    throw syntax("unknown operator");
 }
+
+// The digits of a number as written, from its first digit that is not a
+// leading zero ("0.0012" has 2, "120.0" has 4, "0" none).
+std::size_t written_digits(std::string_view s) {
+    std::size_t n = 0;
+    bool leading = true;
+    for (char c : s) {
+        if (c < '0' || c > '9') continue;
+        if (leading && c == '0') continue;
+        leading = false;
+        ++n;
+    }
+    return n;
+}
+
+// How a parser works: the demacs' evaluate gives `accuracy` digits where a
+// value is not exact, step by step; compute (the arithmetic on a line)
+// carries guard digits inside and holds every number it reads and the
+// result to `accuracy` digits.
+struct Mode {
+    int accuracy;
+    bool strict;
+    long inner() const { return strict ? accuracy + 3 : accuracy; }
+};
 
 // Recursive descent over an expression:
 //   expr    := term { (+|-) term }
@@ -474,21 +507,42 @@ Num apply(char op, const Num& a, const Num& b, int accuracy) {
 //   primary := number | ( expr ) | name ( expr [, expr] )
 class Parser {
 public:
-    Parser(std::string_view s, int accuracy) : s_(s), accuracy_(accuracy) {}
+    Parser(std::string_view s, Mode mode) : s_(s), mode_(mode) {}
 
     Num run() {
-        Num x = expr();
-        skip();
-        if (i_ != s_.size()) throw Failure{};
-        return x;
+        try {
+            Num x = expr();
+            skip();
+            if (i_ != s_.size()) throw fail(s_[i_] == ')' ? "'(' missing" : "operator expected");
+            return x;
+        } catch (Failure& f) {
+            if (f.at == std::string_view::npos) f.at = std::min(i_, s_.size());
+            throw;
+        }
     }
 
 private:
     std::string_view s_;
     std::size_t i_ = 0;
-    int accuracy_;
+    Mode mode_;
     int depth_ = 0;
 
+    Failure fail(const char* why) const {
+        Failure f = syntax(why);
+        f.at = i_;
+        return f;
+    }
+    // Runs an operation; a failure without a place of its own is put at
+    // the operator.
+    template <class F>
+    Num at_operator(std::size_t op, F&& f) {
+        try {
+            return f();
+        } catch (Failure& e) {
+            if (e.at == std::string_view::npos) e.at = op;
+            throw;
+        }
+    }
     void skip() {
         while (i_ < s_.size() && (s_[i_] == ' ' || s_[i_] == '\t')) ++i_;
     }
@@ -500,14 +554,14 @@ private:
         }
         return false;
     }
-    void expect(char c) {
-        if (!eat(c)) throw Failure{};
+    void expect(char c, const char* why) {
+        if (!eat(c)) throw fail(why);
     }
     // Parentheses and signs nest at most so deep (a parenthesis counts two).
     struct Nest {
         Parser& p;
         explicit Nest(Parser& parser) : p(parser) {
-            if (++p.depth_ > 300) throw Failure{};
+            if (++p.depth_ > 300) throw p.fail("nested too deeply");
         }
         ~Nest() { --p.depth_; }
     };
@@ -516,9 +570,17 @@ private:
         Nest nest(*this);
         Num x = term();
         for (;;) {
-            if (eat('+')) x = add(x, term());
-            else if (eat('-')) x = sub(x, term());
-            else return x;
+            skip();
+            const std::size_t op = i_;
+            if (eat('+')) {
+                Num y = term();
+                x = at_operator(op, [&] { return add(x, y); });
+            } else if (eat('-')) {
+                Num y = term();
+                x = at_operator(op, [&] { return sub(x, y); });
+            } else {
+                return x;
+            }
         }
     }
     Num term() {
@@ -528,8 +590,9 @@ private:
             if (i_ >= s_.size()) return x;
             const char c = s_[i_];
             if (c != '*' && c != '/' && c != '%') return x;
-            ++i_;
-            x = apply(c, x, unary(), accuracy_);
+            const std::size_t op = i_++;
+            Num y = unary();
+            x = at_operator(op, [&] { return apply(c, x, y, static_cast<int>(mode_.inner())); });
         }
     }
     Num unary() {
@@ -537,14 +600,19 @@ private:
         if (eat('-')) return neg(unary());
         if (eat('+')) return unary();
         Num x = primary();
-        if (eat('^')) x = pow_num(x, unary(), accuracy_);
+        skip();
+        const std::size_t op = i_;
+        if (eat('^')) {
+            Num y = unary();
+            x = at_operator(op, [&] { return pow_num(x, y, static_cast<int>(mode_.inner())); });
+        }
         return x;
     }
     Num primary() {
         skip();
         if (eat('(')) {
             Num x = expr();
-            expect(')');
+            expect(')', "')' missing");
             return x;
         }
         const std::size_t start = i_;
@@ -552,40 +620,78 @@ private:
             while (i_ < s_.size() && std::isalpha(static_cast<unsigned char>(s_[i_]))) ++i_;
             std::string name(s_.substr(start, i_ - start));
             for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            return call(name);
+            return call(name, start);
         }
         while (i_ < s_.size() && ((s_[i_] >= '0' && s_[i_] <= '9') || s_[i_] == '.')) ++i_;
         Num x;
-        if (i_ == start || !parse(s_.substr(start, i_ - start), x)) throw Failure{};
+        const std::string_view literal = s_.substr(start, i_ - start);
+        if (i_ == start) throw fail(i_ < s_.size() ? "number expected" : "number missing at the end");
+        if (!parse(literal, x)) {
+            i_ = start;
+            throw fail("no number");
+        }
+        if (mode_.strict && written_digits(literal) > static_cast<std::size_t>(mode_.accuracy))
+            throw Failure{Fault::TooLong, "number too long for the accuracy", start};
         return x;
     }
-    Num call(const std::string& name) {
-        expect('(');
-        Num x = expr();
-        const long p = working(accuracy_);
-        Num r;
-        if (name == "round") {
-            long places = 0;
-            if (eat(',')) {
-                if (!small_integer(expr(), places) || places < 0 || places > kMaxIntDigits) throw Failure{};
-            }
-            r = round_places(x, places);
-        } else if (name == "sqrt") {
-            r = sqrt_num(x, accuracy_);
-        } else if (name == "ln") {
-            r = round_sig(ln_num(x, p), accuracy_);
-        } else if (name == "exp") {
-            r = round_sig(exp_num(x, p), accuracy_);
-        } else if (name == "abs") {
-            r = x;
-            r.neg = false;
-        } else {
-            throw Failure{};
+    Num call(const std::string& name, std::size_t start) {
+        static const char* const known[] = {"round", "sqrt", "ln", "exp", "abs"};
+        if (std::find_if(std::begin(known), std::end(known), [&](const char* k) { return name == k; }) ==
+            std::end(known)) {
+            i_ = start;
+            throw fail("unknown function");
         }
-        expect(')');
+        expect('(', "'(' missing after the function");
+        Num x = expr();
+        const long p = working(mode_.accuracy);
+        const long sig = mode_.inner();
+        Num r;
+        try {
+            if (name == "round") {
+                long places = 0;
+                if (eat(',')) {
+                    const std::size_t arg = i_;
+                    if (!small_integer(expr(), places) || places < 0 || places > kMaxIntDigits)
+                        throw Failure{Fault::Domain, "round to a whole number of places from 0", arg};
+                }
+                r = round_places(x, places);
+            } else if (name == "sqrt") {
+                r = sqrt_num(x, sig);
+            } else if (name == "ln") {
+                r = round_sig(ln_num(x, p), sig);
+            } else if (name == "exp") {
+                r = round_sig(exp_num(x, p), sig);
+            } else {
+                r = x;
+                r.neg = false;
+            }
+        } catch (Failure& e) {
+            if (e.at == std::string_view::npos) e.at = start;
+            throw;
+        }
+        expect(')', "')' missing");
         return r;
     }
 };
+
+// compute's last step: `accuracy` significant digits, and no more digits
+// before the point than that.
+std::string strict_text(const Num& x, int accuracy) {
+    const Num r = round_sig(x, accuracy);
+    if (r.mag() > accuracy) throw Failure{Fault::TooLong, "result too long for the accuracy"};
+    const std::string s = format(r);
+    if (s.size() > kMaxText) throw Failure{};
+    return s;
+}
+
+Computed failed(const Failure& f) {
+    Computed c;
+    c.text = kError;
+    c.fault = f.fault;
+    c.why = f.why;
+    c.at = f.at == std::string_view::npos ? 0 : f.at;
+    return c;
+}
 
 }  // namespace
 
@@ -608,9 +714,71 @@ std::string arith(std::string_view a, std::string_view b, std::string_view op, i
 std::string evaluate(std::string_view expression, int accuracy) {
     accuracy = clamp_accuracy(accuracy);
     try {
-        return result_text(Parser(expression, accuracy).run(), accuracy);
+        return result_text(Parser(expression, Mode{accuracy, false}).run(), accuracy);
     } catch (const Failure&) {
         return kError;
+    }
+}
+
+Computed compute(std::string_view expression, int accuracy) {
+    accuracy = clamp_accuracy(accuracy);
+    Parser parser(expression, Mode{accuracy, true});
+    try {
+        Num x = parser.run();
+        Computed c;
+        c.text = strict_text(x, accuracy);
+        return c;
+    } catch (Failure& f) {
+        if (f.at == std::string_view::npos) f.at = expression.size();
+        return failed(f);
+    }
+}
+
+Computed combine(const std::vector<std::string>& numbers, char op, int accuracy) {
+    accuracy = clamp_accuracy(accuracy);
+    try {
+        if (numbers.empty() || std::string_view("+-*/%").find(op) == std::string_view::npos)
+            throw syntax("nothing to compute");
+        std::vector<Num> v(numbers.size());
+        for (std::size_t i = 0; i < numbers.size(); ++i) {
+            if (!parse(numbers[i], v[i])) throw Failure{Fault::Syntax, "no number", i};
+            if (written_digits(numbers[i]) > static_cast<std::size_t>(accuracy))
+                throw Failure{Fault::TooLong, "number too long for the accuracy", i};
+        }
+        const long p = working(accuracy);
+        // Sums are exact; a product keeps working digits, so that a long
+        // column cannot grow its coefficient without end.
+        const auto sum = [&](std::size_t from) {
+            Num s;
+            for (std::size_t i = from; i < v.size(); ++i) s = add(s, v[i]);
+            return s;
+        };
+        const auto product = [&](std::size_t from) {
+            Num s = num(1);
+            for (std::size_t i = from; i < v.size(); ++i) s = round_sig(mul(s, v[i]), p);
+            return s;
+        };
+        // A zero decides a product or a quotient whatever the other numbers
+        // would grow to.
+        for (std::size_t i = op == '/' ? 1 : v.size(); i < v.size(); ++i)
+            if (v[i].zero()) throw Failure{Fault::DivisionByZero, "division by zero", i};
+        if ((op == '*' || op == '/') &&
+            std::any_of(v.begin(), op == '/' ? v.begin() + 1 : v.end(), [](const Num& x) { return x.zero(); }))
+            return Computed{"0"};
+        Num r;
+        switch (op) {
+            case '+': r = sum(0); break;
+            case '-': r = sub(v[0], sum(1)); break;
+            case '*': r = product(0); break;
+            case '/': r = div(v[0], product(1), p); break;
+            default: r = div(sum(0), num(static_cast<long>(v.size())), p); break;
+        }
+        Computed c;
+        c.text = strict_text(r, accuracy);
+        return c;
+    } catch (Failure& f) {
+        if (f.at == std::string_view::npos) f.at = 0;
+        return failed(f);
     }
 }
 

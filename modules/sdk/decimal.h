@@ -14,6 +14,7 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace decimal {
 
@@ -34,6 +35,40 @@ std::string arith(std::string_view a, std::string_view b, std::string_view op, i
 // -2^2 is -4. Names of functions are matched without regard to case; blanks
 // between tokens are allowed.
 std::string evaluate(std::string_view expression, int accuracy);
+
+// Why a computation gave no value.
+enum class Fault {
+    None,
+    Syntax,          // no expression: a number, an operator, a parenthesis missing
+    DivisionByZero,  // / or % by 0, 0 to a negative power
+    Domain,          // sqrt of a negative, ln of 0 or less, round to -1 places ...
+    TooLong,         // a number or the result has more digits than `accuracy`
+    Range,           // a value beyond 100 digits, or too small to write in 100
+};
+
+struct Computed {
+    std::string text;  // the result, or "ERR"
+    Fault fault = Fault::None;
+    const char* why = "";  // lower case words for a message ("division by zero")
+    // compute: the offset in the expression where it went wrong (the
+    // operator of a failed operation, the start of a number too long);
+    // combine: the index of the number (for a division by zero, the first
+    // divisor that is 0).
+    std::size_t at = 0;
+};
+
+// The arithmetic on a line (ARI): the expression as evaluate reads it, but
+// a number in it with more than `accuracy` digits (leading zeros not
+// counted: "0.0012" has 2) is refused, the work inside carries three guard
+// digits, and the result is rounded to `accuracy` significant digits; a
+// result whose whole part needs more digits than that is refused (TooLong).
+Computed compute(std::string_view expression, int accuracy);
+
+// Numbers down a column or across a line (PLUS), each a text is_number
+// takes: '+' the sum, '-' the first less the others, '*' the product, '/'
+// the first divided by the product of the others, '%' the mean. Numbers and
+// result are held to `accuracy` digits as compute holds them.
+Computed combine(const std::vector<std::string>& numbers, char op, int accuracy);
 
 // True when the text is a number of the form both take: blanks around, an
 // optional sign, digits with an optional point and fraction (at least one

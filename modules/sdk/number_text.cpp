@@ -60,4 +60,34 @@ std::optional<std::string> read(std::string_view t) {
     return out;
 }
 
+std::vector<Span> spans(std::string_view t) {
+    // The runs of characters other than blanks.
+    std::vector<Span> runs;
+    for (std::size_t i = 0; i < t.size();) {
+        if (t[i] == ' ') {
+            ++i;
+            continue;
+        }
+        Span r;
+        r.begin = i;
+        while (i < t.size() && t[i] != ' ') ++i;
+        r.end = i;
+        runs.push_back(r);
+    }
+    std::vector<Span> out;
+    for (std::size_t k = 0; k < runs.size();) {
+        Span s = runs[k++];
+        s.value = read(t.substr(s.begin, s.end - s.begin));
+        // A number goes on with the next run while both read as one.
+        while (s.value && k < runs.size() && runs[k].begin == s.end + 1) {
+            auto joined = read(t.substr(s.begin, runs[k].end - s.begin));
+            if (!joined) break;
+            s.value = std::move(joined);
+            s.end = runs[k++].end;
+        }
+        out.push_back(std::move(s));
+    }
+    return out;
+}
+
 }  // namespace number_text

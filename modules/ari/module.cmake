@@ -1,0 +1,1 @@
+dm_module(ari "CARI")

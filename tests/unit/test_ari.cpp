@@ -1,0 +1,182 @@
+// ARI, the "=" rule, started for real by activation on the headless editor:
+// the expression left of the "=" is computed and written after it, errors
+// write ERR and say why, the line keeps its colours and its room.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "editor/activate/activation.h"
+#include "editor/base/edit_field.h"
+#include "editor/base/screen.h"
+#include "editor/base/state.h"
+#include "editor/edit/shadow_pool.h"
+#include "support/headless_editor.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The module's standard input and output go nowhere: a complaint's wait
+// ends at once.
+class QuietFds {
+public:
+    QuietFds() {
+        const int null = open("/dev/null", O_RDWR);
+        saved_in_ = dup(0);
+        saved_out_ = dup(1);
+        dup2(null, 0);
+        dup2(null, 1);
+        close(null);
+    }
+    ~QuietFds() {
+        dup2(saved_in_, 0);
+        dup2(saved_out_, 1);
+        close(saved_in_);
+        close(saved_out_);
+    }
+
+private:
+    int saved_in_, saved_out_;
+};
+
+class Ari : public testing::Test {
+protected:
+    dmtest::HeadlessEditor ed{{41, 20, 4, 10, 72}};
+
+    void SetUp() override {
+        fs::create_symlink(DALMO_SYSTEM_DIR "/CARI", ed.sysdir() + "/CARI");
+        dm::shm->accuracy = 7;
+    }
+    // Writes the line as line 3 and presses Esc with the cursor just right
+    // of the n-th "=" (1: the first).
+    int exec(const std::string& text, int nth = 1) {
+        ed.set_line(3, "*" + text);
+        std::size_t at = 0;
+        for (int k = 0; k < nth; ++k) at = text.find('=', k ? at + 1 : 0);
+        ed.place(1, 3, 1, static_cast<std::uint16_t>(at + 2));
+        dm::screen.notice_text = nullptr;
+        QuietFds quiet;
+        return dm::activate();
+    }
+    std::string text() const {
+        const std::string s = ed.line(3).substr(1);
+        return s.substr(0, s.find_last_not_of(' ') + 1);
+    }
+    std::string notice() const { return dm::screen.notice_text ? dm::screen.notice_text : ""; }
+};
+
+TEST_F(Ari, WritesTheResultAfterTheEquals) {
+    struct Case {
+        const char* line;
+        const char* want;
+    } cases[] = {
+        {"1.5*(2+3)=", "1.5*(2+3)=7.5"},
+        {"1.5 * ( 2 + 3 ) =", "1.5 * ( 2 + 3 ) =7.5"},
+        {"2+3=99 rest", "2+3=5 rest"},              // the old word goes, the rest stays
+        {"2+3=123456 rest", "2+3=5 rest"},          // shorter: the rest moves left
+        {"1/3= x", "1/3=0.3333333 x"},              // longer: the rest moves right
+        {"Price 12.5*4=", "Price 12.5*4=50"},       // words before the expression are text
+        {"2^10-24=", "2^10-24=1000"},
+        {"-2^2=", "-2^2=-4"},
+        {"sqrt(2)=", "sqrt(2)=1.414214"},
+        {"round(2.449, 1)+abs(-1)=", "round(2.449, 1)+abs(-1)=3.4"},
+        {"exp(ln(5))=", "exp(ln(5))=5"},
+        {"7%3=", "7%3=1"},
+        {"1/3*3=", "1/3*3=1"},                     // guard digits inside
+        {"0.1+0.2=", "0.1+0.2=0.3"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(exec(c.line), 2) << c.line << ": only the line changed";
+        EXPECT_EQ(text(), c.want) << c.line;
+        EXPECT_EQ(notice(), "") << c.line;
+    }
+}
+
+TEST_F(Ari, ASecondEqualsComputesItsOwnPart) {
+    exec("2+3=5 4*2=", 2);
+    EXPECT_EQ(text(), "2+3=5 4*2=8");
+    exec("2+3=5 4*2=8", 1);
+    EXPECT_EQ(text(), "2+3=5 4*2=8");
+}
+
+TEST_F(Ari, ErrorsWriteErrAndSayWhy) {
+    struct Case {
+        const char* line;
+        const char* want;
+        const char* why;
+    } cases[] = {
+        {"1/0=", "1/0=ERR", "Division by zero at column 2!"},
+        {"1/(2-2)=5", "1/(2-2)=ERR", "Division by zero at column 2!"},
+        {"1.5*(2+3=", "1.5*(2+3=ERR", "Syntax error at column 9: ')' missing!"},
+        {"Sum 2+*3=", "Sum 2+*3=ERR", "Syntax error at column 7: number expected!"},
+        {"2+=", "2+=ERR", "Syntax error at column 3: number missing at the end!"},
+        {"cos(1)=", "cos(1)=ERR", "Syntax error at column 1: unknown function!"},
+        {"sqrt(-1)=", "sqrt(-1)=ERR", "Square root of a negative number at column 1!"},
+        {"ln(0)=", "ln(0)=ERR", "Logarithm of a number not above 0 at column 1!"},
+        {"12345678+1=", "12345678+1=ERR", "Number at column 1 too long for accuracy 7!"},
+        {"9999999+1=", "9999999+1=ERR", "Result too long for accuracy 7!"},
+        {"=", "=ERR", "No expression left of the '='!"},
+        {"   =", "   =ERR", "No expression left of the '='!"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(exec(c.line), 2) << c.line;
+        EXPECT_EQ(text(), c.want) << c.line;
+        EXPECT_EQ(notice(), c.why) << c.line;
+    }
+}
+
+TEST_F(Ari, AccuracyDecidesTheDigits) {
+    dm::shm->accuracy = 4;
+    exec("2/3=");
+    EXPECT_EQ(text(), "2/3=0.6667");
+    exec("12345+1=");
+    EXPECT_EQ(notice(), "Number at column 1 too long for accuracy 4!");
+    dm::shm->accuracy = 16;
+    exec("2/3=");
+    EXPECT_EQ(text(), "2/3=0.6666666666666667");
+    exec("12345678+1=");
+    EXPECT_EQ(text(), "12345678+1=12345679");
+}
+
+// The text after the result moves with its colours; a result that would
+// push text past the last column is refused and the line stays.
+TEST_F(Ari, TheRestOfTheLineMovesWithItsShadowsOrNothingChanges) {
+    ed.set_line(3, "*1/3= tail");
+    ASSERT_EQ(dm::attach_shadow_line(3), 1);
+    dm::line_ptr(dm::shadow_index[3])[6] = '5';  // the 't' of "tail"
+    ed.place(1, 3, 1, 5);
+    {
+        QuietFds quiet;
+        EXPECT_EQ(dm::activate(), 2);
+    }
+    EXPECT_EQ(text(), "1/3=0.3333333 tail");
+    EXPECT_EQ(dm::line_ptr(dm::shadow_index[3])[15], '5') << "the shadow moved with its 't'";
+    EXPECT_EQ(dm::line_ptr(dm::shadow_index[3])[6], ' ');
+
+    const std::string full = "1/3=" + std::string(30, ' ') + "abcdef";  // 'f' in the last column
+    ASSERT_EQ(full.size(), 40u);
+    const std::string before = "*" + full;
+    EXPECT_EQ(exec(full), 1);
+    EXPECT_EQ(ed.line(3), before) << "no room: nothing changes";
+    EXPECT_NE(ed.row(dm::shm->er3 + 2).find("No room for 0.3333333 on the line!"), std::string::npos);
+}
+
+// With a 0xFE mark the expression is the command part after it, and the
+// "=" is where activation looks for it: the cursor column counted from the
+// mark.
+TEST_F(Ari, AfterTheMarkTheCommandPartCounts) {
+    const std::string line = "12+1 \xFE" "2*3=";  // mark in column 6, "=" in column 10
+    ed.set_line(3, "*" + line);
+    ed.place(1, 3, 1, 5);  // 6 + 5 - 1 = 10
+    {
+        QuietFds quiet;
+        EXPECT_EQ(dm::activate(), 2);
+    }
+    EXPECT_EQ(text(), "12+1 \xFE" "2*3=6");
+}
+
+}  // namespace
