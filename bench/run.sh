@@ -33,7 +33,8 @@ benches=(bench_startup bench_resident bench_module_start bench_key_echo bench_by
          bench_demac_typing bench_demac_wait
          bench_find
          bench_tab
-         bench_loadp)
+         bench_loadp
+         bench_plot)
 
 out="$(mktemp)"
 trap 'rm -f "$out" "$out.strip"' EXIT

@@ -1,6 +1,7 @@
 // The include direction of the whole tree: the platform knows nothing above
 // it, the module SDK sees the platform, modules and tools see only the SDK
-// and the platform (each its own directory too), and the editor's layers
+// and the platform (each its own directory too; modules also the libraries
+// that modules share), and the editor's layers
 // include downwards only. The table of the order is here and nowhere else.
 #include <gtest/gtest.h>
 
@@ -25,6 +26,11 @@ const std::vector<std::string> kEditorLayers = {
     "editor/activate",  // activation, the built-in commands, modules and edit files
     "editor/demac",     // the demac player
     "editor/app",       // start-up, main loop, dispatcher, exit, hang-up, idle tasks
+};
+// Libraries that several modules share (above the SDK): any module may
+// include them; they themselves see only the SDK and the platform.
+const std::vector<std::string> kModuleLibraries = {
+    "modules/plot",  // the plotting modules P and GP
 };
 // The trees whose includes are checked; tests/ and bench/ may see anything.
 const std::vector<std::string> kCheckedTrees = {"platform", "modules", "tools", "install", "editor"};
@@ -58,6 +64,9 @@ bool may_include(const std::string& from, const std::string& to) {
     if (from == to) return true;
     if (to == "platform") return from != "platform";
     if (to == "modules/sdk") return from != "platform";
+    if (std::find(kModuleLibraries.begin(), kModuleLibraries.end(), to) != kModuleLibraries.end())
+        return from.rfind("modules/", 0) == 0 && from != "modules/sdk" &&
+               std::find(kModuleLibraries.begin(), kModuleLibraries.end(), from) == kModuleLibraries.end();
     const int f = editor_layer(from), t = editor_layer(to);
     return f >= 0 && t >= 0 && t < f;
 }
@@ -138,15 +147,22 @@ TEST(IncludeDirection, AnUpwardOrSidewaysIncludeIsNamed) {
     put("editor/app/main.cpp", "#include \"editor/demac/player.h\"\n#include \"editor/base/state.h\"\n");
     put("editor/core/old.cpp", "#include \"editor/base/state.h\"\n");
     put("editor/stray.cpp", "");
+    // A library of modules: modules include it, it includes no module.
+    put("modules/plot/plot_input.h", "#include \"modules/sdk/module.h\"\n#include \"modules/p/draw.h\"\n");
+    put("modules/p/p.cpp", "#include \"modules/plot/plot_input.h\"\n#include \"draw.h\"\n");
+    put("modules/p/draw.h", "");
+    put("tools/plots.cpp", "#include \"modules/plot/plot_input.h\"\n");
     EXPECT_EQ(joined(include_faults(root)),
               "editor/activate/block.cpp: modules/clear/jobs.h\n"
               "editor/base/screen.cpp: editor/edit/field_display.h\n"
               "editor/core/old.cpp: stands in no layer\n"
               "editor/demac/player.cpp: editor/app/startup.h\n"
               "editor/stray.cpp: stands in no layer\n"
+              "modules/plot/plot_input.h: modules/p/draw.h\n"
               "modules/q/q.cpp: modules/clear/jobs.h\n"
               "platform/keyboard.h: editor/base/state.h\n"
-              "tools/mkedt.cpp: editor/base/state.h\n");
+              "tools/mkedt.cpp: editor/base/state.h\n"
+              "tools/plots.cpp: modules/plot/plot_input.h\n");
 }
 
 }  // namespace

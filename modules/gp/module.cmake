@@ -1,0 +1,3 @@
+# GP: GPLOT, HISTOG and GHISTO, the same plots as SVG files (.\G\GP).
+dm_module(gp "GP" G)
+target_link_libraries(module_gp PRIVATE plotlib)
