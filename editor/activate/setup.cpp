@@ -115,7 +115,12 @@ int init_editor(const char* path, bool first) {
     // A shared system directory sends the user's files to his own
     // directories, the module results among them.
     const bool per_user = !settings.user_edisk.empty();
-    copy_text(shm->eout, per_user ? settings.user_edisk.c_str() : shm->sysdrive);
+    // The results go to RESULTS beside the data, in the system directory
+    // (where DOS ran DM from, so that "C:RESULTS" named it there); a system
+    // directory too long for that keeps the drive's RESULTS.
+    const char* results_base = per_user ? settings.user_edisk.c_str() : shm->esysd;
+    if (std::strlen(results_base) + std::strlen("RESULTS") >= sizeof shm->eout) results_base = shm->sysdrive;
+    copy_text(shm->eout, results_base);
     append_text(shm->eout, "RESULTS");
     copy_text(settings.qpath, shm->esysd);
     append_text(settings.qpath, "Q\\EDQ");

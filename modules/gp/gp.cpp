@@ -99,8 +99,8 @@ bool find_target(dalmo_sdk::Module& m, const plot::Request& r, Target& t) {
         return false;
     }
     if (!fs.is_directory(dir)) {
-        // Where it was looked for: a relative eout (the default C:RESULTS)
-        // lies in the current directory of its drive.
+        // Where it was looked for: a relative eout (C:RESULTS) lies in the
+        // current directory of its drive.
         const std::optional<std::string> host = fs.host_path(dir);
         refuse(m, "Results directory not found: " + dir + (host ? " (" + *host + ")" : "") + "!");
         return false;

@@ -10,8 +10,8 @@ type -P rsvg-convert >/dev/null || { echo "FAIL: rsvg-convert is missing (bash t
 # and GHISTO lines to try on the 360 measurements of lines 12-371 (the
 # first labelled M): temperature in columns 32-36, humidity in 38-40.
 [ -s "$SYS/D/MEASURE.EDT" ] || fail "no shipped data set D/MEASURE.EDT"
-# eout is C:RESULTS: RESULTS in the directory DM was started in.
-mkdir -p "$WORK/RESULTS"
+# eout is RESULTS in the system directory, which the build makes.
+[ -d "$SYS/RESULTS" ] || fail "no RESULTS in the system directory"
 read -r least largest < <(awk '{ t = substr($0, 32, 5) + 0; if (NR == 1 || t < lo) lo = t; if (NR == 1 || t > hi) hi = t }
                                END { print lo, hi }' "$SYS/D/MEASURE.TXT")
 
@@ -49,7 +49,7 @@ screen_text | grep -q "360 points" || fail "PLOT did not count its points"
 screen_text | grep -q '┤.*[*2-9#]' || fail "no points on the grid"
 
 run_line 9
-svg="$WORK/RESULTS/PLOT0001.SVG"
+svg="$SYS/RESULTS/PLOT0001.SVG"
 for ((i = 0; i < 50; i++)); do [ -s "$svg" ] && break; sleep 0.1; done
 [ -s "$svg" ] || fail "GHISTO wrote no RESULTS/PLOT0001.SVG"
 wait_for "$svg" || fail "the host path of the file is not in the field"
@@ -108,9 +108,9 @@ assert all(min(sum(px(x, 395)), sum(px(x, 396))) < 400 for x in range(90, 680, 1
 EOF
 
 # A results directory that is not there: a message, no line written.
-rm -rf "$WORK/RESULTS"
+rm -rf "$SYS/RESULTS"
 run_line 9
-wait_for "Results directory not found: C:RESULTS ($WORK/RESULTS)!" || fail "no message for a missing results directory"
+wait_for "Results directory not found: C:${SYS//\//\\}\\RESULTS" || fail "no message for a missing results directory"
 keys Space
 wait_gone "Press any key!" || fail "the message did not go"
 row 2 | grep -q "GHISTO 32-36 M M+359" || fail "the refused GHISTO moved its line: $(row 2)"

@@ -132,7 +132,8 @@ TEST(UserDirs, DefaultsOfTheInitialisation) {
     ASSERT_EQ(dm::init_editor("P.APU", false), 1);
     EXPECT_EQ(std::string(dm::shm->edisk), std::string(dm::shm->esysd) + "D\\");
     EXPECT_STREQ(dm::shm->tempdisk, dm::shm->esysd);
-    EXPECT_EQ(std::string(dm::shm->eout), std::string(dm::shm->sysdrive) + "RESULTS");
+    // The results directory the build makes, whatever directory DM runs in.
+    EXPECT_EQ(std::string(dm::shm->eout), std::string(dm::shm->esysd) + "RESULTS");
 }
 
 }  // namespace
