@@ -136,9 +136,11 @@ int keyboard_key() { return keyboard_key_at(false); }
 int read_key() {
     const bool main_wait = std::exchange(keys.main_wait, false);
     if (shm->demac_mode == 2) {
+        keys.between_commands = main_wait;
         int code;
         do code = next_demac_key();
         while (code == 255 && shm->demac_mode == 2);
+        keys.between_commands = false;
         if (code != 0) return code;
     }
     if (shm->demac_mode == 1) {

@@ -21,6 +21,10 @@ struct KeyState {
     // Set by the main loop for its own key read: only there may the window
     // change its size under the user (at a question it waits).
     bool main_wait = false;
+    // A playing demac is asked for the main loop's key: the commands it
+    // played before have all their keys, so only here may the user's keys
+    // steer it or stop it.
+    bool between_commands = false;
     bool hanging_up = false;
     std::int16_t prev_key = 0;  // the code the main loop read before this one
 };

@@ -142,9 +142,12 @@ void show_played_key(int code) {
 }
 
 // A key pressed during playback: the speed keys, '.', F1 or a pause.
-// Returns false when playback has ended.
+// Returns false when playback has ended. Looked at only between commands:
+// a '.' inside a played command (F2 and its key, F2 # and its digit, a
+// prompt and its answer) would leave the rest of that command to the next
+// key the user types.
 bool playback_keyboard() {
-    if (!key_waiting()) return true;
+    if (!keys.between_commands || !key_waiting()) return true;
     const int k = keyboard_key();
     const bool special = keys.special_key != 0;
     if (player.kbd_off) return true;
@@ -199,6 +202,7 @@ void show_header_marks() {
 void end_all_playback() {
     shm->demac_mode = 0;
     shm->demac_level = 0;
+    player.quiet_prefix = false;
     close_file();
     show_header_marks();
 }
@@ -496,6 +500,7 @@ int start_demac_words(std::vector<std::string> words) {
         if (shm->demac_level > 5) {
             message("\nToo many nested demacs!", kShadowError);
             end_all_playback();
+            redraw();
             return 0;
         }
         suspend_demac_file();

@@ -21,8 +21,8 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "modules/file/data_path.h"
 #include "modules/sdk/activated_line.h"
+#include "modules/sdk/data_path.h"
 #include "modules/sdk/field_lines.h"
 #include "modules/sdk/line_refs.h"
 #include "modules/sdk/module.h"

@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "modules/loadp/data_path.h"
 #include "modules/loadp/replace_file.h"
 #include "modules/loadp/text_file.h"
 #include "modules/sdk/activated_line.h"
+#include "modules/sdk/data_path.h"
 #include "modules/sdk/field_lines.h"
 #include "modules/sdk/line_refs.h"
 #include "modules/sdk/module.h"

@@ -90,3 +90,16 @@ wait_exit() {
 }
 
 row() { screen_text | sed -n "${1}p"; }
+
+dm_pid() { pgrep -f "^$SYS/DM" | head -1; }
+# running_dos_line: waits until a DOS line has the terminal (cooked mode:
+# the line discipline makes Ctrl-C a signal), so that keys meet the command.
+running_dos_line() {
+    local tty
+    tty=$(tmux -L "$SOCK" display-message -p -t dm '#{pane_tty}')
+    for ((i = 0; i < 100; i++)); do
+        stty -F "$tty" -a 2>/dev/null | grep -qE '(^| )icanon( |$)' && return 0
+        sleep 0.1
+    done
+    fail "the DOS line did not get the terminal"
+}

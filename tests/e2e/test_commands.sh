@@ -16,7 +16,7 @@ wait_for "Welcome to DM" || fail "the screen did not come back after the DOS lin
 
 # Ctrl-C while a DOS line runs stops the command, not DM.
 command ">sleep 30"
-sleep 0.3
+running_dos_line
 keys C-c
 wait_for "Press any key!" || fail "Ctrl-C did not stop the command"
 screen_text | grep -q "Exit from DALMO" && fail "Ctrl-C in a command asked to leave DM"

@@ -113,13 +113,13 @@ keys F2 T
 wait_for "R=Repeat" || fail "no recording menu for the repeat"
 keys R
 wait_for "rrrrrrrrrr" || fail "the repeated recording does not repeat"
+# The user's keys come in order: Z is typed once '.' has stopped the repeat,
+# whichever played key the '.' arrives at; no r follows it later.
 keys .
-sleep 0.5
-before=$(window)
-sleep 0.5
-[ "$(window)" = "$before" ] || fail "'.' did not stop the repeat"
 keys -l "Z"
 wait_for "rZ" || fail "the keyboard does not type after the repeat"
+sleep 0.5
+screen_text | grep -qE 'rZ *$' || fail "'.' did not stop the repeat"
 
 # --- Run mode ----------------------------------------------------------------
 keys Home PageDown

@@ -4,18 +4,6 @@
 # while a batch file loops, a DOS line sleeps or a module hangs.
 source "$(dirname "$0")/lib.sh"
 
-dm_pid() { pgrep -f "^$SYS/DM" | head -1; }
-# running_dos_line: waits until a DOS line has the terminal (cooked mode:
-# the line discipline makes Ctrl-C a signal), so that keys meet the command.
-running_dos_line() {
-    local tty
-    tty=$(tmux -L "$SOCK" display-message -p -t dm '#{pane_tty}')
-    for ((i = 0; i < 100; i++)); do
-        stty -F "$tty" -a 2>/dev/null | grep -qE '(^| )icanon( |$)' && return 0
-        sleep 0.1
-    done
-    fail "the DOS line did not get the terminal"
-}
 # running_sleep: waits until DM's child (a module, or the shell of a DOS
 # line) is or has started the program that sleeps.
 running_sleep() {

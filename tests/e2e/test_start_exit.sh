@@ -9,8 +9,11 @@ echo "$header" | grep -q " 100 100 " || fail "header without last_line and last_
 echo "$header" | grep -qF '\system\D\ 100 100' || fail "header without the end of the data directory: $header"
 row 2 | grep -q "^     1 \*" || fail "line numbers and control column missing"
 t1=$(row 1 | cut -c28-51)
-sleep 2.2
-t2=$(row 1 | cut -c28-51)
+for ((i = 0; i < 50; i++)); do
+    t2=$(row 1 | cut -c28-51)
+    [ "$t1" != "$t2" ] && break
+    sleep 0.1
+done
 [ "$t1" != "$t2" ] || fail "the clock does not tick ($t1)"
 
 keys F8

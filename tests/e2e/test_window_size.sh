@@ -46,8 +46,12 @@ keys Home
 # Too small for any window: a notice, and keys are refused.
 resize_to 30 2
 wait_for "too small" || fail "no notice on 30x2"
-keys a b c
-sleep 0.3
+# The bell says DM has read and refused them (one write: one refusal).
+rm -f "$WORK/bell"
+tmux -L "$SOCK" set-hook -t dm alert-bell "run-shell 'touch $WORK/bell'"
+keys -l abc
+for ((i = 0; i < 100; i++)); do [ -e "$WORK/bell" ] && break; sleep 0.1; done
+[ -e "$WORK/bell" ] || fail "no bell for the keys typed during the notice"
 resize_to 80 25
 wait_row 24 "    23 \*" || fail "80x25: line 23 expected on row 24: $(row 24)"
 screen_text | grep -q "abc" && fail "keys typed during the notice were carried out"

@@ -20,6 +20,7 @@
 #include "editor/demac/prefix_commands.h"
 #include "editor/demac/tutstack.h"
 #include "editor/edit/char_entry.h"
+#include "editor/edit/edit_display.h"
 #include "editor/edit/field_display.h"
 #include <unistd.h>
 #include "platform/clock.h"
@@ -51,8 +52,11 @@ protected:
     void later_keys(int n) {
         for (int i = 0; i < n; ++i) platform::Keyboard::instance().inject_after(3600 * 1000, {0, 104});
     }
+    // The main loop's step: its key read is where the user's keys steer a
+    // playing demac.
     void step() {
         dm::place_cursor(dm::shm->cur_row, dm::shm->cur_col);
+        dm::keys.main_wait = true;
         int code = dm::read_key();
         dm::shm->module_info[0] = 0;
         if (dm::keys.special_key) dm::dispatch_special(code);
@@ -270,6 +274,8 @@ TEST_F(Demac, SeventhNestedDemacStopsAll) {
     EXPECT_EQ(text(1), "123456");
     EXPECT_TRUE(said("Too many nested demacs!"));
     EXPECT_EQ(dm::shm->demac_level, 0);
+    dm::draw_header_columns();  // as after a typing pause
+    EXPECT_EQ(ed.diff_with_redraw(), "");  // the message goes with its key
 }
 
 TEST_F(Demac, SlashLineFillsTheTutstack) {
@@ -440,6 +446,44 @@ TEST_F(Demac, RepeatedRecordingRunsUntilDot) {
     platform::Keyboard::instance().inject({'.', 0});
     play();
     EXPECT_EQ(text(1).find_first_not_of('r'), std::string::npos);
+}
+
+// A '.' typed while a played command is still taking its keys (between the
+// F2 and the T of a repeat, or between F2 # and its digit) stops the demac
+// once that command has all its keys: the key the user types next is typed,
+// not taken for the rest of the command.
+TEST_F(Demac, DotInsideAPlayedCommandKeepsTheNextKey) {
+    write("REP.TUT", "r" + F2T + "\xfe\xff");  // as F2 T R leaves a recording of "r"
+    write("H.TUT", "h\x01#1h");
+    struct { const char* demac; int at_prefix; const char* typed; } cases[] = {
+        {"REP", 4, "rrrrZ"}, {"H", 1, "hxZ"}};
+    for (auto& c : cases) {
+        ed.set_line(1, "*");
+        ed.place(1, 1, 1, 1);
+        dm::copy_text(dm::shm->tutstack, "x@");
+        ASSERT_EQ(start({"TUTOR", c.demac, "@"}), 1);
+        // The main loop's key reads; the user's keys come right after the
+        // F2 that opens the command.
+        for (int prefixes = 0; prefixes < c.at_prefix;) {
+            ASSERT_EQ(dm::shm->demac_mode, 2) << c.demac;
+            dm::keys.main_wait = true;
+            const int code = dm::read_key();
+            if (!dm::keys.special_key) {
+                dm::enter_character(code);
+                continue;
+            }
+            if (code == platform::CODE_PREFIX && ++prefixes == c.at_prefix) {
+                platform::Keyboard::instance().inject({'.', 0});
+                platform::Keyboard::instance().inject({'Z', 0});
+            }
+            dm::dispatch_special(code);
+        }
+        // No key waits after Z: the demac stops at the latest where Z is read.
+        for (int i = 0; i < 20 && dm::shm->demac_mode != 0; ++i) step();
+        EXPECT_EQ(dm::shm->demac_mode, 0) << c.demac;
+        EXPECT_EQ(text(1), c.typed) << c.demac;
+        EXPECT_EQ(dm::screen.prefix_mark, ' ') << c.demac;
+    }
 }
 
 // Step mode: each key waits for the user; a wrong key sounds the bell, Home

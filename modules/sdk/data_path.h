@@ -4,8 +4,7 @@
 // backslash dropped); otherwise under the data directory. A default
 // extension is added unless the last name has a dot of its own (dots in
 // directories do not count). The system's paths live in 64-byte buffers,
-// so a longer path is refused. Modules include no other module's files, so
-// modules/loadp and modules/file each hold this header.
+// so a longer path is refused.
 #pragma once
 #include <cstring>
 #include <string>
