@@ -102,8 +102,14 @@ while ((SECONDS < deadline)); do
         fi
         steps=$((steps + 1))
     elif [[ $bottom == *"(any key"* ]]; then
+        # The notice stays while the demac plays on: one key for it, then
+        # wait until it is gone (a second key would pause the demac).
         seen+=" any"
-        press Space
+        keys Space
+        for ((i = 0; i < 50; i++)); do
+            [ "$(last_row)" != "$bottom" ] && break
+            sleep 0.1
+        done
     elif [ "$(row 1 | cut -c2)" = " " ] && [ -z "${bottom// /}" ]; then
         break
     else
