@@ -71,4 +71,9 @@ private:
     std::size_t size_ = 0;  // bytes mapped: the region's own size word is not trusted
 };
 
+// Reads one key from fd and drops it: its first byte and the rest of an
+// escape sequence or of a UTF-8 character that comes with it. Keys typed
+// after it stay for whoever reads next.
+void drop_key(int fd);
+
 }  // namespace dalmo_sdk

@@ -40,23 +40,42 @@ bool write_all(const std::string& s) {
     return true;
 }
 
-// One key, whatever it is: the first bytes that arrive, and the rest of a
-// key sequence, which a terminal sends in the same write or right after it.
-void drop_one_key() {
-    char buf[64];
-    pollfd p{0, POLLIN, 0};
+// One byte from fd, waiting at most timeout_ms (-1: as long as it takes).
+bool read_byte(int fd, unsigned char& c, int timeout_ms) {
+    pollfd p{fd, POLLIN, 0};
     for (;;) {
-        const int n = ::poll(&p, 1, -1);
+        const int n = ::poll(&p, 1, timeout_ms);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0 || (p.revents & (POLLHUP | POLLERR | POLLNVAL))) return;
-        if (::read(0, buf, sizeof buf) <= 0) return;
-        break;
-    }
-    while (::poll(&p, 1, 25) > 0 && (p.revents & POLLIN) && ::read(0, buf, sizeof buf) > 0) {
+        if (n <= 0 || !(p.revents & POLLIN)) return false;
+        const ssize_t r = ::read(fd, &c, 1);
+        if (r < 0 && errno == EINTR) continue;
+        return r == 1;
     }
 }
 
 }  // namespace
+
+void drop_key(int fd) {
+    unsigned char c;
+    if (!read_byte(fd, c, -1)) return;
+    // The rest of the key comes with it or right after it (25 ms).
+    constexpr int kRest = 25;
+    if (c == 0x1B) {
+        if (!read_byte(fd, c, kRest)) return;  // Esc alone
+        if (c != '[' && c != 'O') return;      // Alt and a key
+        const bool csi = c == '[';
+        // SS3 ends with its next byte; CSI with its final byte, after
+        // parameters and intermediates.
+        while (read_byte(fd, c, kRest))
+            if (!csi || (c >= 0x40 && c <= 0x7E)) return;
+        return;
+    }
+    // A UTF-8 character: its continuation bytes.
+    int more = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+    while (more-- > 0 && read_byte(fd, c, kRest)) {
+    }
+}
+
 
 void Module::show_row_and_wait(int row) const {
     if (row < 1 || row > dalmo::kScreenRowsMax || !isatty(0) || !isatty(1)) return;
@@ -84,7 +103,7 @@ void Module::show_row_and_wait(int row) const {
     const int cursor_row = std::clamp<int>(v.cursor_row, 1, rows);
     const int cursor_col = std::clamp<int>(v.cursor_col, 1, cols);
     out += "\x1b[0m\x1b[" + std::to_string(cursor_row) + ";" + std::to_string(cursor_col) + "H";
-    if (write_all(out)) drop_one_key();
+    if (write_all(out)) drop_key(0);
 }
 
 }  // namespace dalmo_sdk

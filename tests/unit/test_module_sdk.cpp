@@ -8,9 +8,14 @@
 #include <utility>
 #include <vector>
 
+#include <poll.h>
+#include <unistd.h>
+
 #include "editor/base/state.h"
+#include "modules/sdk/activated_line.h"
 #include "modules/sdk/module.h"
 #include "support/headless_editor.h"
+#include "support/pty_pair.h"
 
 namespace {
 
@@ -70,6 +75,46 @@ TEST(ModuleSdk, ScreenWritesStayInTheirRow) {
             changed.emplace_back(static_cast<int>(i / 2 / 80) + 1, static_cast<int>(i / 2 % 80) + 1);
     const std::vector<std::pair<int, int>> want{{2, 1}, {3, 79}, {3, 80}, {5, 1}};
     EXPECT_EQ(changed, want);
+}
+
+// The key that answers "Press any key!" goes with all its bytes, and the
+// keys typed after it stay for the next reader.
+TEST(ModuleSdk, TheAnsweringKeyGoesAndTypeAheadStays) {
+    struct Case { const char* typed; const char* left; } cases[] = {
+        {"ab", "b"},
+        {"\x1b[15~x", "x"},      // F5, then x
+        {"\x1b[1;3Pq", "q"},     // Alt-F1
+        {"\x1bOPz", "z"},        // F1 as SS3
+        {"\x1bxy", "y"},         // Alt-x
+        {"\xc3\xa4yz", "yz"},   // a two-byte character
+        {"\xe2\x94\x80!", "!"},  // three bytes
+    };
+    for (const Case& c : cases) {
+        int master = -1, slave = -1;
+        ASSERT_TRUE(dmtest::open_pty(master, slave, true));
+        ASSERT_EQ(::write(master, c.typed, std::strlen(c.typed)), static_cast<ssize_t>(std::strlen(c.typed)));
+        dalmo_sdk::drop_key(slave);
+        // What is left (a fault that took it all leaves nothing to wait for).
+        char buf[16] = {};
+        pollfd p{slave, POLLIN, 0};
+        const ssize_t n = ::poll(&p, 1, 1000) == 1 ? ::read(slave, buf, sizeof buf) : 0;
+        EXPECT_EQ(std::string(buf, n > 0 ? static_cast<std::size_t>(n) : 0), c.left) << c.typed;
+        ::close(master);
+        ::close(slave);
+    }
+}
+
+// A message too long for the line is cut before "Press any key!".
+TEST(ModuleSdk, ALongComplaintKeepsItsRequestForTheKey) {
+    dmtest::HeadlessEditor ed;
+    dalmo_sdk::Module m;
+    ASSERT_TRUE(attach(m, table_offset()));
+    module_line::complain(m, "Cannot write " + std::string(90, 'x') + "!");
+    const int row = dm::shm->er3 + 2;
+    std::string shown;
+    for (int col = 1; col <= 80; ++col) shown += static_cast<char>(dalmo::cell_at(dm::shm->video, row, col)[0]);
+    EXPECT_EQ(shown.substr(0, 13), "Cannot write ");
+    EXPECT_EQ(shown.substr(80 - 16), "  Press any key!");
 }
 
 }  // namespace
