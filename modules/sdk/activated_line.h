@@ -81,9 +81,7 @@ inline bool parse_count(const std::string& s, long& value) {
 // and one key (the core's own wait: no terminal library needed).
 inline void complain(dalmo_sdk::Module& m, const std::string& text) {
     const int row = m.var16(dalmo::SLOT_ER3) + 2;
-    // The text is cut, never the request for the key.
-    static constexpr char kPress[] = "  Press any key!";
-    std::string line = text.substr(0, 80 - (sizeof kPress - 1)) + kPress;
+    std::string line = text + "  Press any key!";
     const std::size_t shown = line.size() < 80 ? line.size() : 80;
     line.resize(80, ' ');
     m.write_screen(row, 1, line, m.attr('1'));

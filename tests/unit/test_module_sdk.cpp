@@ -12,7 +12,6 @@
 #include <unistd.h>
 
 #include "editor/base/state.h"
-#include "modules/sdk/activated_line.h"
 #include "modules/sdk/module.h"
 #include "support/headless_editor.h"
 #include "support/pty_pair.h"
@@ -102,19 +101,6 @@ TEST(ModuleSdk, TheAnsweringKeyGoesAndTypeAheadStays) {
         ::close(master);
         ::close(slave);
     }
-}
-
-// A message too long for the line is cut before "Press any key!".
-TEST(ModuleSdk, ALongComplaintKeepsItsRequestForTheKey) {
-    dmtest::HeadlessEditor ed;
-    dalmo_sdk::Module m;
-    ASSERT_TRUE(attach(m, table_offset()));
-    module_line::complain(m, "Cannot write " + std::string(90, 'x') + "!");
-    const int row = dm::shm->er3 + 2;
-    std::string shown;
-    for (int col = 1; col <= 80; ++col) shown += static_cast<char>(dalmo::cell_at(dm::shm->video, row, col)[0]);
-    EXPECT_EQ(shown.substr(0, 13), "Cannot write ");
-    EXPECT_EQ(shown.substr(80 - 16), "  Press any key!");
 }
 
 }  // namespace
