@@ -6,11 +6,14 @@
 // The paragraph runs from the line after the activated one to the line
 // before the next blank line; the width is at most the line length, which
 // is its default. A paragraph that becomes shorter gives its lines back (the
-// lines below move up), one that becomes longer takes lines (the lines below
-// move down); when text would fall off the end of the field nothing changes.
+// lines below move up) but for those with a control character other than
+// '*', which stay empty after it; one that becomes longer takes lines (the
+// lines below move down); when text would fall off the end of the field
+// nothing changes.
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "modules/sdk/activated_line.h"
@@ -64,6 +67,16 @@ void fill_command(dalmo_sdk::Module& m, const FieldLines& f, const std::vector<s
     std::vector<Line> paragraph;
     for (std::uint16_t j = r.from; j <= r.to; ++j) paragraph.push_back(f.read(j));
     std::vector<Line> lines = trim::fill(f, paragraph, width, justify);
+    // A line given back whose control character is not '*' (a label that
+    // references name, '_', '?', a tab line) is the user's mark: it stays,
+    // emptied, right after the filled lines, the marks in their order. Being
+    // blank, it ends the paragraph as the blank line below did.
+    for (std::size_t k = lines.size(); k < paragraph.size(); ++k) {
+        if (paragraph[k].cells[0].ch == '*') continue;
+        Line kept = f.fresh();
+        kept.cells[0].ch = paragraph[k].cells[0].ch;
+        lines.push_back(std::move(kept));
+    }
 
     const std::size_t old_count = paragraph.size();
     const Snapshot before(m);

@@ -199,6 +199,47 @@ TEST_F(Lines, ControlColumnsStayWithTheirLines) {
     EXPECT_EQ(texts(2, 4), (std::vector<std::string>{"word1", "word2", "word3"}));
 }
 
+TEST_F(Lines, LinesGivenBackKeepTheirMarks) {
+    // A label, a protected and a hidden mark on lines the paragraph gives
+    // back: they stay as empty lines right after it, in their order, so a
+    // reference to the label still finds a line and nothing else is lost.
+    ed.set_line(2, "*aa");
+    ed.set_line(3, "Mbb");
+    ed.set_line(4, "*cc");
+    ed.set_line(5, "_dd");
+    ed.set_line(6, "?ee");
+    ed.set_line(8, "*below");
+    shade(3, 1, 2, '3');
+    ASSERT_EQ(run(1, "T"), 1);
+    EXPECT_EQ(ed.line(2)[0], '*');
+    EXPECT_EQ(text(2), "aa bb cc dd ee");
+    EXPECT_EQ(shadow(2), "    33");
+    const std::string marks = {ed.line(3)[0], ed.line(4)[0], ed.line(5)[0]};
+    EXPECT_EQ(marks, "M_?");
+    EXPECT_EQ(texts(3, 7), (std::vector<std::string>{"", "", "", "", "below"}));
+    EXPECT_EQ(shadow(3), "") << "the colour went with its word";
+    EXPECT_EQ(free_slots(), 5);
+
+    // The paragraph is a paragraph still: a second T changes nothing.
+    ed.set_line(1, "*T");
+    const std::string before = field_and_index();
+    ASSERT_EQ(run(1, "T"), 1);
+    EXPECT_EQ(field_and_index(), before);
+
+    // Marks on the lines that remain stay where they are; a paragraph that
+    // gives back only '*' lines closes up.
+    clear_field();
+    ed.set_line(2, "Aone");
+    ed.set_line(3, "*two");
+    ed.set_line(4, "Bthree");
+    ed.set_line(5, "*four");
+    ed.set_line(7, "*below");
+    ASSERT_EQ(run(1, "T 9"), 1);
+    EXPECT_EQ(texts(2, 6), (std::vector<std::string>{"one two", "three", "four", "", "below"}));
+    const std::string kept = {ed.line(2)[0], ed.line(3)[0], ed.line(4)[0]};
+    EXPECT_EQ(kept, "A*B");
+}
+
 TEST_F(Lines, ShadowsMoveWithTheirCharacters) {
     lines(2, {"New York is big", "and old"});
     shade(2, 1, 8, '3');    // "New York", the blank between them too
