@@ -26,6 +26,7 @@
 #include "platform/key_code_table.h"
 #include "platform/keyboard.h"
 #include "support/headless_editor.h"
+#include "support/module_io.h"
 #include "support/pty_pair.h"
 
 namespace fs = std::filesystem;
@@ -196,29 +197,6 @@ TEST(MaskForm, FillingNeverGrowsAField) {
 
 // --- the module program ------------------------------------------------
 
-// Standard input from the pseudo-terminal, output to /dev/null: the module
-// reads the typed bytes and flushes into the cells only.
-class StandardFds {
-public:
-    explicit StandardFds(int input) {
-        const int null = open("/dev/null", O_RDWR);
-        saved_in_ = dup(0);
-        saved_out_ = dup(1);
-        dup2(input >= 0 ? input : null, 0);
-        dup2(null, 1);
-        close(null);
-    }
-    ~StandardFds() {
-        dup2(saved_in_, 0);
-        dup2(saved_out_, 1);
-        close(saved_in_);
-        close(saved_out_);
-    }
-
-private:
-    int saved_in_, saved_out_;
-};
-
 class Act : public testing::Test {
 protected:
     dmtest::HeadlessEditor ed{{41, 40, 6, 20, 72}};
@@ -241,7 +219,7 @@ protected:
         EXPECT_EQ(write(master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
         int result;
         {
-            StandardFds fds(slave);
+            dmtest::ModuleIo io(slave);
             result = f();
         }
         close(slave);

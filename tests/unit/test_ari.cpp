@@ -3,9 +3,6 @@
 // write ERR and say why, the line keeps its colours and its room.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <string>
 
@@ -15,33 +12,11 @@
 #include "editor/base/state.h"
 #include "editor/edit/shadow_pool.h"
 #include "support/headless_editor.h"
+#include "support/module_io.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// The module's standard input and output go nowhere: a complaint's wait
-// ends at once.
-class QuietFds {
-public:
-    QuietFds() {
-        const int null = open("/dev/null", O_RDWR);
-        saved_in_ = dup(0);
-        saved_out_ = dup(1);
-        dup2(null, 0);
-        dup2(null, 1);
-        close(null);
-    }
-    ~QuietFds() {
-        dup2(saved_in_, 0);
-        dup2(saved_out_, 1);
-        close(saved_in_);
-        close(saved_out_);
-    }
-
-private:
-    int saved_in_, saved_out_;
-};
 
 class Ari : public testing::Test {
 protected:
@@ -59,7 +34,7 @@ protected:
         for (int k = 0; k < nth; ++k) at = text.find('=', k ? at + 1 : 0);
         ed.place(1, 3, 1, static_cast<std::uint16_t>(at + 2));
         dm::screen.notice_text = nullptr;
-        QuietFds quiet;
+        dmtest::ModuleIo io;
         return dm::activate();
     }
     std::string text() const {
@@ -150,7 +125,7 @@ TEST_F(Ari, TheRestOfTheLineMovesWithItsShadowsOrNothingChanges) {
     dm::line_ptr(dm::shadow_index[3])[6] = '5';  // the 't' of "tail"
     ed.place(1, 3, 1, 5);
     {
-        QuietFds quiet;
+        dmtest::ModuleIo io;
         EXPECT_EQ(dm::activate(), 2);
     }
     EXPECT_EQ(text(), "1/3=0.3333333 tail");
@@ -173,7 +148,7 @@ TEST_F(Ari, AfterTheMarkTheCommandPartCounts) {
     ed.set_line(3, "*" + line);
     ed.place(1, 3, 1, 5);  // 6 + 5 - 1 = 10
     {
-        QuietFds quiet;
+        dmtest::ModuleIo io;
         EXPECT_EQ(dm::activate(), 2);
     }
     EXPECT_EQ(text(), "12+1 \xFE" "2*3=6");

@@ -3,9 +3,6 @@
 // their lines of help, narrowing by typing, and Enter writing the word.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -19,7 +16,7 @@
 #include "editor/edit/shadow_pool.h"
 #include "platform/dosfs.h"
 #include "support/headless_editor.h"
-#include "support/pty_pair.h"
+#include "support/module_io.h"
 
 namespace fs = std::filesystem;
 
@@ -66,19 +63,9 @@ protected:
         dm::shm->cur_row = line;
         dm::shm->cur_col = 3;
         dm::shm->module_info[0] = 0;
-        int master = -1, slave = -1;
-        EXPECT_TRUE(dmtest::open_pty(master, slave, true));
-        EXPECT_EQ(write(master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
-        std::fflush(stdout);
-        const int in = dup(0), out = dup(1), null = open("/dev/null", O_RDWR);
-        dup2(slave, 0);
-        dup2(null, 1);
+        dmtest::ModuleIo io(keys);
         dm::set_module_name("T");
-        const int r = dm::start_module("C");
-        dup2(in, 0);
-        dup2(out, 1);
-        for (int fd : {in, out, null, slave, master}) close(fd);
-        return r;
+        return dm::start_module("C");
     }
 
     // The words and help lines of the list as the module left it on the

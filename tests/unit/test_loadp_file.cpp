@@ -3,10 +3,8 @@
 // headless editor.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <csignal>
 #include <ctime>
@@ -22,33 +20,11 @@
 #include "editor/base/state.h"
 #include "editor/edit/shadow_pool.h"
 #include "support/headless_editor.h"
+#include "support/module_io.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// The modules read no key here: standard input and output are /dev/null,
-// so a message that waits for a key does not wait.
-class StandardFds {
-public:
-    StandardFds() {
-        const int null = open("/dev/null", O_RDWR);
-        saved_in_ = dup(0);
-        saved_out_ = dup(1);
-        dup2(null, 0);
-        dup2(null, 1);
-        close(null);
-    }
-    ~StandardFds() {
-        dup2(saved_in_, 0);
-        dup2(saved_out_, 1);
-        close(saved_in_);
-        close(saved_out_);
-    }
-
-private:
-    int saved_in_, saved_out_;
-};
 
 std::string slurp(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -84,7 +60,7 @@ protected:
         dm::shm->cur_row = static_cast<std::uint16_t>(n - dm::shm->first_line + 1);
         dm::shm->cur_col = 1;
         dm::screen.notice_text = nullptr;
-        StandardFds fds;
+        dmtest::ModuleIo io;
         return dm::activate();
     }
     std::string notice() const { return dm::screen.notice_text ? dm::screen.notice_text : ""; }

@@ -4,9 +4,6 @@
 // GHISTO, HISTOG: SVG files) run for real on the headless editor.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +22,7 @@
 #include "modules/plot/plot_scale.h"
 #include "platform/dosfs.h"
 #include "support/headless_editor.h"
+#include "support/module_io.h"
 
 namespace fs = std::filesystem;
 
@@ -237,28 +235,6 @@ std::string times(const std::string& s, int n) {
     return out;
 }
 
-// A module reads its key from /dev/null (no wait) and draws to nowhere.
-class StandardFds {
-public:
-    StandardFds() {
-        const int null = open("/dev/null", O_RDWR);
-        saved_in_ = dup(0);
-        saved_out_ = dup(1);
-        dup2(null, 0);
-        dup2(null, 1);
-        close(null);
-    }
-    ~StandardFds() {
-        dup2(saved_in_, 0);
-        dup2(saved_out_, 1);
-        close(saved_in_);
-        close(saved_out_);
-    }
-
-private:
-    int saved_in_, saved_out_;
-};
-
 class PlotModules : public testing::Test {
 protected:
     dmtest::HeadlessEditor ed{{101, 60, 10, 23, 72}};
@@ -284,7 +260,7 @@ protected:
         dm::shm->first_col = 1;
         dm::shm->cur_col = 1;
         dm::screen.notice_text = nullptr;
-        StandardFds fds;
+        dmtest::ModuleIo io;
         return dm::activate();
     }
     // Lines from `first` on, one a text ("*" in front).

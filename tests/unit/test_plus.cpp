@@ -3,9 +3,6 @@
 // them, and the refusals that leave the field as it was.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -16,31 +13,11 @@
 #include "editor/base/state.h"
 #include "editor/edit/shadow_pool.h"
 #include "support/headless_editor.h"
+#include "support/module_io.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-class QuietFds {
-public:
-    QuietFds() {
-        const int null = open("/dev/null", O_RDWR);
-        saved_in_ = dup(0);
-        saved_out_ = dup(1);
-        dup2(null, 0);
-        dup2(null, 1);
-        close(null);
-    }
-    ~QuietFds() {
-        dup2(saved_in_, 0);
-        dup2(saved_out_, 1);
-        close(saved_in_);
-        close(saved_out_);
-    }
-
-private:
-    int saved_in_, saved_out_;
-};
 
 class Plus : public testing::Test {
 protected:
@@ -59,7 +36,7 @@ protected:
         for (std::size_t i = 0; i < below.size(); ++i) ed.set_line(static_cast<std::uint16_t>(3 + i), "*" + below[i]);
         ed.place(1, 2, 1, col);
         dm::screen.notice_text = nullptr;
-        QuietFds quiet;
+        dmtest::ModuleIo io;
         return dm::activate();
     }
     // Lines from..to, text columns without trailing blanks.

@@ -5,9 +5,6 @@
 // ranges that leave the field as it was.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -19,33 +16,11 @@
 #include "editor/base/screen.h"
 #include "editor/base/state.h"
 #include "support/headless_editor.h"
+#include "support/module_io.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// The module's keys come from /dev/null and its output goes there: a
-// complaint's wait ends at once.
-class StandardFds {
-public:
-    StandardFds() {
-        const int null = open("/dev/null", O_RDWR);
-        saved_in_ = dup(0);
-        saved_out_ = dup(1);
-        dup2(null, 0);
-        dup2(null, 1);
-        close(null);
-    }
-    ~StandardFds() {
-        dup2(saved_in_, 0);
-        dup2(saved_out_, 1);
-        close(saved_in_);
-        close(saved_out_);
-    }
-
-private:
-    int saved_in_, saved_out_;
-};
 
 class Tab : public testing::Test {
 protected:
@@ -66,7 +41,7 @@ protected:
         dm::shm->first_line = n > er3 ? static_cast<std::uint16_t>(n - er3 + 1) : 1;
         dm::shm->cur_row = static_cast<std::uint16_t>(n - dm::shm->first_line + 1);
         dm::shm->module_info[0] = 0;
-        StandardFds fds;
+        dmtest::ModuleIo io;
         return dm::activate();
     }
     // Lines from..from+k-1 as "text" of their text columns, blanks at the end cut.

@@ -4,9 +4,6 @@
 // again is the same file. Bad input is refused and changes nothing.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -26,6 +23,7 @@
 #include "modules/sdk/demac_text.h"
 #include "platform/dosfs.h"
 #include "support/headless_editor.h"
+#include "support/module_io.h"
 
 namespace fs = std::filesystem;
 
@@ -61,16 +59,9 @@ protected:
         dm::shm->cur_col = 1;
         dm::shm->module_info[0] = 0;
         dm::screen.notice_text = nullptr;
-        std::fflush(stdout);
-        const int in = dup(0), out = dup(1), null = open("/dev/null", O_RDWR);
-        dup2(null, 0);
-        dup2(null, 1);
+        dmtest::ModuleIo io;
         dm::set_module_name("TUT");
-        const int r = dm::start_module("C");
-        dup2(in, 0);
-        dup2(out, 1);
-        for (int fd : {in, out, null}) close(fd);
-        return r;
+        return dm::start_module("C");
     }
     std::string message() const {
         std::string s = ed.row(dm::shm->er3 + 2);

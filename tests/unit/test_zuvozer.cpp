@@ -3,9 +3,6 @@
 // evaluation of a tutstack entry for control word K.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -14,6 +11,7 @@
 #include "editor/base/state.h"
 #include "editor/demac/tutstack.h"
 #include "support/headless_editor.h"
+#include "support/module_io.h"
 
 namespace fs = std::filesystem;
 
@@ -31,15 +29,10 @@ protected:
     std::string run(const std::string& request) {
         dm::copy_text(dm::shm->module_info, request.c_str());
         dm::set_module_name("ZUVOZER");
-        const int null = open("/dev/null", O_RDWR), in = dup(0), out = dup(1);
-        dup2(null, 0);
-        dup2(null, 1);
-        result_ = dm::start_module("");
-        dup2(in, 0);
-        dup2(out, 1);
-        close(null);
-        close(in);
-        close(out);
+        {
+            dmtest::ModuleIo io;
+            result_ = dm::start_module("");
+        }
         return dm::shm->module_info;
     }
     void tutstack(const std::string& s) { dm::copy_text(dm::shm->tutstack, s.c_str()); }
