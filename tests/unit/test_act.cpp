@@ -26,6 +26,7 @@
 #include "platform/key_code_table.h"
 #include "platform/keyboard.h"
 #include "support/headless_editor.h"
+#include "support/module_fixture.h"
 #include "support/module_io.h"
 #include "support/pty_pair.h"
 
@@ -202,9 +203,8 @@ protected:
     dmtest::HeadlessEditor ed{{41, 40, 6, 20, 72}};
 
     void SetUp() override {
-        fs::create_directory(ed.sysdir() + "/FI");
-        fs::create_symlink(DALMO_SYSTEM_DIR "/FI/ACT", ed.sysdir() + "/FI/ACT");
-        fs::create_symlink(DALMO_SYSTEM_DIR "/!CLEAR", ed.sysdir() + "/!CLEAR");
+        dmtest::link_module(ed, "FI/ACT");
+        dmtest::link_module(ed, "!CLEAR");
         fs::copy_file(DALMO_SYSTEM_DIR "/DALMO.LAB", ed.sysdir() + "/DALMO.LAB");
         ASSERT_EQ(dm::load_key_labels(), 1);
     }

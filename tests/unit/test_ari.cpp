@@ -3,7 +3,6 @@
 // write ERR and say why, the line keeps its colours and its room.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
 #include "editor/activate/activation.h"
@@ -12,9 +11,10 @@
 #include "editor/base/state.h"
 #include "editor/edit/shadow_pool.h"
 #include "support/headless_editor.h"
+#include "support/module_fixture.h"
 #include "support/module_io.h"
 
-namespace fs = std::filesystem;
+using dmtest::notice;
 
 namespace {
 
@@ -23,7 +23,7 @@ protected:
     dmtest::HeadlessEditor ed{{41, 20, 4, 10, 72}};
 
     void SetUp() override {
-        fs::create_symlink(DALMO_SYSTEM_DIR "/CARI", ed.sysdir() + "/CARI");
+        dmtest::link_module(ed, "CARI");
         dm::shm->accuracy = 7;
     }
     // Writes the line as line 3 and presses Esc with the cursor just right
@@ -41,7 +41,6 @@ protected:
         const std::string s = ed.line(3).substr(1);
         return s.substr(0, s.find_last_not_of(' ') + 1);
     }
-    std::string notice() const { return dm::screen.notice_text ? dm::screen.notice_text : ""; }
 };
 
 TEST_F(Ari, WritesTheResultAfterTheEquals) {

@@ -16,6 +16,7 @@
 #include "editor/edit/shadow_pool.h"
 #include "platform/dosfs.h"
 #include "support/headless_editor.h"
+#include "support/module_fixture.h"
 #include "support/module_io.h"
 
 namespace fs = std::filesystem;
@@ -28,7 +29,7 @@ protected:
     dmtest::HeadlessEditor ed{{41, 60, 6, 45, 72}};
 
     void SetUp() override {
-        fs::create_symlink(DALMO_SYSTEM_DIR "/CT", ed.sysdir() + "/CT");
+        dmtest::link_module(ed, "CT");
         fs::create_directory(ed.sysdir() + "/D");
         dm::copy_text(dm::shm->edisk, (dos(ed.sysdir()) + "\\D\\").c_str());
         // Some programs of the mapping rules, not others; one reached by no

@@ -11,6 +11,7 @@
 #include "editor/base/screen.h"
 #include "editor/edit/shadow_pool.h"
 #include "support/headless_editor.h"
+#include "support/module_fixture.h"
 #include "support/module_io.h"
 
 namespace fs = std::filesystem;
@@ -39,7 +40,7 @@ protected:
     dmtest::HeadlessEditor ed{{121, 100, 6, 10, 40}};
 
     void SetUp() override {
-        fs::create_symlink(DALMO_SYSTEM_DIR "/CFIND", ed.sysdir() + "/CFIND");
+        dmtest::link_module(ed, "CFIND");
     }
     // The cursor on a field line and column, the window as given.
     void cursor(std::uint16_t first_line, std::uint16_t line, std::uint16_t first_col, std::uint16_t col) {

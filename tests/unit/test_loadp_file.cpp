@@ -20,9 +20,12 @@
 #include "editor/base/state.h"
 #include "editor/edit/shadow_pool.h"
 #include "support/headless_editor.h"
+#include "support/module_fixture.h"
 #include "support/module_io.h"
 
 namespace fs = std::filesystem;
+using dmtest::field_bytes;
+using dmtest::notice;
 
 namespace {
 
@@ -41,9 +44,7 @@ protected:
     dmtest::HeadlessEditor ed{{41, 30, 6, 10, 72}};
 
     void SetUp() override {
-        fs::create_directory(ed.sysdir() + "/FI");
-        for (const char* p : {"CLOADP", "FI/F", "!CLEAR"})
-            fs::create_symlink(std::string(DALMO_SYSTEM_DIR "/") + p, ed.sysdir() + "/" + p);
+        for (const char* p : {"CLOADP", "FI/F", "!CLEAR"}) dmtest::link_module(ed, p);
     }
 
     std::string host(const std::string& name) const { return ed.sysdir() + "/" + name; }
@@ -63,7 +64,6 @@ protected:
         dmtest::ModuleIo io;
         return dm::activate();
     }
-    std::string notice() const { return dm::screen.notice_text ? dm::screen.notice_text : ""; }
     // The message a module left on the message line.
     std::string message() const {
         std::string s = ed.row(dm::shm->er3 + 2);
@@ -72,10 +72,6 @@ protected:
     std::string text_of(std::uint16_t n) const {
         std::string s = ed.line(n);
         return s.substr(0, s.find_last_not_of(' ') + 1);
-    }
-    std::string field_bytes() const {
-        return std::string(reinterpret_cast<const char*>(dm::field),
-                           static_cast<std::size_t>(dm::shm->ed1) * (dm::shm->ed2 + dm::shm->ed3));
     }
     void fill(std::uint16_t from, std::uint16_t to) {
         for (std::uint16_t j = from; j <= to; ++j) ed.set_line(j, "*old " + std::to_string(j));

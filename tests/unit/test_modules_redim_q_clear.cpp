@@ -27,9 +27,11 @@
 #include "editor/edit/shadow_pool.h"
 #include "platform/dosfs.h"
 #include "support/headless_editor.h"
+#include "support/module_fixture.h"
 #include "support/module_io.h"
 
 namespace fs = std::filesystem;
+using dmtest::field_bytes;
 
 namespace {
 
@@ -39,7 +41,7 @@ protected:
 
     void SetUp() override {
         for (const char* p : {"!REDIM", "!CLEAR", "CQ"})
-            fs::create_symlink(std::string(DALMO_SYSTEM_DIR "/") + p, ed.sysdir() + "/" + p);
+            dmtest::link_module(ed, p);
     }
     // Writes the command on edit line n, makes it the current line and
     // starts the module with the module info string.
@@ -54,10 +56,6 @@ protected:
         return dm::start_module(prefix);
     }
     std::string message_row() const { return ed.row(dm::shm->er3 + 2); }
-    std::string field_bytes() const {
-        return std::string(reinterpret_cast<const char*>(dm::field),
-                           static_cast<std::size_t>(dm::shm->ed1) * (dm::shm->ed2 + dm::shm->ed3));
-    }
     std::string text_of(std::uint16_t n) const {
         std::string s = ed.line(n);
         return s.substr(0, s.find_last_not_of(' ') + 1);

@@ -22,9 +22,12 @@
 #include "modules/plot/plot_scale.h"
 #include "platform/dosfs.h"
 #include "support/headless_editor.h"
+#include "support/module_fixture.h"
 #include "support/module_io.h"
 
 namespace fs = std::filesystem;
+using dmtest::field_bytes;
+using dmtest::notice;
 
 namespace {
 
@@ -241,11 +244,7 @@ protected:
     std::string results;
 
     void SetUp() override {
-        for (const auto& [dir, file] : {std::pair{"P", "P"}, std::pair{"G", "GP"}}) {
-            fs::create_directory(ed.sysdir() + "/" + dir);
-            fs::create_symlink(std::string(DALMO_SYSTEM_DIR "/") + dir + "/" + file,
-                               ed.sysdir() + "/" + dir + "/" + file);
-        }
+        for (const char* p : {"P/P", "G/GP"}) dmtest::link_module(ed, p);
         results = ed.sysdir() + "/RESULTS";
         fs::create_directory(results);
         set_eout(std::string(dm::shm->esysd) + "RESULTS");
@@ -274,11 +273,6 @@ protected:
     std::string message() const {
         std::string s = ed.row(dm::shm->er3 + 2);
         return s.substr(0, s.find_last_not_of(' ') + 1);
-    }
-    std::string notice() const { return dm::screen.notice_text ? dm::screen.notice_text : ""; }
-    std::string field_bytes() const {
-        return std::string(reinterpret_cast<const char*>(dm::field),
-                           static_cast<std::size_t>(dm::shm->ed1) * (dm::shm->ed2 + dm::shm->ed3));
     }
     // The values 1 .. 10 in columns 2-5 of lines 3-12, a blank line, then
     // a line of text.

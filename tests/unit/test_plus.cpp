@@ -3,7 +3,6 @@
 // them, and the refusals that leave the field as it was.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -13,9 +12,11 @@
 #include "editor/base/state.h"
 #include "editor/edit/shadow_pool.h"
 #include "support/headless_editor.h"
+#include "support/module_fixture.h"
 #include "support/module_io.h"
 
-namespace fs = std::filesystem;
+using dmtest::field_bytes;
+using dmtest::notice;
 
 namespace {
 
@@ -25,7 +26,7 @@ protected:
     dmtest::HeadlessEditor ed{{61, 16, 6, 10, 72}};
 
     void SetUp() override {
-        fs::create_symlink(DALMO_SYSTEM_DIR "/CPLUS", ed.sysdir() + "/CPLUS");
+        dmtest::link_module(ed, "CPLUS");
         dm::shm->accuracy = 7;
     }
     // The command on line 2, the lines below it from line 3; Esc with the
@@ -48,12 +49,7 @@ protected:
         }
         return v;
     }
-    std::string notice() const { return dm::screen.notice_text ? dm::screen.notice_text : ""; }
     std::string message_row() const { return ed.row(dm::shm->er3 + 2); }
-    std::string field_bytes() const {
-        return std::string(reinterpret_cast<const char*>(dm::field),
-                           static_cast<std::size_t>(dm::shm->ed1) * (dm::shm->ed2 + dm::shm->ed3));
-    }
 };
 
 const std::vector<std::string> kColumn = {"    12.5", "       3", "  100.25"};

@@ -7,7 +7,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,9 +15,11 @@
 #include "editor/base/screen.h"
 #include "editor/base/state.h"
 #include "support/headless_editor.h"
+#include "support/module_fixture.h"
 #include "support/module_io.h"
 
-namespace fs = std::filesystem;
+using dmtest::field_bytes;
+using dmtest::notice;
 
 namespace {
 
@@ -28,8 +29,7 @@ protected:
     dmtest::HeadlessEditor ed;
 
     void SetUp() override {
-        fs::create_directory(ed.sysdir() + "/TAB");
-        fs::create_symlink(DALMO_SYSTEM_DIR "/TAB/TAB", ed.sysdir() + "/TAB/TAB");
+        dmtest::link_module(ed, "TAB/TAB");
         dm::shm->specmax = 100;
         dm::shm->speclist = 2000;
         dm::shm->results = 70;
@@ -62,12 +62,7 @@ protected:
             ed.set_line(static_cast<std::uint16_t>(first + i), "*" + std::to_string(i % 10) + " " + v + " end");
         }
     }
-    std::string field_bytes() const {
-        return std::string(reinterpret_cast<const char*>(dm::field),
-                           static_cast<std::size_t>(dm::shm->ed1) * (dm::shm->ed2 + dm::shm->ed3));
-    }
     std::string message_row() const { return ed.row(dm::shm->er3 + 2); }
-    std::string notice() const { return dm::screen.notice_text ? dm::screen.notice_text : ""; }
 };
 
 // Counts, the order (more often first, equal counts by value: numbers by

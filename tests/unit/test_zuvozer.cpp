@@ -4,16 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 #include "editor/activate/module_start.h"
 #include "editor/base/state.h"
 #include "editor/demac/tutstack.h"
 #include "support/headless_editor.h"
+#include "support/module_fixture.h"
 #include "support/module_io.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -22,7 +20,7 @@ protected:
     dmtest::HeadlessEditor ed;
 
     void SetUp() override {
-        fs::create_symlink(std::string(DALMO_SYSTEM_DIR "/ZUVOZER"), ed.sysdir() + "/ZUVOZER");
+        dmtest::link_module(ed, "ZUVOZER");
         dm::shm->accuracy = 7;
     }
     // Starts ZUVOZER with the request; returns the info string afterwards.
