@@ -232,10 +232,7 @@ protected:
         dm::shm->cur_row = n;
         return with_keys(keys, [] { return dm::activate(); });
     }
-    std::string text_of(std::uint16_t n) const {
-        std::string s = ed.line(n);
-        return s.substr(0, s.find_last_not_of(' ') + 1);
-    }
+    std::string text_of(std::uint16_t n) const { return dmtest::trimmed(ed.line(n)); }
     int screen_row_showing(const std::string& text) const {
         for (int r = 1; r <= 25; ++r)
             if (ed.row(r).find(text) != std::string::npos) return r;

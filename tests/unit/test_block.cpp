@@ -18,6 +18,7 @@
 #include "editor/edit/edit_state.h"
 #include "editor/edit/shadow_pool.h"
 #include "support/headless_editor.h"
+#include "support/module_fixture.h"
 #include "support/module_io.h"
 
 namespace fs = std::filesystem;
@@ -80,16 +81,9 @@ protected:
         ASSERT_EQ(dm::edit.block_state, 3);
     }
 
-    std::string text(std::uint16_t n) const {
-        std::string s = ed.line(n);
-        return s.substr(0, s.find_last_not_of(' ') + 1);
-    }
+    std::string text(std::uint16_t n) const { return dmtest::trimmed(ed.line(n)); }
     // The shadow line of line n without its trailing blanks, "" for none.
-    std::string shadow(std::uint16_t n) const {
-        if (!dm::shadow_index[n]) return "";
-        std::string s(reinterpret_cast<const char*>(dm::line_ptr(dm::shadow_index[n])), dm::shm->ed1);
-        return s.substr(0, s.find_last_not_of(' ') + 1);
-    }
+    std::string shadow(std::uint16_t n) const { return dmtest::trimmed(dmtest::shadow(n)); }
     void shade(std::uint16_t n, std::uint16_t from, std::uint16_t to, char sh) {
         ASSERT_EQ(dm::attach_shadow_line(n), 1);
         for (std::uint16_t k = from; k <= to; ++k) dm::line_ptr(dm::shadow_index[n])[k] = sh;
@@ -120,10 +114,7 @@ protected:
     dmtest::HeadlessEditor ed;
 };
 
-std::string notice(const dmtest::HeadlessEditor& ed) {
-    std::string s = ed.row(dm::shm->er3 + 2);
-    return s.substr(0, s.find_last_not_of(' ') + 1);
-}
+std::string notice(const dmtest::HeadlessEditor& ed) { return dmtest::message(ed); }
 
 TEST_F(Block, CornerMarkingPromptsAndPaintsTheSameRectangleEitherWay) {
     struct Case {

@@ -94,10 +94,7 @@ protected:
         std::string s = ed.row(2);
         return s.substr(0, s.find_last_not_of(' ') + 1);
     }
-    std::string text(std::uint16_t n) const {
-        std::string s = ed.line(n);
-        return s.substr(0, s.find_last_not_of(' ') + 1);
-    }
+    std::string text(std::uint16_t n) const { return dmtest::trimmed(ed.line(n)); }
 };
 
 using Words = std::vector<std::string>;

@@ -76,15 +76,8 @@ protected:
         std::string s = ed.row(dm::shm->er3 + 2);
         return s.substr(0, s.find_last_not_of(std::string(" \0", 2)) + 1);
     }
-    std::string text(std::uint16_t n) const {
-        std::string s = ed.line(n);
-        return s.substr(0, s.find_last_not_of(' ') + 1);
-    }
-    std::string shadow(std::uint16_t n) const {
-        if (!dm::shadow_index[n]) return "";
-        std::string s(reinterpret_cast<const char*>(dm::line_ptr(dm::shadow_index[n])), dm::shm->ed1);
-        return s.substr(0, s.find_last_not_of(' ') + 1);
-    }
+    std::string text(std::uint16_t n) const { return dmtest::trimmed(ed.line(n)); }
+    std::string shadow(std::uint16_t n) const { return dmtest::trimmed(dmtest::shadow(n)); }
     void shade(std::uint16_t n, std::uint16_t from, std::uint16_t to, char sh) {
         if (!dm::shadow_index[n]) {
             ASSERT_EQ(dm::attach_shadow_line(n), 1);

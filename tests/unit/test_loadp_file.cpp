@@ -65,14 +65,8 @@ protected:
         return dm::activate();
     }
     // The message a module left on the message line.
-    std::string message() const {
-        std::string s = ed.row(dm::shm->er3 + 2);
-        return s.substr(0, s.find_last_not_of(' ') + 1);
-    }
-    std::string text_of(std::uint16_t n) const {
-        std::string s = ed.line(n);
-        return s.substr(0, s.find_last_not_of(' ') + 1);
-    }
+    std::string message() const { return dmtest::message(ed); }
+    std::string text_of(std::uint16_t n) const { return dmtest::trimmed(ed.line(n)); }
     void fill(std::uint16_t from, std::uint16_t to) {
         for (std::uint16_t j = from; j <= to; ++j) ed.set_line(j, "*old " + std::to_string(j));
     }

@@ -56,10 +56,7 @@ protected:
         return dm::start_module(prefix);
     }
     std::string message_row() const { return ed.row(dm::shm->er3 + 2); }
-    std::string text_of(std::uint16_t n) const {
-        std::string s = ed.line(n);
-        return s.substr(0, s.find_last_not_of(' ') + 1);
-    }
+    std::string text_of(std::uint16_t n) const { return dmtest::trimmed(ed.line(n)); }
     // Gives line j a shadow line whose column k holds c.
     void colour(std::uint16_t j, int k, char c) {
         ASSERT_EQ(dm::attach_shadow_line(j), 1);

@@ -266,14 +266,8 @@ protected:
     void lines(std::uint16_t first, const std::vector<std::string>& texts) {
         for (std::size_t i = 0; i < texts.size(); ++i) ed.set_line(static_cast<std::uint16_t>(first + i), "*" + texts[i]);
     }
-    std::string text(std::uint16_t n) const {
-        std::string s = ed.line(n).substr(1);
-        return s.substr(0, s.find_last_not_of(' ') + 1);
-    }
-    std::string message() const {
-        std::string s = ed.row(dm::shm->er3 + 2);
-        return s.substr(0, s.find_last_not_of(' ') + 1);
-    }
+    std::string text(std::uint16_t n) const { return dmtest::trimmed(ed.line(n).substr(1)); }
+    std::string message() const { return dmtest::message(ed); }
     // The values 1 .. 10 in columns 2-5 of lines 3-12, a blank line, then
     // a line of text.
     void one_to_ten() {

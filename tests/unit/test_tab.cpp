@@ -45,10 +45,7 @@ protected:
         return dm::activate();
     }
     // Lines from..from+k-1 as "text" of their text columns, blanks at the end cut.
-    std::string text(std::uint16_t n) const {
-        std::string s = ed.line(n).substr(1);
-        return s.substr(0, s.find_last_not_of(' ') + 1);
-    }
+    std::string text(std::uint16_t n) const { return dmtest::trimmed(ed.line(n).substr(1)); }
     std::vector<std::string> lines(std::uint16_t from, std::uint16_t to) const {
         std::vector<std::string> v;
         for (std::uint16_t j = from; j <= to; ++j) v.push_back(text(j));

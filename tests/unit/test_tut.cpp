@@ -66,15 +66,9 @@ protected:
         dm::set_module_name("TUT");
         return dm::start_module("C");
     }
-    std::string message() const {
-        std::string s = ed.row(dm::shm->er3 + 2);
-        return s.substr(0, s.find_last_not_of(' ') + 1);
-    }
+    std::string message() const { return dmtest::message(ed); }
     // The report the module left for the notice line.
-    std::string text(std::uint16_t n) const {
-        std::string s = ed.line(n);
-        return s.substr(0, s.find_last_not_of(' ') + 1);
-    }
+    std::string text(std::uint16_t n) const { return dmtest::trimmed(ed.line(n)); }
     // SHOW on line 2 and MAKE on the same line: the bytes of the file made.
     std::string shown_and_made(const std::string& name) {
         EXPECT_EQ(tut(2, "TUT SHOW " + name), 1) << message();

@@ -3,6 +3,7 @@
 // definition of each test program.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -21,6 +22,12 @@ inline void link_module(const HeadlessEditor& ed, const std::string& path) {
     fs::create_directories(link.parent_path());
     fs::create_symlink(fs::path(DALMO_SYSTEM_DIR) / path, link);
 }
+
+// The text without the blanks at its end.
+inline std::string trimmed(const std::string& s) { return s.substr(0, s.find_last_not_of(' ') + 1); }
+
+// The message line as a module left it, blanks at the end cut.
+inline std::string message(const HeadlessEditor& ed) { return trimmed(ed.row(dm::shm->er3 + 2)); }
 
 // The report a module left for the notice line, "" for none.
 inline std::string notice() { return dm::screen.notice_text ? dm::screen.notice_text : ""; }
