@@ -26,6 +26,8 @@
 #include "platform/key_code_table.h"
 #include "platform/keyboard.h"
 #include "support/headless_editor.h"
+#include "support/module_fixture.h"
+#include "support/module_io.h"
 #include "support/pty_pair.h"
 
 namespace fs = std::filesystem;
@@ -196,37 +198,13 @@ TEST(MaskForm, FillingNeverGrowsAField) {
 
 // --- the module program ------------------------------------------------
 
-// Standard input from the pseudo-terminal, output to /dev/null: the module
-// reads the typed bytes and flushes into the cells only.
-class StandardFds {
-public:
-    explicit StandardFds(int input) {
-        const int null = open("/dev/null", O_RDWR);
-        saved_in_ = dup(0);
-        saved_out_ = dup(1);
-        dup2(input >= 0 ? input : null, 0);
-        dup2(null, 1);
-        close(null);
-    }
-    ~StandardFds() {
-        dup2(saved_in_, 0);
-        dup2(saved_out_, 1);
-        close(saved_in_);
-        close(saved_out_);
-    }
-
-private:
-    int saved_in_, saved_out_;
-};
-
 class Act : public testing::Test {
 protected:
     dmtest::HeadlessEditor ed{{41, 40, 6, 20, 72}};
 
     void SetUp() override {
-        fs::create_directory(ed.sysdir() + "/FI");
-        fs::create_symlink(DALMO_SYSTEM_DIR "/FI/ACT", ed.sysdir() + "/FI/ACT");
-        fs::create_symlink(DALMO_SYSTEM_DIR "/!CLEAR", ed.sysdir() + "/!CLEAR");
+        dmtest::link_module(ed, "FI/ACT");
+        dmtest::link_module(ed, "!CLEAR");
         fs::copy_file(DALMO_SYSTEM_DIR "/DALMO.LAB", ed.sysdir() + "/DALMO.LAB");
         ASSERT_EQ(dm::load_key_labels(), 1);
     }
@@ -241,7 +219,7 @@ protected:
         EXPECT_EQ(write(master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
         int result;
         {
-            StandardFds fds(slave);
+            dmtest::ModuleIo io(slave);
             result = f();
         }
         close(slave);
@@ -254,10 +232,7 @@ protected:
         dm::shm->cur_row = n;
         return with_keys(keys, [] { return dm::activate(); });
     }
-    std::string text_of(std::uint16_t n) const {
-        std::string s = ed.line(n);
-        return s.substr(0, s.find_last_not_of(' ') + 1);
-    }
+    std::string text_of(std::uint16_t n) const { return dmtest::trimmed(ed.line(n)); }
     int screen_row_showing(const std::string& text) const {
         for (int r = 1; r <= 25; ++r)
             if (ed.row(r).find(text) != std::string::npos) return r;

@@ -3,10 +3,6 @@
 // write ERR and say why, the line keeps its colours and its room.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <filesystem>
 #include <string>
 
 #include "editor/activate/activation.h"
@@ -15,40 +11,19 @@
 #include "editor/base/state.h"
 #include "editor/edit/shadow_pool.h"
 #include "support/headless_editor.h"
+#include "support/module_fixture.h"
+#include "support/module_io.h"
 
-namespace fs = std::filesystem;
+using dmtest::notice;
 
 namespace {
-
-// The module's standard input and output go nowhere: a complaint's wait
-// ends at once.
-class QuietFds {
-public:
-    QuietFds() {
-        const int null = open("/dev/null", O_RDWR);
-        saved_in_ = dup(0);
-        saved_out_ = dup(1);
-        dup2(null, 0);
-        dup2(null, 1);
-        close(null);
-    }
-    ~QuietFds() {
-        dup2(saved_in_, 0);
-        dup2(saved_out_, 1);
-        close(saved_in_);
-        close(saved_out_);
-    }
-
-private:
-    int saved_in_, saved_out_;
-};
 
 class Ari : public testing::Test {
 protected:
     dmtest::HeadlessEditor ed{{41, 20, 4, 10, 72}};
 
     void SetUp() override {
-        fs::create_symlink(DALMO_SYSTEM_DIR "/CARI", ed.sysdir() + "/CARI");
+        dmtest::link_module(ed, "CARI");
         dm::shm->accuracy = 7;
     }
     // Writes the line as line 3 and presses Esc with the cursor just right
@@ -59,14 +34,13 @@ protected:
         for (int k = 0; k < nth; ++k) at = text.find('=', k ? at + 1 : 0);
         ed.place(1, 3, 1, static_cast<std::uint16_t>(at + 2));
         dm::screen.notice_text = nullptr;
-        QuietFds quiet;
+        dmtest::ModuleIo io;
         return dm::activate();
     }
     std::string text() const {
         const std::string s = ed.line(3).substr(1);
         return s.substr(0, s.find_last_not_of(' ') + 1);
     }
-    std::string notice() const { return dm::screen.notice_text ? dm::screen.notice_text : ""; }
 };
 
 TEST_F(Ari, WritesTheResultAfterTheEquals) {
@@ -150,7 +124,7 @@ TEST_F(Ari, TheRestOfTheLineMovesWithItsShadowsOrNothingChanges) {
     dm::line_ptr(dm::shadow_index[3])[6] = '5';  // the 't' of "tail"
     ed.place(1, 3, 1, 5);
     {
-        QuietFds quiet;
+        dmtest::ModuleIo io;
         EXPECT_EQ(dm::activate(), 2);
     }
     EXPECT_EQ(text(), "1/3=0.3333333 tail");
@@ -173,7 +147,7 @@ TEST_F(Ari, AfterTheMarkTheCommandPartCounts) {
     ed.set_line(3, "*" + line);
     ed.place(1, 3, 1, 5);  // 6 + 5 - 1 = 10
     {
-        QuietFds quiet;
+        dmtest::ModuleIo io;
         EXPECT_EQ(dm::activate(), 2);
     }
     EXPECT_EQ(text(), "12+1 \xFE" "2*3=6");

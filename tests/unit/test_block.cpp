@@ -6,14 +6,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <termios.h>
-#include <unistd.h>
 
-#include "support/pty_pair.h"
 #include "editor/base/edit_field.h"
 #include "editor/base/key_codes.h"
 #include "editor/base/screen.h"
@@ -21,46 +18,14 @@
 #include "editor/edit/edit_state.h"
 #include "editor/edit/shadow_pool.h"
 #include "support/headless_editor.h"
+#include "support/module_fixture.h"
+#include "support/module_io.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr std::uint8_t kAltF4 = 107, kAltF2 = 105, kCtrlEnd = 117, kDel = 83;
-
-// While a module runs, its keys come from /dev/null (every wait ends at
-// once, as Esc) or from a pseudo-terminal with the keys already typed, and
-// its output goes nowhere: no test may wait on or draw to a real terminal.
-class ModuleIo {
-public:
-    explicit ModuleIo(const std::string& typed = "") {
-        std::fflush(stdout);
-        saved_in_ = dup(0);
-        saved_out_ = dup(1);
-        const int null = open("/dev/null", O_RDWR);
-        if (typed.empty()) {
-            dup2(null, 0);
-        } else {
-            int slave = -1;
-            if (!dmtest::open_pty(master_, slave, true)) ADD_FAILURE() << "no pseudo-terminal";
-            dup2(slave, 0);
-            close(slave);
-            if (write(master_, typed.data(), typed.size()) < 0) ADD_FAILURE() << "pty write";
-        }
-        dup2(null, 1);
-        close(null);
-    }
-    ~ModuleIo() {
-        dup2(saved_in_, 0);
-        dup2(saved_out_, 1);
-        close(saved_in_);
-        close(saved_out_);
-        if (master_ >= 0) close(master_);
-    }
-
-private:
-    int saved_in_ = -1, saved_out_ = -1, master_ = -1;
-};
 
 class Block : public testing::Test {
 protected:
@@ -101,7 +66,7 @@ protected:
     void press(std::uint8_t scan, bool answer = false) {
         ed.ext(scan);
         if (answer) ed.key(' ');
-        ModuleIo io;
+        dmtest::ModuleIo io;
         ed.run_keys();
     }
     void press_at(std::uint16_t line, std::uint16_t col, std::uint8_t scan) {
@@ -116,16 +81,9 @@ protected:
         ASSERT_EQ(dm::edit.block_state, 3);
     }
 
-    std::string text(std::uint16_t n) const {
-        std::string s = ed.line(n);
-        return s.substr(0, s.find_last_not_of(' ') + 1);
-    }
+    std::string text(std::uint16_t n) const { return dmtest::trimmed(ed.line(n)); }
     // The shadow line of line n without its trailing blanks, "" for none.
-    std::string shadow(std::uint16_t n) const {
-        if (!dm::shadow_index[n]) return "";
-        std::string s(reinterpret_cast<const char*>(dm::line_ptr(dm::shadow_index[n])), dm::shm->ed1);
-        return s.substr(0, s.find_last_not_of(' ') + 1);
-    }
+    std::string shadow(std::uint16_t n) const { return dmtest::trimmed(dmtest::shadow(n)); }
     void shade(std::uint16_t n, std::uint16_t from, std::uint16_t to, char sh) {
         ASSERT_EQ(dm::attach_shadow_line(n), 1);
         for (std::uint16_t k = from; k <= to; ++k) dm::line_ptr(dm::shadow_index[n])[k] = sh;
@@ -156,10 +114,7 @@ protected:
     dmtest::HeadlessEditor ed;
 };
 
-std::string notice(const dmtest::HeadlessEditor& ed) {
-    std::string s = ed.row(dm::shm->er3 + 2);
-    return s.substr(0, s.find_last_not_of(' ') + 1);
-}
+std::string notice(const dmtest::HeadlessEditor& ed) { return dmtest::message(ed); }
 
 TEST_F(Block, CornerMarkingPromptsAndPaintsTheSameRectangleEitherWay) {
     struct Case {
@@ -544,7 +499,7 @@ TEST_F(Block, TheModuleAsksForTheTarget) {
     ed.set_line(2, "*abc");
     mark(kAltF4, 2, 1, 2, 3);
     {
-        ModuleIo io("12,5\r");
+        dmtest::ModuleIo io("12,5\r");
         dm::block_operation(-1, -1);
     }
     EXPECT_EQ(text(12), "*    abc");
@@ -554,13 +509,13 @@ TEST_F(Block, TheModuleAsksForTheTarget) {
     mark(kAltF2, 3, 5, 3, 7);
     const std::string before = field_and_index();
     {
-        ModuleIo io("7\x1b");  // Esc: no target after all
+        dmtest::ModuleIo io("7\x1b");  // Esc: no target after all
         dm::block_operation(-1, -1);
     }
     EXPECT_EQ(field_and_index(), before);
     mark(kAltF2, 3, 5, 3, 8);
     {
-        ModuleIo io("3 1\r");
+        dmtest::ModuleIo io("3 1\r");
         dm::block_operation(-1, -1);
     }
     EXPECT_EQ(text(3), "*two one");
@@ -586,7 +541,7 @@ TEST_F(Block, ATargetLineWithoutAColumnMeansColumnOne) {
         ed.set_line(2, "*abc");
         mark(c.key, 2, 1, 2, 3);
         {
-            ModuleIo io(c.answer);
+            dmtest::ModuleIo io(c.answer);
             dm::block_operation(-1, -1);
         }
         EXPECT_EQ(text(c.line), c.want);

@@ -3,9 +3,6 @@
 // their lines of help, narrowing by typing, and Enter writing the word.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -19,7 +16,8 @@
 #include "editor/edit/shadow_pool.h"
 #include "platform/dosfs.h"
 #include "support/headless_editor.h"
-#include "support/pty_pair.h"
+#include "support/module_fixture.h"
+#include "support/module_io.h"
 
 namespace fs = std::filesystem;
 
@@ -31,7 +29,7 @@ protected:
     dmtest::HeadlessEditor ed{{41, 60, 6, 45, 72}};
 
     void SetUp() override {
-        fs::create_symlink(DALMO_SYSTEM_DIR "/CT", ed.sysdir() + "/CT");
+        dmtest::link_module(ed, "CT");
         fs::create_directory(ed.sysdir() + "/D");
         dm::copy_text(dm::shm->edisk, (dos(ed.sysdir()) + "\\D\\").c_str());
         // Some programs of the mapping rules, not others; one reached by no
@@ -66,19 +64,9 @@ protected:
         dm::shm->cur_row = line;
         dm::shm->cur_col = 3;
         dm::shm->module_info[0] = 0;
-        int master = -1, slave = -1;
-        EXPECT_TRUE(dmtest::open_pty(master, slave, true));
-        EXPECT_EQ(write(master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
-        std::fflush(stdout);
-        const int in = dup(0), out = dup(1), null = open("/dev/null", O_RDWR);
-        dup2(slave, 0);
-        dup2(null, 1);
+        dmtest::ModuleIo io(keys);
         dm::set_module_name("T");
-        const int r = dm::start_module("C");
-        dup2(in, 0);
-        dup2(out, 1);
-        for (int fd : {in, out, null, slave, master}) close(fd);
-        return r;
+        return dm::start_module("C");
     }
 
     // The words and help lines of the list as the module left it on the
@@ -106,10 +94,7 @@ protected:
         std::string s = ed.row(2);
         return s.substr(0, s.find_last_not_of(' ') + 1);
     }
-    std::string text(std::uint16_t n) const {
-        std::string s = ed.line(n);
-        return s.substr(0, s.find_last_not_of(' ') + 1);
-    }
+    std::string text(std::uint16_t n) const { return dmtest::trimmed(ed.line(n)); }
 };
 
 using Words = std::vector<std::string>;

@@ -3,9 +3,6 @@
 // autosave that REPLACE writes first and the LOAD that brings it back.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <string>
 
@@ -14,45 +11,14 @@
 #include "editor/base/screen.h"
 #include "editor/edit/shadow_pool.h"
 #include "support/headless_editor.h"
-#include "support/pty_pair.h"
+#include "support/module_fixture.h"
+#include "support/module_io.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr std::uint8_t kAltF5 = 108;
-
-// The module's keys come from a pseudo-terminal with the answer already
-// typed (or from /dev/null), its output goes nowhere.
-class ModuleIo {
-public:
-    explicit ModuleIo(const std::string& typed) {
-        saved_in_ = dup(0);
-        saved_out_ = dup(1);
-        const int null = open("/dev/null", O_RDWR);
-        if (typed.empty()) {
-            dup2(null, 0);
-        } else {
-            int slave = -1;
-            if (!dmtest::open_pty(master_, slave, true)) ADD_FAILURE() << "no pseudo-terminal";
-            dup2(slave, 0);
-            close(slave);
-            if (write(master_, typed.data(), typed.size()) < 0) ADD_FAILURE() << "pty write";
-        }
-        dup2(null, 1);
-        close(null);
-    }
-    ~ModuleIo() {
-        dup2(saved_in_, 0);
-        dup2(saved_out_, 1);
-        close(saved_in_);
-        close(saved_out_);
-        if (master_ >= 0) close(master_);
-    }
-
-private:
-    int saved_in_ = -1, saved_out_ = -1, master_ = -1;
-};
 
 struct Window {
     std::uint16_t first_line, cur_row, first_col, cur_col;
@@ -74,7 +40,7 @@ protected:
     dmtest::HeadlessEditor ed{{121, 100, 6, 10, 40}};
 
     void SetUp() override {
-        fs::create_symlink(DALMO_SYSTEM_DIR "/CFIND", ed.sysdir() + "/CFIND");
+        dmtest::link_module(ed, "CFIND");
     }
     // The cursor on a field line and column, the window as given.
     void cursor(std::uint16_t first_line, std::uint16_t line, std::uint16_t first_col, std::uint16_t col) {
@@ -86,7 +52,7 @@ protected:
     // Alt-F5 with the keys the question gets.
     void alt_f5(const std::string& typed) {
         ed.ext(kAltF5);
-        ModuleIo io(typed);
+        dmtest::ModuleIo io(typed);
         ed.run_keys();
     }
     // Esc on edit line n holding the command; the window stays on line 1.
@@ -94,7 +60,7 @@ protected:
         ed.set_line(n, "*" + command);
         ed.place(1, n, 1, 1);
         ed.key(27);
-        ModuleIo io("");
+        dmtest::ModuleIo io("");
         ed.run_keys();
     }
     // The same with the editor drawing nothing afterwards, so the module's
@@ -110,15 +76,8 @@ protected:
         std::string s = ed.row(dm::shm->er3 + 2);
         return s.substr(0, s.find_last_not_of(std::string(" \0", 2)) + 1);
     }
-    std::string text(std::uint16_t n) const {
-        std::string s = ed.line(n);
-        return s.substr(0, s.find_last_not_of(' ') + 1);
-    }
-    std::string shadow(std::uint16_t n) const {
-        if (!dm::shadow_index[n]) return "";
-        std::string s(reinterpret_cast<const char*>(dm::line_ptr(dm::shadow_index[n])), dm::shm->ed1);
-        return s.substr(0, s.find_last_not_of(' ') + 1);
-    }
+    std::string text(std::uint16_t n) const { return dmtest::trimmed(ed.line(n)); }
+    std::string shadow(std::uint16_t n) const { return dmtest::trimmed(dmtest::shadow(n)); }
     void shade(std::uint16_t n, std::uint16_t from, std::uint16_t to, char sh) {
         if (!dm::shadow_index[n]) {
             ASSERT_EQ(dm::attach_shadow_line(n), 1);

@@ -3,10 +3,8 @@
 // headless editor.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <csignal>
 #include <ctime>
@@ -22,33 +20,14 @@
 #include "editor/base/state.h"
 #include "editor/edit/shadow_pool.h"
 #include "support/headless_editor.h"
+#include "support/module_fixture.h"
+#include "support/module_io.h"
 
 namespace fs = std::filesystem;
+using dmtest::field_bytes;
+using dmtest::notice;
 
 namespace {
-
-// The modules read no key here: standard input and output are /dev/null,
-// so a message that waits for a key does not wait.
-class StandardFds {
-public:
-    StandardFds() {
-        const int null = open("/dev/null", O_RDWR);
-        saved_in_ = dup(0);
-        saved_out_ = dup(1);
-        dup2(null, 0);
-        dup2(null, 1);
-        close(null);
-    }
-    ~StandardFds() {
-        dup2(saved_in_, 0);
-        dup2(saved_out_, 1);
-        close(saved_in_);
-        close(saved_out_);
-    }
-
-private:
-    int saved_in_, saved_out_;
-};
 
 std::string slurp(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -65,9 +44,7 @@ protected:
     dmtest::HeadlessEditor ed{{41, 30, 6, 10, 72}};
 
     void SetUp() override {
-        fs::create_directory(ed.sysdir() + "/FI");
-        for (const char* p : {"CLOADP", "FI/F", "!CLEAR"})
-            fs::create_symlink(std::string(DALMO_SYSTEM_DIR "/") + p, ed.sysdir() + "/" + p);
+        for (const char* p : {"CLOADP", "FI/F", "!CLEAR"}) dmtest::link_module(ed, p);
     }
 
     std::string host(const std::string& name) const { return ed.sysdir() + "/" + name; }
@@ -84,23 +61,12 @@ protected:
         dm::shm->cur_row = static_cast<std::uint16_t>(n - dm::shm->first_line + 1);
         dm::shm->cur_col = 1;
         dm::screen.notice_text = nullptr;
-        StandardFds fds;
+        dmtest::ModuleIo io;
         return dm::activate();
     }
-    std::string notice() const { return dm::screen.notice_text ? dm::screen.notice_text : ""; }
     // The message a module left on the message line.
-    std::string message() const {
-        std::string s = ed.row(dm::shm->er3 + 2);
-        return s.substr(0, s.find_last_not_of(' ') + 1);
-    }
-    std::string text_of(std::uint16_t n) const {
-        std::string s = ed.line(n);
-        return s.substr(0, s.find_last_not_of(' ') + 1);
-    }
-    std::string field_bytes() const {
-        return std::string(reinterpret_cast<const char*>(dm::field),
-                           static_cast<std::size_t>(dm::shm->ed1) * (dm::shm->ed2 + dm::shm->ed3));
-    }
+    std::string message() const { return dmtest::message(ed); }
+    std::string text_of(std::uint16_t n) const { return dmtest::trimmed(ed.line(n)); }
     void fill(std::uint16_t from, std::uint16_t to) {
         for (std::uint16_t j = from; j <= to; ++j) ed.set_line(j, "*old " + std::to_string(j));
     }

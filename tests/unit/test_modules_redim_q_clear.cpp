@@ -27,35 +27,13 @@
 #include "editor/edit/shadow_pool.h"
 #include "platform/dosfs.h"
 #include "support/headless_editor.h"
+#include "support/module_fixture.h"
+#include "support/module_io.h"
 
 namespace fs = std::filesystem;
+using dmtest::field_bytes;
 
 namespace {
-
-// A module that shows something reads a key. With standard input not a
-// terminal it opens the keyboard headless, and no key reads as Esc; with
-// standard output not a terminal it flushes into the cells only. So a test
-// run from a terminal never hands that terminal to the module.
-class StandardFds {
-public:
-    explicit StandardFds(int input = -1) {
-        const int null = open("/dev/null", O_RDWR);
-        saved_in_ = dup(0);
-        saved_out_ = dup(1);
-        dup2(input >= 0 ? input : null, 0);
-        dup2(null, 1);
-        close(null);
-    }
-    ~StandardFds() {
-        dup2(saved_in_, 0);
-        dup2(saved_out_, 1);
-        close(saved_in_);
-        close(saved_out_);
-    }
-
-private:
-    int saved_in_, saved_out_;
-};
 
 class Modules : public testing::Test {
 protected:
@@ -63,7 +41,7 @@ protected:
 
     void SetUp() override {
         for (const char* p : {"!REDIM", "!CLEAR", "CQ"})
-            fs::create_symlink(std::string(DALMO_SYSTEM_DIR "/") + p, ed.sysdir() + "/" + p);
+            dmtest::link_module(ed, p);
     }
     // Writes the command on edit line n, makes it the current line and
     // starts the module with the module info string.
@@ -74,18 +52,11 @@ protected:
         dm::shm->cur_row = n;
         dm::copy_text(dm::shm->module_info, info.c_str());
         dm::set_module_name(module);
-        StandardFds fds(input);
+        dmtest::ModuleIo io(input);
         return dm::start_module(prefix);
     }
     std::string message_row() const { return ed.row(dm::shm->er3 + 2); }
-    std::string field_bytes() const {
-        return std::string(reinterpret_cast<const char*>(dm::field),
-                           static_cast<std::size_t>(dm::shm->ed1) * (dm::shm->ed2 + dm::shm->ed3));
-    }
-    std::string text_of(std::uint16_t n) const {
-        std::string s = ed.line(n);
-        return s.substr(0, s.find_last_not_of(' ') + 1);
-    }
+    std::string text_of(std::uint16_t n) const { return dmtest::trimmed(ed.line(n)); }
     // Gives line j a shadow line whose column k holds c.
     void colour(std::uint16_t j, int k, char c) {
         ASSERT_EQ(dm::attach_shadow_line(j), 1);
@@ -199,7 +170,7 @@ TEST_F(Redim, ThroughTheCommandOfTheEditor) {
     dm::shm->first_line = 1;
     dm::shm->cur_row = 2;
     {
-        StandardFds fds;
+        dmtest::ModuleIo io;
         EXPECT_EQ(dm::activate(), -1);
     }
     EXPECT_EQ(ed.line(1).substr(0, 11), "Xfirst line");  // its first byte is back
@@ -207,7 +178,7 @@ TEST_F(Redim, ThroughTheCommandOfTheEditor) {
 
     ed.set_line(2, "*REDIM 50 60 3");
     {
-        StandardFds fds;
+        dmtest::ModuleIo io;
         EXPECT_EQ(dm::activate(), 1);
     }
     EXPECT_EQ(dm::shm->ed1, 61);
@@ -502,7 +473,7 @@ TEST_F(Help, ThroughActivationAndTheHelpKey) {
     dm::shm->first_line = 1;
     dm::shm->cur_row = 2;
     {
-        StandardFds fds;
+        dmtest::ModuleIo io;
         EXPECT_EQ(dm::activate(), 1);
     }
     EXPECT_EQ(title().substr(0, 12), " Help: COPY ");
@@ -510,12 +481,12 @@ TEST_F(Help, ThroughActivationAndTheHelpKey) {
     ed.set_line(2, "*CLEAR 4 6");
     ed.set_line(5, "*text");
     {
-        StandardFds fds;
+        dmtest::ModuleIo io;
         EXPECT_EQ(dm::activate(), 1);
     }
     EXPECT_EQ(text_of(5), "*");
     {
-        StandardFds fds;
+        dmtest::ModuleIo io;
         EXPECT_EQ(dm::help_module_start("HELP"), 1);  // F1: help on the command just activated
     }
     EXPECT_EQ(title().substr(0, 13), " Help: CLEAR ");

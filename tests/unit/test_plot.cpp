@@ -4,9 +4,6 @@
 // GHISTO, HISTOG: SVG files) run for real on the headless editor.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -25,8 +22,12 @@
 #include "modules/plot/plot_scale.h"
 #include "platform/dosfs.h"
 #include "support/headless_editor.h"
+#include "support/module_fixture.h"
+#include "support/module_io.h"
 
 namespace fs = std::filesystem;
+using dmtest::field_bytes;
+using dmtest::notice;
 
 namespace {
 
@@ -237,39 +238,13 @@ std::string times(const std::string& s, int n) {
     return out;
 }
 
-// A module reads its key from /dev/null (no wait) and draws to nowhere.
-class StandardFds {
-public:
-    StandardFds() {
-        const int null = open("/dev/null", O_RDWR);
-        saved_in_ = dup(0);
-        saved_out_ = dup(1);
-        dup2(null, 0);
-        dup2(null, 1);
-        close(null);
-    }
-    ~StandardFds() {
-        dup2(saved_in_, 0);
-        dup2(saved_out_, 1);
-        close(saved_in_);
-        close(saved_out_);
-    }
-
-private:
-    int saved_in_, saved_out_;
-};
-
 class PlotModules : public testing::Test {
 protected:
     dmtest::HeadlessEditor ed{{101, 60, 10, 23, 72}};
     std::string results;
 
     void SetUp() override {
-        for (const auto& [dir, file] : {std::pair{"P", "P"}, std::pair{"G", "GP"}}) {
-            fs::create_directory(ed.sysdir() + "/" + dir);
-            fs::create_symlink(std::string(DALMO_SYSTEM_DIR "/") + dir + "/" + file,
-                               ed.sysdir() + "/" + dir + "/" + file);
-        }
+        for (const char* p : {"P/P", "G/GP"}) dmtest::link_module(ed, p);
         results = ed.sysdir() + "/RESULTS";
         fs::create_directory(results);
         set_eout(std::string(dm::shm->esysd) + "RESULTS");
@@ -284,26 +259,15 @@ protected:
         dm::shm->first_col = 1;
         dm::shm->cur_col = 1;
         dm::screen.notice_text = nullptr;
-        StandardFds fds;
+        dmtest::ModuleIo io;
         return dm::activate();
     }
     // Lines from `first` on, one a text ("*" in front).
     void lines(std::uint16_t first, const std::vector<std::string>& texts) {
         for (std::size_t i = 0; i < texts.size(); ++i) ed.set_line(static_cast<std::uint16_t>(first + i), "*" + texts[i]);
     }
-    std::string text(std::uint16_t n) const {
-        std::string s = ed.line(n).substr(1);
-        return s.substr(0, s.find_last_not_of(' ') + 1);
-    }
-    std::string message() const {
-        std::string s = ed.row(dm::shm->er3 + 2);
-        return s.substr(0, s.find_last_not_of(' ') + 1);
-    }
-    std::string notice() const { return dm::screen.notice_text ? dm::screen.notice_text : ""; }
-    std::string field_bytes() const {
-        return std::string(reinterpret_cast<const char*>(dm::field),
-                           static_cast<std::size_t>(dm::shm->ed1) * (dm::shm->ed2 + dm::shm->ed3));
-    }
+    std::string text(std::uint16_t n) const { return dmtest::trimmed(ed.line(n).substr(1)); }
+    std::string message() const { return dmtest::message(ed); }
     // The values 1 .. 10 in columns 2-5 of lines 3-12, a blank line, then
     // a line of text.
     void one_to_ten() {

@@ -3,10 +3,6 @@
 // them, and the refusals that leave the field as it was.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -16,31 +12,13 @@
 #include "editor/base/state.h"
 #include "editor/edit/shadow_pool.h"
 #include "support/headless_editor.h"
+#include "support/module_fixture.h"
+#include "support/module_io.h"
 
-namespace fs = std::filesystem;
+using dmtest::field_bytes;
+using dmtest::notice;
 
 namespace {
-
-class QuietFds {
-public:
-    QuietFds() {
-        const int null = open("/dev/null", O_RDWR);
-        saved_in_ = dup(0);
-        saved_out_ = dup(1);
-        dup2(null, 0);
-        dup2(null, 1);
-        close(null);
-    }
-    ~QuietFds() {
-        dup2(saved_in_, 0);
-        dup2(saved_out_, 1);
-        close(saved_in_);
-        close(saved_out_);
-    }
-
-private:
-    int saved_in_, saved_out_;
-};
 
 class Plus : public testing::Test {
 protected:
@@ -48,7 +26,7 @@ protected:
     dmtest::HeadlessEditor ed{{61, 16, 6, 10, 72}};
 
     void SetUp() override {
-        fs::create_symlink(DALMO_SYSTEM_DIR "/CPLUS", ed.sysdir() + "/CPLUS");
+        dmtest::link_module(ed, "CPLUS");
         dm::shm->accuracy = 7;
     }
     // The command on line 2, the lines below it from line 3; Esc with the
@@ -59,7 +37,7 @@ protected:
         for (std::size_t i = 0; i < below.size(); ++i) ed.set_line(static_cast<std::uint16_t>(3 + i), "*" + below[i]);
         ed.place(1, 2, 1, col);
         dm::screen.notice_text = nullptr;
-        QuietFds quiet;
+        dmtest::ModuleIo io;
         return dm::activate();
     }
     // Lines from..to, text columns without trailing blanks.
@@ -71,12 +49,7 @@ protected:
         }
         return v;
     }
-    std::string notice() const { return dm::screen.notice_text ? dm::screen.notice_text : ""; }
     std::string message_row() const { return ed.row(dm::shm->er3 + 2); }
-    std::string field_bytes() const {
-        return std::string(reinterpret_cast<const char*>(dm::field),
-                           static_cast<std::size_t>(dm::shm->ed1) * (dm::shm->ed2 + dm::shm->ed3));
-    }
 };
 
 const std::vector<std::string> kColumn = {"    12.5", "       3", "  100.25"};

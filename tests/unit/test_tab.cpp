@@ -5,12 +5,8 @@
 // ranges that leave the field as it was.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,33 +15,13 @@
 #include "editor/base/screen.h"
 #include "editor/base/state.h"
 #include "support/headless_editor.h"
+#include "support/module_fixture.h"
+#include "support/module_io.h"
 
-namespace fs = std::filesystem;
+using dmtest::field_bytes;
+using dmtest::notice;
 
 namespace {
-
-// The module's keys come from /dev/null and its output goes there: a
-// complaint's wait ends at once.
-class StandardFds {
-public:
-    StandardFds() {
-        const int null = open("/dev/null", O_RDWR);
-        saved_in_ = dup(0);
-        saved_out_ = dup(1);
-        dup2(null, 0);
-        dup2(null, 1);
-        close(null);
-    }
-    ~StandardFds() {
-        dup2(saved_in_, 0);
-        dup2(saved_out_, 1);
-        close(saved_in_);
-        close(saved_out_);
-    }
-
-private:
-    int saved_in_, saved_out_;
-};
 
 class Tab : public testing::Test {
 protected:
@@ -53,8 +29,7 @@ protected:
     dmtest::HeadlessEditor ed;
 
     void SetUp() override {
-        fs::create_directory(ed.sysdir() + "/TAB");
-        fs::create_symlink(DALMO_SYSTEM_DIR "/TAB/TAB", ed.sysdir() + "/TAB/TAB");
+        dmtest::link_module(ed, "TAB/TAB");
         dm::shm->specmax = 100;
         dm::shm->speclist = 2000;
         dm::shm->results = 70;
@@ -66,14 +41,11 @@ protected:
         dm::shm->first_line = n > er3 ? static_cast<std::uint16_t>(n - er3 + 1) : 1;
         dm::shm->cur_row = static_cast<std::uint16_t>(n - dm::shm->first_line + 1);
         dm::shm->module_info[0] = 0;
-        StandardFds fds;
+        dmtest::ModuleIo io;
         return dm::activate();
     }
     // Lines from..from+k-1 as "text" of their text columns, blanks at the end cut.
-    std::string text(std::uint16_t n) const {
-        std::string s = ed.line(n).substr(1);
-        return s.substr(0, s.find_last_not_of(' ') + 1);
-    }
+    std::string text(std::uint16_t n) const { return dmtest::trimmed(ed.line(n).substr(1)); }
     std::vector<std::string> lines(std::uint16_t from, std::uint16_t to) const {
         std::vector<std::string> v;
         for (std::uint16_t j = from; j <= to; ++j) v.push_back(text(j));
@@ -87,12 +59,7 @@ protected:
             ed.set_line(static_cast<std::uint16_t>(first + i), "*" + std::to_string(i % 10) + " " + v + " end");
         }
     }
-    std::string field_bytes() const {
-        return std::string(reinterpret_cast<const char*>(dm::field),
-                           static_cast<std::size_t>(dm::shm->ed1) * (dm::shm->ed2 + dm::shm->ed3));
-    }
     std::string message_row() const { return ed.row(dm::shm->er3 + 2); }
-    std::string notice() const { return dm::screen.notice_text ? dm::screen.notice_text : ""; }
 };
 
 // Counts, the order (more often first, equal counts by value: numbers by

@@ -4,9 +4,6 @@
 // again is the same file. Bad input is refused and changes nothing.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -26,8 +23,12 @@
 #include "modules/sdk/demac_text.h"
 #include "platform/dosfs.h"
 #include "support/headless_editor.h"
+#include "support/module_fixture.h"
+#include "support/module_io.h"
 
 namespace fs = std::filesystem;
+using dmtest::field_bytes;
+using dmtest::notice;
 
 namespace {
 
@@ -42,7 +43,7 @@ protected:
     dmtest::HeadlessEditor ed;
 
     void SetUp() override {
-        fs::create_symlink(DALMO_SYSTEM_DIR "/CTUT", ed.sysdir() + "/CTUT");
+        dmtest::link_module(ed, "CTUT");
         fs::create_directory(ed.sysdir() + "/TUT");
         for (const auto& e : fs::directory_iterator(DALMO_SYSTEM_DIR "/TUT"))
             fs::copy_file(e.path(), ed.sysdir() + "/TUT/" + e.path().filename().string());
@@ -61,31 +62,13 @@ protected:
         dm::shm->cur_col = 1;
         dm::shm->module_info[0] = 0;
         dm::screen.notice_text = nullptr;
-        std::fflush(stdout);
-        const int in = dup(0), out = dup(1), null = open("/dev/null", O_RDWR);
-        dup2(null, 0);
-        dup2(null, 1);
+        dmtest::ModuleIo io;
         dm::set_module_name("TUT");
-        const int r = dm::start_module("C");
-        dup2(in, 0);
-        dup2(out, 1);
-        for (int fd : {in, out, null}) close(fd);
-        return r;
+        return dm::start_module("C");
     }
-    std::string message() const {
-        std::string s = ed.row(dm::shm->er3 + 2);
-        return s.substr(0, s.find_last_not_of(' ') + 1);
-    }
+    std::string message() const { return dmtest::message(ed); }
     // The report the module left for the notice line.
-    std::string notice() const { return dm::screen.notice_text ? dm::screen.notice_text : ""; }
-    std::string text(std::uint16_t n) const {
-        std::string s = ed.line(n);
-        return s.substr(0, s.find_last_not_of(' ') + 1);
-    }
-    std::string field() const {
-        return std::string(reinterpret_cast<const char*>(dm::field),
-                           static_cast<std::size_t>(dm::shm->ed1) * (dm::shm->ed2 + dm::shm->ed3));
-    }
+    std::string text(std::uint16_t n) const { return dmtest::trimmed(ed.line(n)); }
     // SHOW on line 2 and MAKE on the same line: the bytes of the file made.
     std::string shown_and_made(const std::string& name) {
         EXPECT_EQ(tut(2, "TUT SHOW " + name), 1) << message();
@@ -185,13 +168,13 @@ TEST_F(Tut, MakeNamesTheLineAndColumnOfTheFirstErrorAndWritesNothing) {
         for (const char* l : c.lines) ed.set_line(j++, std::string("*") + l);
         ed.set_line(j, "*");
         ed.set_line(2, "*TUT MAKE OLD");
-        const std::string before = field();
+        const std::string before = field_bytes();
         EXPECT_EQ(tut(2, "TUT MAKE OLD"), -1);
         // (A message line holds 80 characters.)
         std::string shown = (std::string(c.message) + "  Press any key!").substr(0, 80);
         EXPECT_EQ(message(), shown.erase(shown.find_last_not_of(' ') + 1));
         EXPECT_EQ(read_file(file("OLD.TUT")), "the old file");
-        EXPECT_EQ(field(), before);
+        EXPECT_EQ(field_bytes(), before);
         EXPECT_EQ(dm::shm->first_line + dm::shm->cur_row - 1, c.line);
         EXPECT_EQ(dm::shm->cur_col, c.col);
         for (std::uint16_t k = 3; k <= j; ++k) ed.set_line(k, "*");
@@ -214,11 +197,11 @@ TEST_F(Tut, RefusalsChangeNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
-        const std::string before = field();
+        const std::string before = field_bytes();
         EXPECT_EQ(tut(2, c.command), -1);
         EXPECT_EQ(message(), std::string(c.message) + "  Press any key!");
         ed.set_line(2, "*");
-        EXPECT_EQ(field().substr(2 * 101), before.substr(2 * 101));
+        EXPECT_EQ(field_bytes().substr(2 * 101), before.substr(2 * 101));
     }
     // Nothing below the line to make a demac of.
     ed.set_line(3, "*");
@@ -235,11 +218,11 @@ TEST_F(Tut, RefusalsChangeNothing) {
     EXPECT_EQ(message().substr(0, 20), "Cannot create demac ");
     // A demac whose text does not fit below the line: nothing is inserted.
     for (std::uint16_t k = 1; k <= dm::shm->ed2; ++k) ed.set_line(k, "*full " + std::to_string(k));
-    const std::string full = field();
+    const std::string full = field_bytes();
     EXPECT_EQ(tut(2, "TUT SHOW SMALL"), -1);
     EXPECT_EQ(message(), "Not room for 2 lines! (Use REDIM, please!)  Press any key!");
     ed.set_line(2, "*full 2");
-    EXPECT_EQ(field(), full);
+    EXPECT_EQ(field_bytes(), full);
 }
 
 TEST_F(Tut, ListWritesATutorLineForEachDemacFound) {

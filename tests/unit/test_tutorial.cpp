@@ -3,9 +3,6 @@
 // headless backend with the keys it asks for, as a user answers them.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -27,35 +24,13 @@
 #include "platform/dosfs.h"
 #include "platform/keyboard.h"
 #include "support/headless_editor.h"
+#include "support/module_io.h"
 
 namespace fs = std::filesystem;
 using platform::PcKey;
 namespace scan = platform::scan;
 
 namespace {
-
-// The modules started on the way (CLEAR for SAVE, Q for F1) get standard
-// input and output from /dev/null: Q then reads no key as Esc.
-class QuietModules {
-public:
-    QuietModules() {
-        const int null = open("/dev/null", O_RDWR);
-        in_ = dup(0);
-        out_ = dup(1);
-        dup2(null, 0);
-        dup2(null, 1);
-        close(null);
-    }
-    ~QuietModules() {
-        dup2(in_, 0);
-        dup2(out_, 1);
-        close(in_);
-        close(out_);
-    }
-
-private:
-    int in_, out_;
-};
 
 PcKey ch(char c) { return {static_cast<std::uint8_t>(c), 0}; }
 PcKey ext(std::uint8_t s) { return {0, s}; }
@@ -148,7 +123,7 @@ protected:
         g_ended_at = 0;
         dm::hooks.demac_key = watched_player;
         {
-            QuietModules quiet;
+            dmtest::ModuleIo io;
             dm::dispatch_special(dm::CODE_EXEC);
             started = dm::shm->demac_mode == 2 && dm::shm->demac_display == 0;
             for (int i = 0; i < 5000 && dm::shm->demac_mode != 0; ++i) step();

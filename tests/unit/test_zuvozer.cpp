@@ -3,19 +3,15 @@
 // evaluation of a tutstack entry for control word K.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 #include "editor/activate/module_start.h"
 #include "editor/base/state.h"
 #include "editor/demac/tutstack.h"
 #include "support/headless_editor.h"
-
-namespace fs = std::filesystem;
+#include "support/module_fixture.h"
+#include "support/module_io.h"
 
 namespace {
 
@@ -24,22 +20,17 @@ protected:
     dmtest::HeadlessEditor ed;
 
     void SetUp() override {
-        fs::create_symlink(std::string(DALMO_SYSTEM_DIR "/ZUVOZER"), ed.sysdir() + "/ZUVOZER");
+        dmtest::link_module(ed, "ZUVOZER");
         dm::shm->accuracy = 7;
     }
     // Starts ZUVOZER with the request; returns the info string afterwards.
     std::string run(const std::string& request) {
         dm::copy_text(dm::shm->module_info, request.c_str());
         dm::set_module_name("ZUVOZER");
-        const int null = open("/dev/null", O_RDWR), in = dup(0), out = dup(1);
-        dup2(null, 0);
-        dup2(null, 1);
-        result_ = dm::start_module("");
-        dup2(in, 0);
-        dup2(out, 1);
-        close(null);
-        close(in);
-        close(out);
+        {
+            dmtest::ModuleIo io;
+            result_ = dm::start_module("");
+        }
         return dm::shm->module_info;
     }
     void tutstack(const std::string& s) { dm::copy_text(dm::shm->tutstack, s.c_str()); }
