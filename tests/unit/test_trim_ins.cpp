@@ -5,7 +5,6 @@
 // report of SYSTEM.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -24,51 +23,18 @@
 #include "editor/edit/shadow_pool.h"
 #include "platform/dosfs.h"
 #include "support/headless_editor.h"
-#include "support/pty_pair.h"
+#include "support/module_fixture.h"
+#include "support/module_io.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// While a module runs its keys come from /dev/null (a wait ends at once,
-// as Esc: a question is answered no, a message does not wait) or from a
-// pseudo-terminal with the keys already typed; its output goes nowhere.
-class ModuleIo {
-public:
-    explicit ModuleIo(const std::string& typed = "") {
-        saved_in_ = dup(0);
-        saved_out_ = dup(1);
-        const int null = open("/dev/null", O_RDWR);
-        if (typed.empty()) {
-            dup2(null, 0);
-        } else {
-            int slave = -1;
-            if (!dmtest::open_pty(master_, slave, true)) ADD_FAILURE() << "no pseudo-terminal";
-            dup2(slave, 0);
-            close(slave);
-            if (write(master_, typed.data(), typed.size()) < 0) ADD_FAILURE() << "pty write";
-        }
-        dup2(null, 1);
-        close(null);
-    }
-    ~ModuleIo() {
-        dup2(saved_in_, 0);
-        dup2(saved_out_, 1);
-        close(saved_in_);
-        close(saved_out_);
-        if (master_ >= 0) close(master_);
-    }
-
-private:
-    int saved_in_ = -1, saved_out_ = -1, master_ = -1;
-};
-
 class Lines : public testing::Test {
 protected:
     explicit Lines(dmtest::Shape shape = {41, 30, 6, 23, 72}) : ed(shape) {}
     void SetUp() override {
-        for (const char* p : {"CTRIM", "CINS"})
-            fs::create_symlink(std::string(DALMO_SYSTEM_DIR "/") + p, ed.sysdir() + "/" + p);
+        for (const char* p : {"CTRIM", "CINS"}) dmtest::link_module(ed, p);
     }
 
     // Writes the command on line n, puts the cursor there and activates it;
@@ -78,7 +44,7 @@ protected:
         const std::uint16_t er3 = dm::shm->er3;
         const std::uint16_t first = n > er3 ? n - er3 + 1 : 1;
         ed.place(first, static_cast<std::uint16_t>(n - first + 1), 1, 1);
-        ModuleIo io(typed);
+        dmtest::ModuleIo io(typed);
         return dm::activate();
     }
     void lines(std::uint16_t first, const std::vector<std::string>& texts) {
@@ -86,8 +52,7 @@ protected:
     }
     // The text columns without trailing blanks.
     std::string text(std::uint16_t n) const {
-        std::string s = ed.line(n).substr(1);
-        return s.substr(0, s.find_last_not_of(' ') + 1);
+        return dmtest::trimmed(ed.line(n).substr(1));
     }
     std::vector<std::string> texts(std::uint16_t from, std::uint16_t to) const {
         std::vector<std::string> v;
