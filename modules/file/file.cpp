@@ -30,12 +30,7 @@
 
 namespace {
 
-using module_line::complain;
-
-void fail(dalmo_sdk::Module& m, const std::string& text) {
-    complain(m, text);
-    m.set_result(-1);
-}
+using module_line::refuse;
 
 struct Entry {
     std::string command;  // what Esc runs, or "/ name" for a line that runs nothing
@@ -89,7 +84,7 @@ Entry entry_for(const std::string& shown, const std::string& name, const struct 
 
 void file_command(dalmo_sdk::Module& m, const std::vector<std::string>& words) {
     const std::uint16_t after = module_line::activated_line_number(m);
-    if (!after) return fail(m, "Use: FILE [pattern]");
+    if (!after) return refuse(m, "Use: FILE [pattern]");
     const std::string typed = words.size() >= 2 ? words[1] : std::string();
     auto& fs = platform::DosFs::instance();
 
@@ -103,10 +98,10 @@ void file_command(dalmo_sdk::Module& m, const std::vector<std::string>& words) {
         pattern.clear();
     }
     if (pattern.empty()) pattern = "*";
-    if (dir.size() >= data_path::kPathCap) return fail(m, data_path::message("Path ", dir, " is too long!"));
+    if (dir.size() >= data_path::kPathCap) return refuse(m, data_path::message("Path ", dir, " is too long!"));
     const auto host_dir = fs.host_path(dir.empty() ? std::string(".") : dir);
     if (!host_dir || !fs.is_directory(dir.empty() ? std::string(".") : dir))
-        return fail(m, data_path::message("Path ", typed_dir.empty() ? dir : typed_dir, " not found!"));
+        return refuse(m, data_path::message("Path ", typed_dir.empty() ? dir : typed_dir, " not found!"));
 
     std::vector<Entry> dirs, files;
     for (const std::string& name : fs.list(dir, pattern, true)) {
@@ -123,15 +118,15 @@ void file_command(dalmo_sdk::Module& m, const std::vector<std::string>& words) {
         (e.dir ? dirs : files).push_back(std::move(e));
     }
     if (dirs.empty() && files.empty()) {
-        if (typed.empty()) return fail(m, data_path::message("No files in ", dir, "!"));
-        return fail(m, data_path::message("File ", typed, " not found!"));
+        if (typed.empty()) return refuse(m, data_path::message("No files in ", dir, "!"));
+        return refuse(m, data_path::message("File ", typed, " not found!"));
     }
     std::vector<Entry> all = std::move(dirs);
     all.insert(all.end(), files.begin(), files.end());
 
     const dalmo_sdk::FieldLines fl(m);
     if (fl.room_after(after) < all.size())
-        return fail(m, "Not room for " + std::to_string(all.size()) + " lines! (Use REDIM, please!)");
+        return refuse(m, "Not room for " + std::to_string(all.size()) + " lines! (Use REDIM, please!)");
     // The "/" of the comments in one column, as far as the line allows.
     std::size_t cmd_width = 0, size_width = 0;
     for (const Entry& e : all) {
@@ -153,7 +148,7 @@ void file_command(dalmo_sdk::Module& m, const std::vector<std::string>& words) {
         lines.push_back(fl.text_line(t, '*'));
     }
     if (fl.insert(after, lines) != dalmo_sdk::Outcome::Done)
-        return fail(m, "Not room for " + std::to_string(all.size()) + " lines! (Use REDIM, please!)");
+        return refuse(m, "Not room for " + std::to_string(all.size()) + " lines! (Use REDIM, please!)");
     const std::size_t nfiles = files.size(), ndirs = all.size() - nfiles;
     std::string report = std::to_string(nfiles) + (nfiles == 1 ? " file" : " files");
     if (ndirs) report += ", " + std::to_string(ndirs) + (ndirs == 1 ? " directory" : " directories");

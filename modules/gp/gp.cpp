@@ -28,12 +28,9 @@
 
 namespace {
 
-constexpr int kMostNumbered = 9999;
+using module_line::refuse;
 
-void refuse(dalmo_sdk::Module& m, const std::string& why) {
-    module_line::complain(m, why);
-    m.set_result(-1);
-}
+constexpr int kMostNumbered = 9999;
 
 std::string utf8(const std::string& cp437) { return platform::cp437_to_utf8(cp437); }
 

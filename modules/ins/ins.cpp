@@ -25,11 +25,7 @@ using dalmo_sdk::FieldLines;
 using dalmo_sdk::Line;
 using dalmo_sdk::LineRange;
 using dalmo_sdk::Outcome;
-
-void refuse(dalmo_sdk::Module& m, const std::string& text) {
-    module_line::complain(m, text);
-    m.set_result(-1);
-}
+using module_line::refuse;
 
 void not_room(dalmo_sdk::Module& m, std::size_t n) {
     refuse(m, "Not room for " + std::to_string(n) + (n == 1 ? " line" : " lines") + "! (Use REDIM, please!)");

@@ -30,18 +30,13 @@
 namespace {
 
 using dalmo_sdk::FieldLines;
-using module_line::complain;
+using module_line::refuse;
 
 // A thousand times the largest field: a file past it is no text for one.
 constexpr std::size_t kMaxTextFile = 64u << 20;
 
-void fail(dalmo_sdk::Module& m, const std::string& text) {
-    complain(m, text);
-    m.set_result(-1);
-}
-
 void fail(dalmo_sdk::Module& m, const std::string& before, const std::string& path, const std::string& after) {
-    fail(m, data_path::message(before, path, after));
+    refuse(m, data_path::message(before, path, after));
 }
 
 bool path_of(dalmo_sdk::Module& m, const std::string& name, std::string& path) {
@@ -92,15 +87,15 @@ std::string count(std::size_t n, const char* one, const char* many) {
 }
 
 void loadp(dalmo_sdk::Module& m, const std::vector<std::string>& words) {
-    if (words.size() < 2) return fail(m, "Use: LOADP file [line]");
+    if (words.size() < 2) return refuse(m, "Use: LOADP file [line]");
     std::string path;
     if (!path_of(m, words[1], path)) return;
     std::uint16_t after = module_line::activated_line_number(m);
     if (words.size() >= 3) {
         after = dalmo_sdk::line_ref(m, words[2], 1);
-        if (!after) return fail(m, "Line '" + words[2].substr(0, 32) + "' not found!");
+        if (!after) return refuse(m, "Line '" + words[2].substr(0, 32) + "' not found!");
     }
-    if (!after) return fail(m, "Use: LOADP file [line]");
+    if (!after) return refuse(m, "Use: LOADP file [line]");
     std::string data;
     if (!read_file(m, path, data)) return;
 
@@ -108,7 +103,7 @@ void loadp(dalmo_sdk::Module& m, const std::vector<std::string>& words) {
     const text_file::Decoded d = text_file::decode(data, fl.room_after(after));
     const std::size_t missing = d.line_count - d.lines.size();
     if (d.lines.empty() && missing > 0)
-        return fail(m, "Not room for " + count(missing, "line", "lines") + "! (Use REDIM, please!)");
+        return refuse(m, "Not room for " + count(missing, "line", "lines") + "! (Use REDIM, please!)");
 
     std::vector<dalmo_sdk::Line> lines;
     lines.reserve(d.lines.size());
@@ -119,7 +114,7 @@ void loadp(dalmo_sdk::Module& m, const std::vector<std::string>& words) {
         lines.push_back(fl.text_line(t, '*'));
     }
     if (fl.insert(after, lines) != dalmo_sdk::Outcome::Done)
-        return fail(m, "Not room for " + count(lines.size(), "line", "lines") + "! (Use REDIM, please!)");
+        return refuse(m, "Not room for " + count(lines.size(), "line", "lines") + "! (Use REDIM, please!)");
 
     std::string report = count(d.lines.size(), "line", "lines") + " read, " + std::to_string(cut) + " cut, " +
                          std::to_string(missing) + " did not fit";
@@ -131,12 +126,12 @@ void loadp(dalmo_sdk::Module& m, const std::vector<std::string>& words) {
 }
 
 void savep(dalmo_sdk::Module& m, const std::vector<std::string>& words) {
-    if (words.size() < 2) return fail(m, "Use: SAVEP file [from [to]]");
+    if (words.size() < 2) return refuse(m, "Use: SAVEP file [from [to]]");
     std::string path;
     if (!path_of(m, words[1], path)) return;
     dalmo_sdk::LineRange range;
     if (!dalmo_sdk::range_from_words(m, words, 2, range)) return;
-    if (range.empty()) return fail(m, "No lines to write below this one!");
+    if (range.empty()) return refuse(m, "No lines to write below this one!");
 
     std::string text;
     text.reserve(static_cast<std::size_t>(range.to - range.from + 1) * m.ed1());

@@ -26,6 +26,8 @@
 
 namespace {
 
+using module_line::refuse;
+
 constexpr char kFull = '\xDB';       // 219, a full block
 constexpr char kLeftHalf = '\xDD';   // 221, the left half of a block
 constexpr char kVertical = '\xB3';   // 179
@@ -57,11 +59,6 @@ std::string tick_labels(const std::vector<std::pair<int, std::string>>& ticks, i
         end = start + len;
     }
     return line.substr(0, line.find_last_not_of(' ') + 1);
-}
-
-void refuse(dalmo_sdk::Module& m, const std::string& why) {
-    module_line::complain(m, why);
-    m.set_result(-1);
 }
 
 void histogram(dalmo_sdk::Module& m, const plot::Request& r) {

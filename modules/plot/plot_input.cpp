@@ -13,10 +13,7 @@ namespace plot {
 
 namespace {
 
-void refuse_text(dalmo_sdk::Module& m, const std::string& why) {
-    module_line::complain(m, why);
-    m.set_result(-1);
-}
+using module_line::refuse;
 
 bool all_digits(const std::string& s) {
     return !s.empty() && s.size() <= 5 && s.find_first_not_of("0123456789") == std::string::npos;
@@ -262,7 +259,7 @@ bool insert_output(dalmo_sdk::Module& m, const Request& r, const std::vector<std
     const dalmo_sdk::Outcome o = fl.insert(output_after(r), lines);
     if (o == dalmo_sdk::Outcome::Done) return true;
     if (o == dalmo_sdk::Outcome::PastLine) report_no_room(m, lines.size());
-    else refuse_text(m, "The output does not fit the field!");
+    else refuse(m, "The output does not fit the field!");
     return false;
 }
 

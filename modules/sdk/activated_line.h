@@ -89,4 +89,11 @@ inline void complain(dalmo_sdk::Module& m, const std::string& text) {
     m.show_row_and_wait(row);
 }
 
+// A command that cannot run: the complaint, and the result -1 (the editor
+// redraws; the field stays as it was).
+inline void refuse(dalmo_sdk::Module& m, const std::string& text) {
+    complain(m, text);
+    m.set_result(-1);
+}
+
 }  // namespace module_line

@@ -28,11 +28,7 @@ using dalmo_sdk::FieldLines;
 using dalmo_sdk::Line;
 using dalmo_sdk::LineRange;
 using dalmo_sdk::Outcome;
-
-void refuse(dalmo_sdk::Module& m, const std::string& text) {
-    module_line::complain(m, text);
-    m.set_result(-1);
-}
+using module_line::refuse;
 
 // The field and the shadow index as they were, so that a change that fails
 // half-way (lines moved, then the shadow lines do not suffice) is undone.
