@@ -148,9 +148,8 @@ std::string default_title(const plot::Request& r, bool scatter) {
 }
 
 void histogram(dalmo_sdk::Module& m, const plot::Request& r) {
-    const plot::Reading rd = plot::read_values(m, r.x, r.range, r.activated);
-    if (rd.values.empty())
-        return refuse(m, "No numbers in " + plot::describe(r.x) + " of " + plot::describe(r.range) + "!");
+    plot::Reading rd;
+    if (!plot::request_values(m, r, rd)) return;
     const plot::Bins b = plot::make_bins(rd.values, r.bins, r.zero);
     gp::Figure f;
     // The axis as the figure draws it: one bin stands between empty ones.
@@ -167,14 +166,9 @@ void histogram(dalmo_sdk::Module& m, const plot::Request& r) {
 }
 
 void scatter(dalmo_sdk::Module& m, const plot::Request& r) {
-    const plot::PairReading rd = plot::read_pairs(m, r.x, r.y, r.range, r.activated);
-    if (rd.x.empty())
-        return refuse(m, "No pairs of numbers in " + plot::describe(r.x) + " and " + plot::describe(r.y) + " of " +
-                             plot::describe(r.range) + "!");
-    const auto [xmin, xmax] = std::minmax_element(rd.x.begin(), rd.x.end());
-    const auto [ymin, ymax] = std::minmax_element(rd.y.begin(), rd.y.end());
-    const plot::Scale xs = plot::nice_scale(*xmin, *xmax, 8, r.zero);
-    const plot::Scale ys = plot::nice_scale(*ymin, *ymax, 6, r.zero);
+    plot::PairReading rd;
+    plot::Scale xs, ys;
+    if (!plot::request_pairs(m, r, 8, 6, rd, xs, ys)) return;
     gp::Figure f;
     if (!plot::check_axis(m, r, "x axis", xs.lo, xs.hi, xs.decimals(), f.notes, f.x_break) ||
         !plot::check_axis(m, r, "y axis", ys.lo, ys.hi, ys.decimals(), f.notes, f.y_break))

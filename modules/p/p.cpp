@@ -62,9 +62,8 @@ std::string tick_labels(const std::vector<std::pair<int, std::string>>& ticks, i
 }
 
 void histogram(dalmo_sdk::Module& m, const plot::Request& r) {
-    const plot::Reading rd = plot::read_values(m, r.x, r.range, r.activated);
-    if (rd.values.empty())
-        return refuse(m, "No numbers in " + plot::describe(r.x) + " of " + plot::describe(r.range) + "!");
+    plot::Reading rd;
+    if (!plot::request_values(m, r, rd)) return;
     const plot::Bins b = plot::make_bins(rd.values, r.bins, r.zero);
     const int dec = b.decimals();
     std::vector<std::string> notes;
@@ -125,14 +124,9 @@ void histogram(dalmo_sdk::Module& m, const plot::Request& r) {
 }
 
 void scatter(dalmo_sdk::Module& m, const plot::Request& r) {
-    const plot::PairReading rd = plot::read_pairs(m, r.x, r.y, r.range, r.activated);
-    if (rd.x.empty())
-        return refuse(m, "No pairs of numbers in " + plot::describe(r.x) + " and " + plot::describe(r.y) + " of " +
-                             plot::describe(r.range) + "!");
-    const auto [xmin, xmax] = std::minmax_element(rd.x.begin(), rd.x.end());
-    const auto [ymin, ymax] = std::minmax_element(rd.y.begin(), rd.y.end());
-    const plot::Scale xs = plot::nice_scale(*xmin, *xmax, 6, r.zero);
-    const plot::Scale ys = plot::nice_scale(*ymin, *ymax, 5, r.zero);
+    plot::PairReading rd;
+    plot::Scale xs, ys;
+    if (!plot::request_pairs(m, r, 6, 5, rd, xs, ys)) return;
     std::vector<std::string> notes;
     bool x_marked = false, y_marked = false;
     if (!plot::check_axis(m, r, "x axis", xs.lo, xs.hi, xs.decimals(), notes, x_marked) ||

@@ -265,4 +265,26 @@ bool insert_output(dalmo_sdk::Module& m, const Request& r, const std::vector<std
 
 int output_width(const dalmo_sdk::Module& m, int most) { return std::min<int>(m.ed1() - 1, most); }
 
+bool request_values(dalmo_sdk::Module& m, const Request& r, Reading& rd) {
+    rd = read_values(m, r.x, r.range, r.activated);
+    if (!rd.values.empty()) return true;
+    refuse(m, "No numbers in " + describe(r.x) + " of " + describe(r.range) + "!");
+    return false;
+}
+
+bool request_pairs(dalmo_sdk::Module& m, const Request& r, int x_ticks, int y_ticks, PairReading& rd,
+                   Scale& xs, Scale& ys) {
+    rd = read_pairs(m, r.x, r.y, r.range, r.activated);
+    if (rd.x.empty()) {
+        refuse(m, "No pairs of numbers in " + describe(r.x) + " and " + describe(r.y) + " of " +
+                      describe(r.range) + "!");
+        return false;
+    }
+    const auto [xmin, xmax] = std::minmax_element(rd.x.begin(), rd.x.end());
+    const auto [ymin, ymax] = std::minmax_element(rd.y.begin(), rd.y.end());
+    xs = nice_scale(*xmin, *xmax, x_ticks, r.zero);
+    ys = nice_scale(*ymin, *ymax, y_ticks, r.zero);
+    return true;
+}
+
 }  // namespace plot

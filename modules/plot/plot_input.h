@@ -99,6 +99,14 @@ bool check_axis(dalmo_sdk::Module& m, const Request& r, const std::string& axis,
 // (text would fall off the end of the field) are refused with "Not room
 // for n lines! (Use REDIM, please!)" and nothing changes.
 bool insert_output(dalmo_sdk::Module& m, const Request& r, const std::vector<std::string>& texts);
+
+// The numbers a request names (its x columns over its lines), or the
+// complaint "No numbers in ..." and false.
+bool request_values(dalmo_sdk::Module& m, const Request& r, Reading& rd);
+// The pairs a request names, or the complaint "No pairs of numbers in ..."
+// and false; the scales of both axes with about so many ticks each.
+bool request_pairs(dalmo_sdk::Module& m, const Request& r, int x_ticks, int y_ticks, PairReading& rd,
+                   Scale& xs, Scale& ys);
 // Whether so many output lines would fit; when not, says so as
 // insert_output does (for a module that must know before it writes a file).
 bool room_for_output(dalmo_sdk::Module& m, const Request& r, std::size_t texts);
