@@ -84,16 +84,6 @@ protected:
     std::string text(std::uint16_t n) const { return dmtest::trimmed(ed.line(n)); }
     // The shadow line of line n without its trailing blanks, "" for none.
     std::string shadow(std::uint16_t n) const { return dmtest::trimmed(dmtest::shadow(n)); }
-    void shade(std::uint16_t n, std::uint16_t from, std::uint16_t to, char sh) {
-        ASSERT_EQ(dm::attach_shadow_line(n), 1);
-        for (std::uint16_t k = from; k <= to; ++k) dm::line_ptr(dm::shadow_index[n])[k] = sh;
-    }
-    std::string field_and_index() const {
-        const auto& r = *dm::shm;
-        std::string s(reinterpret_cast<const char*>(dm::field), (r.ed2 + r.ed3) * r.ed1);
-        s.append(reinterpret_cast<const char*>(dm::shadow_index), (r.ed2 + 1u) * 2);
-        return s;
-    }
     // The message line as a module left it (the editor draws nothing while
     // the screen is off).
     std::string module_message(std::uint8_t scan) {
@@ -244,8 +234,8 @@ TEST_F(Block, CornerCopyCarriesShadowsAndCanBeRepeated) {
     ed.set_line(2, "*abcdef");
     ed.set_line(3, "*ghijkl");
     ed.set_line(10, "*XXXXXXXXXX");
-    shade(2, 2, 3, '3');
-    shade(3, 0, 0, '5');  // the whole line in one colour
+    dmtest::shade(2, 2, 3, '3');
+    dmtest::shade(3, 0, 0, '5');  // the whole line in one colour
     mark(kAltF4, 2, 2, 3, 4);
     press_at(10, 5, kAltF4);
     EXPECT_EQ(text(10), "*XXXXbcdXXX");
@@ -269,7 +259,7 @@ TEST_F(Block, InsertModeCopyPushesTextRightOrIsRefused) {
     ed.set_line(2, "*abcdef");
     ed.set_line(3, "*ghijkl");
     ed.set_line(10, "*0123456789");
-    shade(10, 9, 10, '2');
+    dmtest::shade(10, 9, 10, '2');
     mark(kAltF4, 2, 2, 3, 4);
     dm::screen.insert_mode = 1;
     press_at(10, 3, kAltF4);
@@ -278,11 +268,11 @@ TEST_F(Block, InsertModeCopyPushesTextRightOrIsRefused) {
     EXPECT_EQ(shadow(10), std::string(12, ' ') + "22") << "the shadows move with their text";
 
     ed.set_line(15, "*" + std::string(38, 'f') + "zz");
-    const std::string before = field_and_index();
+    const std::string before = dmtest::field_and_index();
     at(15, 1);
     const std::string msg = module_message(kAltF4);
     EXPECT_NE(msg.find("past the last column"), std::string::npos) << msg;
-    EXPECT_EQ(field_and_index(), before);
+    EXPECT_EQ(dmtest::field_and_index(), before);
     EXPECT_EQ(dm::edit.block_state, 3) << "a copy that did not fit may go elsewhere";
 }
 
@@ -302,11 +292,11 @@ TEST_F(Block, CopyAtTheFieldsEdges) {
     press(kDel);
     mark(kAltF4, 29, 38, 30, 40);
     for (auto [line, col] : {std::pair{30, 1}, std::pair{1, 39}}) {
-        const std::string before = field_and_index();
+        const std::string before = dmtest::field_and_index();
         at(line, col);
         const std::string msg = module_message(kAltF4);
         EXPECT_NE(msg.find(line == 30 ? "past the last line" : "past the last column"), std::string::npos) << msg;
-        EXPECT_EQ(field_and_index(), before);
+        EXPECT_EQ(dmtest::field_and_index(), before);
     }
 
     press(kDel);
@@ -329,7 +319,7 @@ TEST_F(Block, OneColumnWideCornerBlocks) {
             dm::shadow_index[n] = 0;
         }
         const std::uint16_t top = std::min(c.l1, c.l2), bottom = std::max(c.l1, c.l2);
-        shade(top, c.col, c.col, '3');
+        dmtest::shade(top, c.col, c.col, '3');
         mark(kAltF4, c.l1, c.col, c.l2, c.col);
         EXPECT_EQ(dm::edit.block_col1, c.col);
         EXPECT_EQ(dm::edit.block_col2, c.col);
@@ -382,7 +372,7 @@ TEST_F(Block, WordMovesCarryTheirShadows) {
         auto vowel = [](char c) { return std::strchr("aeiou", c) != nullptr && c != 0; };
         for (int n = 2; n <= 5; ++n)
             for (int c = 1; c <= 40; ++c)
-                if (vowel(ed.line(n)[c])) shade(n, c, c, '3');
+                if (vowel(ed.line(n)[c])) dmtest::shade(n, c, c, '3');
         mark(kAltF2, k.l1, k.c1, k.l2, k.c2);
         press_at(k.t, k.u, kAltF2);
         EXPECT_EQ(dm::edit.block_state, 0);
@@ -397,7 +387,7 @@ TEST_F(Block, WordMovesCarryTheirShadows) {
 TEST_F(Block, EraseBlockAndDeleteWords) {
     ed.set_line(2, "*abcdefgh");
     ed.set_line(3, "*ijklmnop");
-    shade(2, 3, 4, '3');
+    dmtest::shade(2, 3, 4, '3');
     mark(kAltF4, 2, 2, 3, 4);
     press(kCtrlEnd);
     EXPECT_EQ(text(2), "*a   efgh");
@@ -417,7 +407,7 @@ TEST_F(Block, EraseBlockAndDeleteWords) {
     ed.set_line(3, "*gamma delta");
     ed.set_line(4, "*epsilon");
     ed.set_line(30, "*last");
-    shade(4, 1, 7, '6');
+    dmtest::shade(4, 1, 7, '6');
     mark(kAltF2, 2, 7, 3, 6);
     press(kCtrlEnd);
     EXPECT_EQ(text(2), "*alpha delta");
@@ -434,30 +424,30 @@ TEST_F(Block, RefusalsLoseNothing) {
     ed.set_line(3, "*" + std::string(40, 'b'));
     // Taking "a...\nbbbb" out would join 30 and 35 characters on one line.
     for (std::uint8_t key : {kAltF2, kCtrlEnd}) {
-        const std::string before = field_and_index();
+        const std::string before = dmtest::field_and_index();
         mark(kAltF2, 2, 31, 3, 5);
         at(10, 1);
         const std::string msg = module_message(key);
         EXPECT_NE(msg.find("past the last column"), std::string::npos) << msg;
-        EXPECT_EQ(field_and_index(), before);
+        EXPECT_EQ(dmtest::field_and_index(), before);
         EXPECT_EQ(dm::edit.block_state, 0);
     }
 
     // A word block cannot move into itself.
-    const std::string before = field_and_index();
+    const std::string before = dmtest::field_and_index();
     mark(kAltF2, 2, 5, 3, 10);
     at(3, 2);
     EXPECT_NE(module_message(kAltF2).find("inside the block"), std::string::npos);
-    EXPECT_EQ(field_and_index(), before);
+    EXPECT_EQ(dmtest::field_and_index(), before);
 
     // Every slot taken: the copy would need one more shadow line.
-    for (int n = 20; n <= 25; ++n) shade(n, 1, 1, '3');
+    for (int n = 20; n <= 25; ++n) dmtest::shade(n, 1, 1, '3');
     ed.set_line(20, "*colour");
-    const std::string full = field_and_index();
+    const std::string full = dmtest::field_and_index();
     mark(kAltF4, 20, 1, 20, 3);
     at(5, 1);
     EXPECT_NE(module_message(kAltF4).find("special display lines"), std::string::npos);
-    EXPECT_EQ(field_and_index(), full);
+    EXPECT_EQ(dmtest::field_and_index(), full);
 }
 
 // Every slot taken, the highest (slot 6) held by line 25: a copy from or
@@ -476,7 +466,7 @@ TEST_F(Block, AFullPoolAndTheHighestSlot) {
         for (std::uint16_t s = 1; s <= dm::shm->shadow_max; ++s) dm::line_ptr(dm::shm->ed2 + s)[0] = 0;
         for (std::uint16_t n = 20; n <= 25; ++n) {
             ed.set_line(n, "*" + std::to_string(n) + "abcdef");
-            shade(n, 1, 1, '3');
+            dmtest::shade(n, 1, 1, '3');
         }
         ASSERT_EQ(dm::shadow_index[25], dm::shm->ed2 + dm::shm->shadow_max);
         dm::line_ptr(dm::shadow_index[c.from])[2] = '6';  // the copied columns 1..4: "36  "
@@ -507,12 +497,12 @@ TEST_F(Block, TheModuleAsksForTheTarget) {
 
     ed.set_line(3, "*one two");
     mark(kAltF2, 3, 5, 3, 7);
-    const std::string before = field_and_index();
+    const std::string before = dmtest::field_and_index();
     {
         dmtest::ModuleIo io("7\x1b");  // Esc: no target after all
         dm::block_operation(-1, -1);
     }
-    EXPECT_EQ(field_and_index(), before);
+    EXPECT_EQ(dmtest::field_and_index(), before);
     mark(kAltF2, 3, 5, 3, 8);
     {
         dmtest::ModuleIo io("3 1\r");

@@ -78,18 +78,6 @@ protected:
     }
     std::string text(std::uint16_t n) const { return dmtest::trimmed(ed.line(n)); }
     std::string shadow(std::uint16_t n) const { return dmtest::trimmed(dmtest::shadow(n)); }
-    void shade(std::uint16_t n, std::uint16_t from, std::uint16_t to, char sh) {
-        if (!dm::shadow_index[n]) {
-            ASSERT_EQ(dm::attach_shadow_line(n), 1);
-        }
-        for (std::uint16_t k = from; k <= to; ++k) dm::line_ptr(dm::shadow_index[n])[k] = static_cast<std::uint8_t>(sh);
-    }
-    std::string field_bytes() const {
-        const auto& r = *dm::shm;
-        std::string s(reinterpret_cast<const char*>(dm::field), static_cast<std::size_t>(r.ed2 + r.ed3) * r.ed1);
-        s.append(reinterpret_cast<const char*>(dm::shadow_index), (r.ed2 + 1u) * 2);
-        return s;
-    }
     std::string autosave_file() const { return ed.sysdir() + "/DALMO.EDT"; }
     std::string last_search() const { return std::string(dm::shm->area360); }
 };
@@ -193,13 +181,13 @@ TEST_F(Find, TheQuestionOffersTheLastSearchForEditing) {
 TEST_F(Find, AnEmptyQuestionWithoutALastSearchIsRefused) {
     ed.set_line(3, "*text");
     cursor(1, 2, 1, 1);
-    const std::string before = field_bytes();
+    const std::string before = dmtest::field_and_index();
     dm::shm->screen_off = 1;
     alt_f5("\r");
     dm::shm->screen_off = 0;
     EXPECT_EQ(message().rfind("Nothing to find: the search text is empty!", 0), 0u) << message();
     EXPECT_EQ(cursor_line(), 2);
-    EXPECT_EQ(field_bytes(), before);
+    EXPECT_EQ(dmtest::field_and_index(), before);
 }
 
 TEST_F(Find, FindOnALineSearchesTheLinesBelowItOrTheRangeGiven) {
@@ -260,10 +248,10 @@ TEST_F(Find, BadLinesAreReportedAndChangeNothing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
         ed.set_line(2, "*");
-        const std::string before = field_bytes();
+        const std::string before = dmtest::field_and_index();
         EXPECT_EQ(complaint(2, c.command).rfind(c.message, 0), 0u) << message();
         ed.set_line(2, "*");
-        EXPECT_EQ(field_bytes(), before);
+        EXPECT_EQ(dmtest::field_and_index(), before);
         EXPECT_EQ(window(), (Window{1, 2, 1, 1}));
     }
     EXPECT_FALSE(fs::exists(autosave_file()));
@@ -271,10 +259,10 @@ TEST_F(Find, BadLinesAreReportedAndChangeNothing) {
 
 TEST_F(Find, ReplaceShiftsTheRestOfTheLineWithItsShadows) {
     ed.set_line(5, "*one cat, two cats   end");
-    shade(5, 5, 7, '3');    // cat
-    shade(5, 21, 23, '4');  // end
+    dmtest::shade(5, 5, 7, '3');    // cat
+    dmtest::shade(5, 21, 23, '4');  // end
     ed.set_line(6, "*Cat");
-    shade(6, 1, 3, '2');
+    dmtest::shade(6, 1, 3, '2');
     ed.set_line(7, "*concatenate" + std::string(107, ' ') + "ab");  // "ab" ends at the last column
     ed.set_line(8, "_cat on a protected line");
     ed.set_line(9, "*cat coloured whole");
@@ -307,16 +295,16 @@ TEST_F(Find, ReplaceShiftsTheRestOfTheLineWithItsShadows) {
 
 TEST_F(Find, ReplaceSavesTheFieldFirstAndLoadBringsItBack) {
     for (std::uint16_t j = 3; j <= 100; ++j) ed.set_line(j, "*line " + std::to_string(j) + " of old text");
-    shade(50, 6, 8, '2');
+    dmtest::shade(50, 6, 8, '2');
     ed.set_line(2, "*REPLACE old new");
-    const std::string before = field_bytes();
+    const std::string before = dmtest::field_and_index();
     activate(2, "REPLACE old new");
     EXPECT_EQ(text(3), "*line 3 of new text");
     EXPECT_EQ(text(100), "*line 100 of new text");
     EXPECT_EQ(message().rfind("98 replaced, 0 refused", 0), 0u) << message();
     ASSERT_TRUE(fs::exists(autosave_file()));
     ASSERT_EQ(dm::load_edit_file((std::string(dm::shm->tempdisk) + "DALMO.EDT").c_str()), 1);
-    EXPECT_EQ(field_bytes(), before);
+    EXPECT_EQ(dmtest::field_and_index(), before);
     EXPECT_EQ(text(50), "*line 50 of old text");
 }
 
@@ -326,11 +314,11 @@ TEST_F(Find, AReplaceThatCannotSaveFirstChangesNothing) {
     const std::string blocked = std::string(dm::shm->tempdisk) + "NOSUCH\\";
     dm::copy_text(dm::shm->tempdisk, blocked.c_str());
     ed.set_line(2, "*");
-    const std::string before = field_bytes();
+    const std::string before = dmtest::field_and_index();
     const std::string said = complaint(2, "REPLACE old new");
     EXPECT_EQ(said.rfind("Not saved first, nothing replaced: " + blocked + "DALMO.EDT", 0), 0u) << said;
     ed.set_line(2, "*");
-    EXPECT_EQ(field_bytes(), before);
+    EXPECT_EQ(dmtest::field_and_index(), before);
 }
 
 }  // namespace

@@ -61,25 +61,8 @@ protected:
     }
     // The shadow line of line n (control byte first) without trailing
     // blanks; "" for none.
-    std::string shadow(std::uint16_t n) const {
-        if (!dm::shadow_index[n]) return "";
-        std::string s(reinterpret_cast<const char*>(dm::line_ptr(dm::shadow_index[n])), dm::shm->ed1);
-        return s.substr(0, s.find_last_not_of(' ') + 1);
-    }
-    void shade(std::uint16_t n, std::uint16_t from, std::uint16_t to, char sh) {
-        ASSERT_EQ(dm::attach_shadow_line(n), 1);
-        for (std::uint16_t k = from; k <= to; ++k) dm::line_ptr(dm::shadow_index[n])[k] = sh;
-    }
-    std::string field_and_index() const {
-        const auto& r = *dm::shm;
-        std::string s(reinterpret_cast<const char*>(dm::field), (r.ed2 + r.ed3) * r.ed1);
-        s.append(reinterpret_cast<const char*>(dm::shadow_index), (r.ed2 + 1u) * 2);
-        return s;
-    }
-    std::string message() const {
-        std::string s = ed.row(dm::shm->er3 + 2);
-        return s.substr(0, s.find_last_not_of(' ') + 1);
-    }
+    std::string shadow(std::uint16_t n) const { return dmtest::trimmed(dmtest::shadow(n)); }
+    std::string message() const { return dmtest::message(ed); }
     // Every line '*' and blanks, every shadow slot free.
     void clear_field() {
         for (std::uint16_t n = 1; n <= dm::shm->ed2; ++n) {
@@ -174,7 +157,7 @@ TEST_F(Lines, LinesGivenBackKeepTheirMarks) {
     ed.set_line(5, "_dd");
     ed.set_line(6, "?ee");
     ed.set_line(8, "*below");
-    shade(3, 1, 2, '3');
+    dmtest::shade(3, 1, 2, '3');
     ASSERT_EQ(run(1, "T"), 1);
     EXPECT_EQ(ed.line(2)[0], '*');
     EXPECT_EQ(text(2), "aa bb cc dd ee");
@@ -187,9 +170,9 @@ TEST_F(Lines, LinesGivenBackKeepTheirMarks) {
 
     // The paragraph is a paragraph still: a second T changes nothing.
     ed.set_line(1, "*T");
-    const std::string before = field_and_index();
+    const std::string before = dmtest::field_and_index();
     ASSERT_EQ(run(1, "T"), 1);
-    EXPECT_EQ(field_and_index(), before);
+    EXPECT_EQ(dmtest::field_and_index(), before);
 
     // Marks on the lines that remain stay where they are; a paragraph that
     // gives back only '*' lines closes up.
@@ -207,8 +190,8 @@ TEST_F(Lines, LinesGivenBackKeepTheirMarks) {
 
 TEST_F(Lines, ShadowsMoveWithTheirCharacters) {
     lines(2, {"New York is big", "and old"});
-    shade(2, 1, 8, '3');    // "New York", the blank between them too
-    shade(3, 5, 7, '4');    // "old"
+    dmtest::shade(2, 1, 8, '3');    // "New York", the blank between them too
+    dmtest::shade(3, 5, 7, '4');    // "old"
     ASSERT_EQ(run(1, "T"), 1);
     EXPECT_EQ(text(2), "New York is big and old");
     EXPECT_EQ(shadow(2), " 33333333" + std::string(12, ' ') + "444");
@@ -237,20 +220,20 @@ TEST_F(Lines, ShadowsMoveWithTheirCharacters) {
 
 TEST_F(Lines, BadWidthsAndNoParagraphChangeNothing) {
     lines(2, {"some words here"});
-    shade(2, 1, 4, '2');
+    dmtest::shade(2, 1, 4, '2');
     for (const char* command : {"T 0", "T 41", "T2 x", "T -3", "T 99999999999"}) {
         SCOPED_TRACE(command);
         ed.set_line(1, std::string("*") + command);
-        const std::string before = field_and_index();
+        const std::string before = dmtest::field_and_index();
         EXPECT_EQ(run(1, command), -1);
         EXPECT_EQ(message(), "Width must be 1 to 40!  Press any key!");
-        EXPECT_EQ(field_and_index(), before);
+        EXPECT_EQ(dmtest::field_and_index(), before);
     }
     ed.set_line(11, "*T");
-    const std::string before = field_and_index();
+    const std::string before = dmtest::field_and_index();
     EXPECT_EQ(run(11, "T"), -1);
     EXPECT_EQ(message(), "No paragraph below the line!  Press any key!");
-    EXPECT_EQ(field_and_index(), before);
+    EXPECT_EQ(dmtest::field_and_index(), before);
     EXPECT_EQ(run(1, "T3"), -1);
     EXPECT_EQ(message(), "Operation T3 not available! (T, T2 or TRIM)  Press any key!");
 }
@@ -259,10 +242,10 @@ TEST_F(Lines, AParagraphThatWouldPushTextOffTheEndIsRefused) {
     lines(26, {"aaaa bbbb", "cccc"});
     ed.set_line(30, "*the last line");
     ed.set_line(25, "*T 4");
-    const std::string before = field_and_index();
+    const std::string before = dmtest::field_and_index();
     EXPECT_EQ(run(25, "T 4"), -1);
     EXPECT_EQ(message(), "Not room for 1 more line! (Use REDIM, please!)  Press any key!");
-    EXPECT_EQ(field_and_index(), before);
+    EXPECT_EQ(dmtest::field_and_index(), before);
 
     // A control character or a shadow line on the last line counts as well;
     // a plain blank last line makes room.
@@ -277,23 +260,23 @@ TEST_F(Lines, AFillThatFindsNoShadowLinesIsUndoneWhole) {
     // Six slots: four taken below, one by the paragraph. Split in three,
     // its lines need three.
     lines(2, {"aa bb cc"});
-    shade(2, 1, 8, '3');
+    dmtest::shade(2, 1, 8, '3');
     for (std::uint16_t n = 10; n <= 13; ++n) {
         ed.set_line(n, "*x");
-        shade(n, 1, 1, '1');
+        dmtest::shade(n, 1, 1, '1');
     }
     ed.set_line(1, "*T 2");
-    const std::string before = field_and_index();
+    const std::string before = dmtest::field_and_index();
     EXPECT_EQ(run(1, "T 2"), -1);
     EXPECT_EQ(message(), "Not space enough for special display lines!  Press any key!");
-    EXPECT_EQ(field_and_index(), before);
+    EXPECT_EQ(dmtest::field_and_index(), before);
 }
 
 // --- TRIM -----------------------------------------------------------------
 
 TEST_F(Lines, TrimRemovesLeadingBlanksWithTheirShadows) {
     lines(2, {"   abc", "x", "      de f", ""});
-    shade(2, 3, 5, '3');  // a blank and "ab"
+    dmtest::shade(2, 3, 5, '3');  // a blank and "ab"
     lines(6, {"  keep", "   six", " seven"});
     ASSERT_EQ(run(1, "TRIM"), 1);
     EXPECT_EQ(texts(2, 4), (std::vector<std::string>{"abc", "x", "de f"}));
@@ -310,17 +293,17 @@ TEST_F(Lines, TrimRemovesLeadingBlanksWithTheirShadows) {
     EXPECT_EQ(shadow(6), "5");
 
     ed.set_line(1, "*TRIM Q");
-    const std::string before = field_and_index();
+    const std::string before = dmtest::field_and_index();
     EXPECT_EQ(run(1, "TRIM Q"), -1);
     EXPECT_EQ(message(), "Line 'Q' not found!  Press any key!");
-    EXPECT_EQ(field_and_index(), before);
+    EXPECT_EQ(dmtest::field_and_index(), before);
 }
 
 // --- INSERT and DELETE ------------------------------------------------------
 
 TEST_F(Lines, InsertMovesTheLinesBelowDownWithTheirShadows) {
     lines(4, {"four", "five"});
-    shade(5, 2, 3, '4');
+    dmtest::shade(5, 2, 3, '4');
     ASSERT_EQ(run(3, "INSERT"), 1);
     EXPECT_EQ(texts(4, 6), (std::vector<std::string>{"", "four", "five"}));
     EXPECT_EQ(shadow(6), "  44");
@@ -350,18 +333,18 @@ TEST_F(Lines, InsertRefusals) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
         ed.set_line(20, std::string("*") + c.command);
-        const std::string before = field_and_index();
+        const std::string before = dmtest::field_and_index();
         setrlimit(RLIMIT_AS, &held);
         const int result = run(20, c.command);
         setrlimit(RLIMIT_AS, &saved);
         EXPECT_EQ(result, -1);
         EXPECT_EQ(message(), std::string(c.message) + "  Press any key!");
-        EXPECT_EQ(field_and_index(), before);
+        EXPECT_EQ(dmtest::field_and_index(), before);
     }
     EXPECT_EQ(run(20, "INSERT 2"), 1);
     EXPECT_EQ(text(30), "near the end");
     ed.set_line(20, "*INSERT");
-    shade(30, 1, 1, '2');
+    dmtest::shade(30, 1, 1, '2');
     ed.set_line(30, "*");  // no text, but a shadow line
     EXPECT_EQ(run(20, "INSERT"), -1);
     EXPECT_EQ(message(), "Not room for 1 line! (Use REDIM, please!)  Press any key!");
@@ -369,8 +352,8 @@ TEST_F(Lines, InsertRefusals) {
 
 TEST_F(Lines, DeleteOneLineAsksNothing) {
     lines(4, {"four", "five", "six"});
-    shade(4, 1, 2, '3');
-    shade(6, 1, 3, '4');
+    dmtest::shade(4, 1, 2, '3');
+    dmtest::shade(6, 1, 3, '4');
     ASSERT_EQ(run(2, "DELETE 4"), 1);
     EXPECT_EQ(texts(4, 5), (std::vector<std::string>{"five", "six"}));
     EXPECT_EQ(shadow(5), " 444");
@@ -388,11 +371,11 @@ TEST_F(Lines, DeleteOfSeveralLinesAsks) {
         SCOPED_TRACE(c.typed);
         clear_field();
         lines(10, {"ten", "eleven", "twelve", "thirteen"});
-        shade(13, 1, 1, '2');
+        dmtest::shade(13, 1, 1, '2');
         dm::screen.notice_text = nullptr;
         // Activated below the range: the cursor stays on the command's line.
         ed.set_line(20, "*DELETE 10 12");
-        const std::string before = field_and_index();
+        const std::string before = dmtest::field_and_index();
         dm::shm->screen_off = 1;  // keep the module's cells as it left them
         ASSERT_EQ(run(20, "DELETE 10 12", c.typed), 1);
         dm::shm->screen_off = 0;
@@ -402,7 +385,7 @@ TEST_F(Lines, DeleteOfSeveralLinesAsks) {
             EXPECT_EQ(text(17), "DELETE 10 12");
             EXPECT_EQ(dm::shm->first_line + dm::shm->cur_row - 1, 17);
         } else {
-            EXPECT_EQ(field_and_index(), before);
+            EXPECT_EQ(dmtest::field_and_index(), before);
             ASSERT_NE(dm::screen.notice_text, nullptr);
             EXPECT_STREQ(dm::screen.notice_text, "Nothing deleted");
         }
@@ -432,10 +415,10 @@ TEST_F(Lines, DeleteRefusals) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
         ed.set_line(5, std::string("*") + c.command);
-        const std::string before = field_and_index();
+        const std::string before = dmtest::field_and_index();
         EXPECT_EQ(run(5, c.command), -1);
         EXPECT_EQ(message(), std::string(c.message) + "  Press any key!");
-        EXPECT_EQ(field_and_index(), before);
+        EXPECT_EQ(dmtest::field_and_index(), before);
     }
 }
 
@@ -454,7 +437,7 @@ TEST_F(System, ReportsTheStateBelowTheLine) {
     dm::copy_text(dm::settings.qpath, (esysd + "Q\\EDQ").c_str());
     lines(2, {"below"});
     lines(40, {"text"});
-    shade(40, 1, 1, '1');
+    dmtest::shade(40, 1, 1, '1');
     ASSERT_EQ(run(1, "SYSTEM"), 1);
     const std::vector<std::string> want = {
         "Version: DM 6.2",
@@ -500,11 +483,11 @@ TEST_F(Lines, SystemReportWrapsLongLinesAndNeedsRoom) {
     clear_field();
     ed.set_line(25, "*text near the end");
     ed.set_line(20, "*SYSTEM");
-    const std::string before = field_and_index();
+    const std::string before = dmtest::field_and_index();
     EXPECT_EQ(run(20, "SYSTEM"), -1);
     EXPECT_NE(message().find("! (Use REDIM, please!)"), std::string::npos) << message();
     EXPECT_EQ(message().rfind("Not room for ", 0), 0u) << message();
-    EXPECT_EQ(field_and_index(), before);
+    EXPECT_EQ(dmtest::field_and_index(), before);
 }
 
 // --- help ---------------------------------------------------------------------

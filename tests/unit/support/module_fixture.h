@@ -7,8 +7,12 @@
 #include <filesystem>
 #include <string>
 
+#include <gtest/gtest.h>
+
+#include "editor/base/edit_field.h"
 #include "editor/base/screen.h"
 #include "editor/base/state.h"
+#include "editor/edit/shadow_pool.h"
 #include "support/headless_editor.h"
 
 namespace dmtest {
@@ -36,6 +40,23 @@ inline std::string notice() { return dm::screen.notice_text ? dm::screen.notice_
 inline std::string field_bytes() {
     return std::string(reinterpret_cast<const char*>(dm::field),
                        static_cast<std::size_t>(dm::shm->ed1) * (dm::shm->ed2 + dm::shm->ed3));
+}
+
+// Columns from..to of line n take the shadow character sh (the line gets a
+// shadow line first when it has none).
+inline void shade(std::uint16_t n, std::uint16_t from, std::uint16_t to, char sh) {
+    if (!dm::shadow_index[n]) {
+        ASSERT_EQ(dm::attach_shadow_line(n), 1);
+    }
+    for (std::uint16_t k = from; k <= to; ++k) dm::line_ptr(dm::shadow_index[n])[k] = static_cast<std::uint8_t>(sh);
+}
+
+// The field's bytes and the shadow index: all a module may change in it.
+inline std::string field_and_index() {
+    const auto& r = *dm::shm;
+    std::string s = field_bytes();
+    s.append(reinterpret_cast<const char*>(dm::shadow_index), (r.ed2 + 1u) * 2);
+    return s;
 }
 
 }  // namespace dmtest
