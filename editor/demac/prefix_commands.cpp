@@ -257,7 +257,7 @@ void prefix_l(int k) {
             push_result(num_text(n));
             break;
         }
-        case 'O': video_reset(); break;
+        case 'O': screen_restore(); break;
         case 'o': shm->screen_off = 1; break;
         case 'R': case 'r': case 'D': {
             const int slot = read_key() - '0';

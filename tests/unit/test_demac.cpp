@@ -683,6 +683,37 @@ TEST_F(Demac, PrefixPushes) {
     EXPECT_EQ(dm::shm->cur_col, 5);
 }
 
+// F2 L o stops writing the screen; F2 L O brings it back at once: what was
+// typed meanwhile and the header are shown, and a demac that ends after it
+// takes its level digit out of the header.
+TEST_F(Demac, ScreenOffAndBackByPrefixKeys) {
+    const std::string off = "\x01Lo", on = "\x01LO";
+    for (const bool played : {false, true}) {
+        SCOPED_TRACE(played ? "played" : "typed");
+        dm::shm->screen_off = 0;
+        ed.set_line(1, "*");
+        ed.place(1, 1, 1, 1);
+        const std::string keys = off + "hidden" + on + "more";
+        if (played) {
+            write("SO.TUT", keys);
+            ASSERT_EQ(start({"TUTOR", "SO"}), 1);
+            dm::redraw();
+            play();
+        } else {
+            for (unsigned char k : keys) {
+                if (k == 1) ed.ext(60);
+                else ed.key(k);
+            }
+            ed.run_keys();
+        }
+        EXPECT_EQ(dm::shm->screen_off, 0);
+        EXPECT_EQ(text(1), "hiddenmore");
+        EXPECT_NE(ed.row(2).find("hiddenmore"), std::string::npos) << ed.row(2);
+        EXPECT_EQ(ed.row(1)[1], ' ') << "no level digit in the header";
+        EXPECT_EQ(ed.diff_with_redraw(), "");
+    }
+}
+
 // The window and the field as every key must leave them.
 std::string field_fault() {
     const auto& r = *dm::shm;
