@@ -714,6 +714,26 @@ TEST_F(Demac, ScreenOffAndBackByPrefixKeys) {
     }
 }
 
+// F2 / pushes the seconds since the start-up second and the milliseconds of
+// the same moment: 0045 within that second, and a value that only grows as
+// the seconds turn.
+TEST_F(Demac, TimeSinceStartUp) {
+    platform::sleep_ms(45);
+    ed.ext(60); ed.key('/');
+    ed.run_keys();
+    EXPECT_EQ(tut(), "0045@");
+    long before = 45;
+    for (int i = 0; i < 15; ++i) {
+        platform::sleep_ms(70);
+        dm::shm->tutstack[0] = 0;
+        ed.ext(60); ed.key('/');
+        ed.run_keys();
+        const long now = std::stol(tut());
+        EXPECT_EQ(now, before + 70) << tut();
+        before = now;
+    }
+}
+
 // The window and the field as every key must leave them.
 std::string field_fault() {
     const auto& r = *dm::shm;
