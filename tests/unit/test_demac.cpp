@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -732,6 +733,47 @@ TEST_F(Demac, TimeSinceStartUp) {
         EXPECT_EQ(now, before + 70) << tut();
         before = now;
     }
+}
+
+// Ctrl-C during playback asks the user, and the answer comes from the
+// keyboard: a played key never answers a question the user did not see.
+// The demac waits meanwhile and goes on when he stays. An F8 the demac
+// plays is the demac's to answer.
+TEST_F(Demac, CtrlCIsAnsweredByTheUser) {
+    platform::install_signal_handlers();
+    auto& kb = platform::Keyboard::instance();
+    write("Y.TUT", "yz");
+    ASSERT_EQ(start({"TUTOR", "Y"}), 1);
+    raise(SIGINT);
+    kb.inject_after(1000, {'n', 0});  // the user stays
+    play();
+    EXPECT_EQ(text(1), "yz");
+    EXPECT_FALSE(dm::keys.in_exit_confirm);
+    EXPECT_EQ(ed.diff_with_redraw(), "");
+
+    ed.set_line(1, "*");
+    ed.place(1, 1, 1, 1);
+    write("F8.TUT", "\xb2nx");  // F8, the demac's own answer, then x
+    ASSERT_EQ(start({"TUTOR", "F8"}), 1);
+    play();
+    EXPECT_EQ(text(1), "x");
+}
+
+// Ctrl-C while recording: the answer is the user's, not a key of the demac.
+TEST_F(Demac, CtrlCWhileRecordingKeepsNoAnswer) {
+    platform::install_signal_handlers();
+    auto& kb = platform::Keyboard::instance();
+    ed.ext(60); ed.key('T'); ed.key('S'); ed.text("REC"); ed.key(13);
+    ed.key('a');
+    ed.run_keys();
+    raise(SIGINT);
+    for (platform::PcKey k : {platform::PcKey{'n', 0}, platform::PcKey{'b', 0}, platform::PcKey{0, 60},
+                              platform::PcKey{'T', 0}, platform::PcKey{'E', 0}})
+        kb.inject_after(1000, k);
+    for (int i = 0; i < 10 && dm::shm->demac_mode != 0; ++i) step();
+    EXPECT_EQ(dm::shm->demac_mode, 0);
+    EXPECT_EQ(text(1), "ab");
+    EXPECT_EQ(read("REC.TUT"), std::string("ab\x01T\xff"));
 }
 
 // The window and the field as every key must leave them.
