@@ -23,6 +23,7 @@
 #include "editor/edit/char_entry.h"
 #include "editor/edit/edit_display.h"
 #include "editor/edit/field_display.h"
+#include "editor/edit/shadow_pool.h"
 #include <unistd.h>
 #include "platform/clock.h"
 #include "platform/keyboard.h"
@@ -102,6 +103,15 @@ TEST_F(Demac, TutstackEntries) {
     EXPECT_EQ(tut(), "a@b@");
     dm::tut_cut(1);
     EXPECT_EQ(tut(), "");
+    // A push may fill the tutstack to exactly 255 characters, not one more.
+    const std::string most(250, 'y');
+    dm::copy_text(dm::shm->tutstack, (most + "@").c_str());
+    later_keys(1);  // for a refusal
+    EXPECT_EQ(dm::tut_append("abc"), 1);
+    EXPECT_EQ(tut().size(), 255u);
+    later_keys(2);
+    EXPECT_EQ(dm::tut_append(""), -1);
+    EXPECT_EQ(tut(), most + "@abc@");
     // 255 characters at most: the tutstack stays as it was.
     std::string full(250, 'x');
     dm::copy_text(dm::shm->tutstack, (full + "@").c_str());
@@ -148,6 +158,23 @@ TEST_F(Demac, PlaybackTypesAndEnds) {
     EXPECT_EQ(text(2), "cde");
     EXPECT_EQ(dm::shm->demac_level, 0);
     EXPECT_EQ(ed.diff_with_redraw(), "");
+}
+
+// The editing keys played from a demac edit as the typed ones do.
+TEST_F(Demac, PlayedEditingKeys) {
+    struct { std::string bytes; const char* typed; } cases[] = {
+        {"abcd\x1d\x1d\x7f", "abd"},  // LEFT LEFT Del
+        {"abc\x08", "ab"},              // Backspace
+        {"ab\x0b" "x", "xb"},            // Home, then typed over the a
+    };
+    for (auto& c : cases) {
+        write("E.TUT", c.bytes);
+        ed.set_line(1, "*");
+        ed.place(1, 1, 1, 1);
+        ASSERT_EQ(start({"TUTOR", "E"}), 1);
+        play();
+        EXPECT_EQ(text(1), c.typed) << c.bytes;
+    }
 }
 
 // Takes the place of the console and keeps the window's first two rows of
@@ -682,6 +709,16 @@ TEST_F(Demac, PrefixPushes) {
     EXPECT_EQ(dm::shm->first_line, 1);
     EXPECT_EQ(dm::shm->cur_row, 12);
     EXPECT_EQ(dm::shm->cur_col, 5);
+    // F2 L and a digit: current line and column, first line and column of
+    // the window, last line and column, shadow slots and shadow lines.
+    dm::attach_shadow_line(2);
+    ed.place(3, 4, 7, 5);
+    dm::shm->tutstack[0] = 0;
+    for (char k = '1'; k <= '8'; ++k) {
+        ed.ext(60); ed.key('L'); ed.key(static_cast<std::uint8_t>(k));
+    }
+    ed.run_keys();
+    EXPECT_EQ(tut(), "6@11@3@7@100@100@20@1@");
 }
 
 // F2 L o stops writing the screen; F2 L O brings it back at once: what was
