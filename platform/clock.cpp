@@ -15,6 +15,12 @@ struct TestClock {
     std::uint64_t ms = 0;
 } g_test;
 
+// The test clock's monotonic milliseconds count, as a real machine's do,
+// from an origin of their own (a boot a day and 417 ms before the
+// calendar second it started in), so that code that takes a calendar
+// second's milliseconds from the monotonic clock shows.
+constexpr std::uint64_t kTestMonotonicOrigin = 86'400'417;
+
 }  // namespace
 
 std::int64_t now_seconds() {
@@ -23,10 +29,17 @@ std::int64_t now_seconds() {
 }
 
 std::uint64_t monotonic_ms() {
-    if (g_test.on) return g_test.ms;
+    if (g_test.on) return kTestMonotonicOrigin + g_test.ms;
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<std::uint64_t>(ts.tv_sec) * 1000u + static_cast<std::uint64_t>(ts.tv_nsec / 1000000);
+}
+
+std::int64_t calendar_ms() {
+    if (g_test.on) return g_test.epoch * 1000 + static_cast<std::int64_t>(g_test.ms);
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
 int ms_to_next_second() {

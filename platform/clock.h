@@ -6,6 +6,9 @@ namespace platform {
 
 std::int64_t now_seconds();              // calendar seconds (time())
 std::uint64_t monotonic_ms();            // only differences count
+// Calendar time in milliseconds: its seconds are now_seconds()'s, and the
+// milliseconds belong to the same reading.
+std::int64_t calendar_ms();
 // Milliseconds until the calendar second changes (1..1000), plus a little,
 // so that a wait of this length wakes in the next second.
 int ms_to_next_second();

@@ -45,6 +45,43 @@ void report_module_fault(const char* what) {
     shm->msg_shadow = kShadowNormal;
 }
 
+// What a running demac is, as the editor had it before a module.
+struct DemacCopy {
+    std::int16_t mode, level, delay, display;
+};
+
+DemacCopy copy_demac_state() {
+    return {shm->demac_mode, shm->demac_level, shm->demac_delay, shm->demac_display};
+}
+
+// A module may stop, start or move a demac and change its speed and its
+// display, but a value outside what the player knows is put back: a level
+// past the six saved ones would send the end of the demac into memory that
+// holds no caller. The callers waiting on the level stack are the editor's;
+// a module may drop them, not invent them (a demac it starts is one level).
+// True when something was put back.
+bool restore_demac_state(const DemacCopy& was) {
+    dalmo::Region& r = *shm;
+    bool mended = false;
+    auto keep = [&](std::int16_t& v, std::int16_t before, int lo, int hi) {
+        if (v != before && (v < lo || v > hi)) {
+            v = before;
+            mended = true;
+        }
+    };
+    keep(r.demac_mode, was.mode, 0, 2);
+    keep(r.demac_delay, was.delay, 0, 40);
+    keep(r.demac_display, was.display, 0, 2);
+    keep(r.demac_level, was.level, 0, std::max<int>(was.level, 1));
+    // A demac the module stopped ends with all its callers.
+    if (was.mode > 0 && r.demac_mode == 0) r.demac_level = 0;
+    if (!std::memchr(r.tutstack, 0, sizeof r.tutstack)) {
+        r.tutstack[sizeof r.tutstack - 1] = 0;
+        mended = true;
+    }
+    return mended;
+}
+
 // The canonical host form of a directory, or empty when it does not exist.
 std::string real_directory(const std::string& host) {
     char buf[PATH_MAX];
@@ -103,6 +140,7 @@ void start_failure_report(int dos_error) {
 }
 
 int start_module(const char* prefix, void (*meanwhile)()) {
+    const DemacCopy demac_was = copy_demac_state();
     if (shm->demac_mode > 0) suspend_demac();
     g_module_name[32] = 0;
     std::string path = module_program_path(prefix, g_module_name);
@@ -136,6 +174,7 @@ int start_module(const char* prefix, void (*meanwhile)()) {
     }
     if (demac.demac_hide) shm->demac_mode = hidden_mode;
     const bool region_mended = restore_region_header(editor_pid, esysd);
+    const bool demac_mended = restore_demac_state(demac_was);
     const bool mended = restore_invariants(ed1, ed2, ed3);
     g_last_end = ModuleEnd{rr.dos_error == 0 && rr.signal == 0 && rr.exit_status == 0, false};
     if (shm->demac_mode > 0) resume_demac();
@@ -157,19 +196,17 @@ int start_module(const char* prefix, void (*meanwhile)()) {
         g_last_end.reported = true;
         return -1;
     }
-    if (region_mended || mended) {
-        screen.sbuf[0] = 0;
-        const std::size_t cap = sizeof screen.sbuf;
-        if (region_mended)
-            std::snprintf(screen.sbuf, cap,
-                          "\nModule %.32s damaged the shared region's header or key labels; restored!",
-                          g_module_name);
-        if (mended) {
-            const std::size_t used = std::strlen(screen.sbuf);
-            std::snprintf(screen.sbuf + used, cap - used,
-                          "\nModule %.32s left the window or the field out of order; corrected!", g_module_name);
-        }
-        report_module_fault(screen.sbuf);
+    if (region_mended || demac_mended || mended) {
+        // Three reports with the longest names pass the message buffer.
+        char report[400] = "";
+        const auto say = [&](const char* what) {
+            const std::size_t used = std::strlen(report);
+            std::snprintf(report + used, sizeof report - used, "\nModule %.32s %s", g_module_name, what);
+        };
+        if (region_mended) say("damaged the shared region's header or key labels; restored!");
+        if (demac_mended) say("left the demac state out of order; restored!");
+        if (mended) say("left the window or the field out of order; corrected!");
+        report_module_fault(report);
     }
     take_module_notice();
     return shm->result_word;

@@ -68,12 +68,15 @@ void leave_editor(int status) {
     throw ProgramExit{status};
 }
 
-int exit_confirm() {
+int exit_confirm(bool interrupt) {
     keys.in_exit_confirm = true;
     shm->msg_shadow = kShadowQuestion;
     place_cursor(shm->er3 + 1, 1);
     show_message("Exit from DALMO 62K (Y/N)?");
-    int code = read_key();
+    // The exit key may come from a demac, which then answers too; Ctrl-C
+    // is the user's, and so is the answer: a playing demac waits meanwhile
+    // and a recording does not keep it.
+    int code = interrupt ? keyboard_key() : read_key();
     if (!keys.special_key && (code == 'Y' || code == 'y')) leave_editor(0);
     keys.in_exit_confirm = false;
     redraw();
@@ -161,7 +164,7 @@ int run_editor(int argc, char** argv) {
 
 void install_hooks() {
     hooks = Hooks{};
-    hooks.exit_question = [] { exit_confirm(); };
+    hooks.exit_question = [] { exit_confirm(true); };
     hooks.hang_up = hang_up;
     hooks.resize = window_resized;
     hooks.typing_pause = typing_pause;

@@ -22,7 +22,10 @@ void main_loop();
 // start_demac is started as the TUTOR command starts one.
 void start_first_demac();
 // 0 when the user does not confirm; ends the program (ProgramExit) when he does.
-int exit_confirm();
+// The answer is read as the exit key was: through the key reader for the
+// exit key (a demac that plays it answers), from the keyboard for Ctrl-C
+// (interrupt).
+int exit_confirm(bool interrupt = false);
 // The user has chosen to end DM: the field goes to the autosave file first,
 // and when that fails the user decides. Returns only when he stays.
 void leave_editor(int status);

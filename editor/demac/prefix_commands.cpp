@@ -257,7 +257,7 @@ void prefix_l(int k) {
             push_result(num_text(n));
             break;
         }
-        case 'O': video_reset(); break;
+        case 'O': screen_restore(); break;
         case 'o': shm->screen_off = 1; break;
         case 'R': case 'r': case 'D': {
             const int slot = read_key() - '0';
@@ -413,9 +413,12 @@ void take_time(bool push) {
         prefix.start_time = platform::now_seconds();
         return;
     }
+    // Seconds and milliseconds of one reading of the calendar clock: from
+    // two clocks the value would fall back as one second turns.
+    const std::int64_t now = platform::calendar_ms();
     char b[40];
-    std::snprintf(b, sizeof b, "%lld%03u", static_cast<long long>(platform::now_seconds() - prefix.start_time),
-                  static_cast<unsigned>(platform::monotonic_ms() % 1000));
+    std::snprintf(b, sizeof b, "%lld%03u", static_cast<long long>(now / 1000 - prefix.start_time),
+                  static_cast<unsigned>(now % 1000));
     push_result(b);
 }
 

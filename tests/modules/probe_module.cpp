@@ -8,6 +8,7 @@
 //                every writable target (see the test for the values)
 //   SET n v ...  writes the 16-bit value v into the target of slot n, for
 //                each pair
+//   FILL n k c   writes k bytes of the character c into the target of slot n
 //   SHARE a b    gives line b the shadow slot of line a as well
 //   HEADER       breaks the region's header words and every key label offset
 //                and points esysd at another directory
@@ -114,6 +115,10 @@ int main(int argc, char** argv) {
         std::istringstream in(info.substr(4));
         int n, v;
         while (in >> n >> v) m.var16(n) = static_cast<std::uint16_t>(v);
+    } else if (info.rfind("FILL ", 0) == 0) {
+        int n = 0, k = 0;
+        char c = 0;
+        if (std::sscanf(info.c_str() + 5, "%d %d %c", &n, &k, &c) == 3) std::memset(m.slot<char>(n), c, k);
     } else if (info.rfind("SHARE ", 0) == 0) {
         int a = 0, b = 0;
         std::sscanf(info.c_str() + 6, "%d %d", &a, &b);
@@ -160,7 +165,7 @@ int main(int argc, char** argv) {
                       m.shadow_index()[3]);
         m.set_info(report);
         v16(SLOT_CUR_ROW, 2); v16(SLOT_FIRST_LINE, 3); v16(SLOT_CUR_COL, 4); v16(SLOT_FIRST_COL, 1);
-        v16(SLOT_DEMAC_DELAY, 16); v16(SLOT_DEMAC_DISPLAY, 17); v16(SLOT_DEMAC_MODULE_FLAG, 18);
+        v16(SLOT_DEMAC_DELAY, 16); v16(SLOT_DEMAC_DISPLAY, 2); v16(SLOT_DEMAC_MODULE_FLAG, 18);
         *m.slot<std::int32_t>(SLOT_DEMAC_POS) = 0x12345678;
         v16(SLOT_RUN_MODE, 1); v16(SLOT_SPECLIST, 31); v16(SLOT_SPECMAX, 32); v16(SLOT_SCALE_CHECK, 34);
         v16(SLOT_ACCURACY, 35); v16(SLOT_RESULTS, 36); v16(SLOT_DISPLAY_TYPE, 37); v16(SLOT_MSG_SHADOW, '3');

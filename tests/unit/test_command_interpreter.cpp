@@ -294,6 +294,19 @@ TEST_F(InterpreterTest, BatchFiles) {
     EXPECT_EQ(run("ON"), "C:\\>echo hi\nhi\nin sub Q\nQ absent\n");
 }
 
+// IF ERRORLEVEL n holds for an exit status of n or more, as DOS had it.
+TEST_F(InterpreterTest, IfErrorlevelHoldsForThatLevelOrMore) {
+    spit(c + "/EL.BAT",
+         "@ECHO OFF\r\n"
+         "exit 3\r\n"
+         "IF ERRORLEVEL 2 ECHO 2\r\n"
+         "IF ERRORLEVEL 3 ECHO 3\r\n"
+         "IF ERRORLEVEL 4 ECHO 4\r\n"
+         "IF NOT ERRORLEVEL 3 ECHO not 3\r\n"
+         "IF NOT ERRORLEVEL 4 ECHO not 4\r\n");
+    EXPECT_EQ(run("EL"), "2\n3\nnot 4\n");
+}
+
 TEST_F(InterpreterTest, OtherLinesGoToTheShell) {
     int st = -1;
     EXPECT_EQ(run("printf x", &st), "x");

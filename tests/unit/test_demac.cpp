@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +23,7 @@
 #include "editor/edit/char_entry.h"
 #include "editor/edit/edit_display.h"
 #include "editor/edit/field_display.h"
+#include "editor/edit/shadow_pool.h"
 #include <unistd.h>
 #include "platform/clock.h"
 #include "platform/keyboard.h"
@@ -101,6 +103,15 @@ TEST_F(Demac, TutstackEntries) {
     EXPECT_EQ(tut(), "a@b@");
     dm::tut_cut(1);
     EXPECT_EQ(tut(), "");
+    // A push may fill the tutstack to exactly 255 characters, not one more.
+    const std::string most(250, 'y');
+    dm::copy_text(dm::shm->tutstack, (most + "@").c_str());
+    later_keys(1);  // for a refusal
+    EXPECT_EQ(dm::tut_append("abc"), 1);
+    EXPECT_EQ(tut().size(), 255u);
+    later_keys(2);
+    EXPECT_EQ(dm::tut_append(""), -1);
+    EXPECT_EQ(tut(), most + "@abc@");
     // 255 characters at most: the tutstack stays as it was.
     std::string full(250, 'x');
     dm::copy_text(dm::shm->tutstack, (full + "@").c_str());
@@ -147,6 +158,23 @@ TEST_F(Demac, PlaybackTypesAndEnds) {
     EXPECT_EQ(text(2), "cde");
     EXPECT_EQ(dm::shm->demac_level, 0);
     EXPECT_EQ(ed.diff_with_redraw(), "");
+}
+
+// The editing keys played from a demac edit as the typed ones do.
+TEST_F(Demac, PlayedEditingKeys) {
+    struct { std::string bytes; const char* typed; } cases[] = {
+        {"abcd\x1d\x1d\x7f", "abd"},  // LEFT LEFT Del
+        {"abc\x08", "ab"},              // Backspace
+        {"ab\x0b" "x", "xb"},            // Home, then typed over the a
+    };
+    for (auto& c : cases) {
+        write("E.TUT", c.bytes);
+        ed.set_line(1, "*");
+        ed.place(1, 1, 1, 1);
+        ASSERT_EQ(start({"TUTOR", "E"}), 1);
+        play();
+        EXPECT_EQ(text(1), c.typed) << c.bytes;
+    }
 }
 
 // Takes the place of the console and keeps the window's first two rows of
@@ -681,6 +709,108 @@ TEST_F(Demac, PrefixPushes) {
     EXPECT_EQ(dm::shm->first_line, 1);
     EXPECT_EQ(dm::shm->cur_row, 12);
     EXPECT_EQ(dm::shm->cur_col, 5);
+    // F2 L and a digit: current line and column, first line and column of
+    // the window, last line and column, shadow slots and shadow lines.
+    dm::attach_shadow_line(2);
+    ed.place(3, 4, 7, 5);
+    dm::shm->tutstack[0] = 0;
+    for (char k = '1'; k <= '8'; ++k) {
+        ed.ext(60); ed.key('L'); ed.key(static_cast<std::uint8_t>(k));
+    }
+    ed.run_keys();
+    EXPECT_EQ(tut(), "6@11@3@7@100@100@20@1@");
+}
+
+// F2 L o stops writing the screen; F2 L O brings it back at once: what was
+// typed meanwhile and the header are shown, and a demac that ends after it
+// takes its level digit out of the header.
+TEST_F(Demac, ScreenOffAndBackByPrefixKeys) {
+    const std::string off = "\x01Lo", on = "\x01LO";
+    for (const bool played : {false, true}) {
+        SCOPED_TRACE(played ? "played" : "typed");
+        dm::shm->screen_off = 0;
+        ed.set_line(1, "*");
+        ed.place(1, 1, 1, 1);
+        const std::string keys = off + "hidden" + on + "more";
+        if (played) {
+            write("SO.TUT", keys);
+            ASSERT_EQ(start({"TUTOR", "SO"}), 1);
+            dm::redraw();
+            play();
+        } else {
+            for (unsigned char k : keys) {
+                if (k == 1) ed.ext(60);
+                else ed.key(k);
+            }
+            ed.run_keys();
+        }
+        EXPECT_EQ(dm::shm->screen_off, 0);
+        EXPECT_EQ(text(1), "hiddenmore");
+        EXPECT_NE(ed.row(2).find("hiddenmore"), std::string::npos) << ed.row(2);
+        EXPECT_EQ(ed.row(1)[1], ' ') << "no level digit in the header";
+        EXPECT_EQ(ed.diff_with_redraw(), "");
+    }
+}
+
+// F2 / pushes the seconds since the start-up second and the milliseconds of
+// the same moment: 0045 within that second, and a value that only grows as
+// the seconds turn.
+TEST_F(Demac, TimeSinceStartUp) {
+    platform::sleep_ms(45);
+    ed.ext(60); ed.key('/');
+    ed.run_keys();
+    EXPECT_EQ(tut(), "0045@");
+    long before = 45;
+    for (int i = 0; i < 15; ++i) {
+        platform::sleep_ms(70);
+        dm::shm->tutstack[0] = 0;
+        ed.ext(60); ed.key('/');
+        ed.run_keys();
+        const long now = std::stol(tut());
+        EXPECT_EQ(now, before + 70) << tut();
+        before = now;
+    }
+}
+
+// Ctrl-C during playback asks the user, and the answer comes from the
+// keyboard: a played key never answers a question the user did not see.
+// The demac waits meanwhile and goes on when he stays. An F8 the demac
+// plays is the demac's to answer.
+TEST_F(Demac, CtrlCIsAnsweredByTheUser) {
+    platform::install_signal_handlers();
+    auto& kb = platform::Keyboard::instance();
+    write("Y.TUT", "yz");
+    ASSERT_EQ(start({"TUTOR", "Y"}), 1);
+    raise(SIGINT);
+    kb.inject_after(1000, {'n', 0});  // the user stays
+    play();
+    EXPECT_EQ(text(1), "yz");
+    EXPECT_FALSE(dm::keys.in_exit_confirm);
+    EXPECT_EQ(ed.diff_with_redraw(), "");
+
+    ed.set_line(1, "*");
+    ed.place(1, 1, 1, 1);
+    write("F8.TUT", "\xb2nx");  // F8, the demac's own answer, then x
+    ASSERT_EQ(start({"TUTOR", "F8"}), 1);
+    play();
+    EXPECT_EQ(text(1), "x");
+}
+
+// Ctrl-C while recording: the answer is the user's, not a key of the demac.
+TEST_F(Demac, CtrlCWhileRecordingKeepsNoAnswer) {
+    platform::install_signal_handlers();
+    auto& kb = platform::Keyboard::instance();
+    ed.ext(60); ed.key('T'); ed.key('S'); ed.text("REC"); ed.key(13);
+    ed.key('a');
+    ed.run_keys();
+    raise(SIGINT);
+    for (platform::PcKey k : {platform::PcKey{'n', 0}, platform::PcKey{'b', 0}, platform::PcKey{0, 60},
+                              platform::PcKey{'T', 0}, platform::PcKey{'E', 0}})
+        kb.inject_after(1000, k);
+    for (int i = 0; i < 10 && dm::shm->demac_mode != 0; ++i) step();
+    EXPECT_EQ(dm::shm->demac_mode, 0);
+    EXPECT_EQ(text(1), "ab");
+    EXPECT_EQ(read("REC.TUT"), std::string("ab\x01T\xff"));
 }
 
 // The window and the field as every key must leave them.

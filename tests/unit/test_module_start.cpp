@@ -12,10 +12,12 @@
 #include "editor/activate/module_start.h"
 #include "editor/base/edit_field.h"
 #include "editor/base/key_input.h"
+#include "editor/base/params.h"
 #include "editor/base/screen.h"
 #include "editor/app/startup.h"
 #include "editor/base/state.h"
 #include "editor/base/window_size.h"
+#include "editor/demac/player.h"
 #include "editor/edit/shadow_pool.h"
 #include "editor/edit/field_display.h"
 #include "platform/keyboard.h"
@@ -162,7 +164,7 @@ TEST_F(ModuleStart, EverySlotReachesItsTarget) {
     EXPECT_EQ(r.cur_col, 4);
     EXPECT_EQ(r.first_col, 1);
     EXPECT_EQ(r.demac_delay, 16);
-    EXPECT_EQ(r.demac_display, 17);
+    EXPECT_EQ(r.demac_display, 2);
     EXPECT_EQ(r.demac_module_flag, 18);
     EXPECT_EQ(r.demac_pos, 0x12345678);
     EXPECT_EQ(r.run_mode, 1);
@@ -359,6 +361,57 @@ TEST_F(ModuleStart, HostileRegionContentsAfterAModule) {
         drain_keys();
         expect_within_invariants(why + ", after typing");
         ASSERT_EQ(ed.diff_with_redraw(), "") << why;
+    }
+}
+
+// A module that runs while a demac plays may stop it, speed it up or show
+// its keys; a value the player does not know is put back and said, so that
+// the next key read never ends a level past the saved callers.
+TEST_F(ModuleStart, TheDemacStateAfterAModule) {
+    std::ofstream(ed.sysdir() + "/D.TUT", std::ios::binary) << "abc";
+    dm::settings.disp_wait = 30000;  // no version banner before the key an hour on
+    auto& r = *dm::shm;
+    struct Case {
+        std::string request;
+        bool reported;
+        std::int16_t mode, level, delay, display;  // right after the module
+        const char* typed;
+    } cases[] = {
+        {"SET 14 2 46 251", true, 2, 1, 2, 0, "abc"},   // a level past the six saved ones
+        {"SET 46 -1", true, 2, 1, 2, 0, "abc"},
+        {"SET 46 3", true, 2, 1, 2, 0, "abc"},          // callers nobody saved
+        {"SET 14 7", true, 2, 1, 2, 0, "abc"},
+        {"SET 16 41 17 3", true, 2, 1, 2, 0, "abc"},
+        {"SET 16 -1", true, 2, 1, 2, 0, "abc"},
+        {"FILL 41 256 x", true, 2, 1, 2, 0, "abc"},     // no terminator
+        {"SET 14 0", false, 0, 0, 2, 0, "a"},           // the module stops the demac
+        {"SET 16 40 17 1", false, 2, 1, 40, 1, "abc"},
+        {"SET 46 0", false, 2, 0, 2, 0, "abc"},         // it drops the level
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.request);
+        ed.set_line(1, "*");
+        ed.place(1, 1, 1, 1);
+        dm::clear_screen(' ');
+        ASSERT_EQ(dm::start_demac_words({"TUTOR", "D", "t"}), 1);
+        dm::main_loop_step(0);  // 'a'
+        ed.key(' ');            // the answer to a report
+        probe(c.request);
+        drain_keys();
+        EXPECT_EQ(ed.screen_shows("left the demac state out of order; restored!"), c.reported);
+        EXPECT_EQ(r.demac_mode, c.mode);
+        EXPECT_EQ(r.demac_level, c.level);
+        EXPECT_EQ(r.demac_delay, c.delay);
+        EXPECT_EQ(r.demac_display, c.display);
+        EXPECT_LE(std::strlen(r.tutstack), 255u);
+        platform::Keyboard::instance().inject_after(3600 * 1000, {0, 104});
+        for (int i = 0; i < 10 && r.demac_mode != 0; ++i) dm::main_loop_step(0);
+        drain_keys();
+        EXPECT_EQ(r.demac_mode, 0);
+        EXPECT_EQ(r.demac_level, 0);
+        EXPECT_EQ(ed.line(1).substr(0, 5), dmtest::pad(std::string("*") + c.typed).substr(0, 5));
+        dm::redraw();
+        EXPECT_EQ(ed.row(1)[1], ' ') << "no level in the header";
     }
 }
 
