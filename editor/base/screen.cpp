@@ -142,10 +142,15 @@ void put_text(const char* text, bool newline) {
     auto next_row = [] {
         int row, col;
         get_cursor(row, col);
+        const auto shadow = static_cast<std::uint8_t>(shm->msg_shadow);
         if (row + 1 > shm->er3 + 2) {
-            scroll_area(1, shm->msg_top, 1, shm->er3 + 2, shm->ec3 + 8, shm->attr_table[shm->msg_shadow & 0xFF]);
+            scroll_area(1, shm->msg_top, 1, shm->er3 + 2, shm->ec3 + 8, shm->attr_table[shadow]);
             set_cursor(shm->er3 + 2, 1);
         } else {
+            // The row is blanked as a row scrolled in would be: the text of
+            // the window there would otherwise run on beside the message and
+            // read as part of it ("Press any key! keys").
+            write_screen(shm->blanks, shm->ec3 + 8, shadow, row + 1, 1);
             set_cursor(row + 1, 1);
         }
     };

@@ -35,9 +35,10 @@ void show_on_message_line(dalmo_sdk::Module& m, const std::string& text) {
     m.set_cursor(row, std::min<int>(static_cast<int>(shown.size()) + 1, 80));
 }
 
-// Refusals and errors: on the message line until a key is pressed.
+// Refusals and errors: in the message area until a key is pressed; one
+// too long for the line goes on in the rows above it.
 void report(dalmo_sdk::Module& m, dalmo_sdk::Terminal& term, const char* text) {
-    show_on_message_line(m, std::string(text) + " Press any key!");
+    m.show_message(text, '1', "Press any key!");
     term.read_key();
 }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "modules/sdk/activated_line.h"
+#include "modules/sdk/data_path.h"
 #include "modules/sdk/demac_files.h"
 #include "platform/codepage.h"
 #include "platform/dosfs.h"
@@ -169,8 +170,7 @@ std::string read_help_file(const dalmo_sdk::Module& m) {
     const char* in_force = std::getenv("DALMO_QPATH");
     std::string path = in_force && *in_force ? in_force : dalmo_sdk::parameter(m, "qpath");
     if (path.empty()) path = esysd(m) + "Q\\EDQ";
-    const std::size_t last = path.find_last_of("\\:");
-    if (path.find('.', last == std::string::npos ? 0 : last + 1) == std::string::npos) path += ".HLP";
+    path = data_path::help_file(path);
     std::FILE* f = platform::DosFs::instance().open(path, "rb");
     if (!f) return {};
     std::string text;

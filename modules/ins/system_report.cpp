@@ -7,6 +7,7 @@
 #include <cstring>
 #include <optional>
 
+#include "modules/sdk/data_path.h"
 #include "platform/dosfs.h"
 
 namespace ins {
@@ -74,9 +75,10 @@ std::vector<std::string> system_report(const dalmo_sdk::Module& m, const dalmo_s
     // The demac search: the data directory, demacpath, the system's TUT.
     out.push_back(path_line("demacpath", param(m, "demacpath").value_or("").substr(0, 63)));
     out.push_back(path_line("demacs", esysd.empty() ? std::string() : esysd + "TUT\\"));
+    // The help path names a file: the one the help module opens is checked.
     std::string qpath = env(kQpathEnv);
     if (qpath.empty()) qpath = param(m, "qpath").value_or(esysd + "Q\\EDQ");
-    out.push_back(path_line("qpath", qpath));
+    out.push_back(path_line("qpath", data_path::help_file(qpath)));
     const std::string apu = env(kParamFileEnv);
     out.push_back(apu.empty() ? std::string("Parameter file: none (no parameter file was read)")
                               : path_line("Parameter file", apu));

@@ -11,7 +11,9 @@
 // becomes a path as the editor's file names do. What could not be taken in
 // full (a line longer than the field's, lines with no room left in the
 // field, characters code page 437 has no form for, control bytes) is
-// counted and said in the notice; nothing is lost silently.
+// counted and said in the notice; nothing is lost silently. So is what
+// was changed on the way in and is not written back (tabs as blanks, CR LF
+// as LF, a byte order mark).
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -116,10 +118,16 @@ void loadp(dalmo_sdk::Module& m, const std::vector<std::string>& words) {
     if (fl.insert(after, lines) != dalmo_sdk::Outcome::Done)
         return refuse(m, "Not room for " + count(lines.size(), "line", "lines") + "! (Use REDIM, please!)");
 
-    std::string report = count(d.lines.size(), "line", "lines") + " read, " + std::to_string(cut) + " cut, " +
-                         std::to_string(missing) + " did not fit";
+    // What was lost first, then what was changed; nothing said is nothing
+    // to say (the notice line has 80 columns for all of it).
+    std::string report = count(d.lines.size(), "line", "lines") + " read";
+    if (cut) report += ", " + std::to_string(cut) + " cut";
+    if (missing) report += ", " + std::to_string(missing) + " did not fit";
     if (d.replaced) report += ", " + std::to_string(d.replaced) + " characters as ?";
     if (d.control) report += ", " + count(d.control, "control byte", "control bytes");
+    if (d.tabs) report += ", " + count(d.tabs, "tab", "tabs") + " as blanks";
+    if (d.cr_line_ends) report += ", CR LF as LF";
+    if (d.byte_order_mark) report += ", byte order mark dropped";
     if (!d.utf8 && !data.empty()) report += " (code page 437)";
     m.notice(report);
     m.set_result(1);

@@ -64,7 +64,10 @@ Decoded decode(std::string_view bytes, std::size_t max_lines) {
     Decoded d;
     d.utf8 = valid_utf8(bytes);
     std::size_t i = 0;
-    if (d.utf8 && bytes.substr(0, 3) == "\xEF\xBB\xBF") i = 3;  // a byte order mark is no text
+    if (d.utf8 && bytes.substr(0, 3) == "\xEF\xBB\xBF") {
+        i = 3;  // a byte order mark is no text
+        d.byte_order_mark = true;
+    }
     std::string line;
     bool keep = max_lines > 0;
     bool open = false;  // a line has begun and not ended
@@ -88,8 +91,12 @@ Decoded decode(std::string_view bytes, std::size_t max_lines) {
         }
         open = true;
         if (!keep) continue;
-        if (u == '\r' && (i == bytes.size() || bytes[i] == '\n')) continue;  // CR LF, or a CR that ends the file
+        if (u == '\r' && (i == bytes.size() || bytes[i] == '\n')) {  // CR LF, or a CR that ends the file
+            ++d.cr_line_ends;
+            continue;
+        }
         if (u == '\t') {
+            ++d.tabs;
             line.append(8 - line.size() % 8, ' ');
         } else if (is_control(u)) {
             ++d.control;
@@ -110,7 +117,7 @@ Decoded decode(std::string_view bytes, std::size_t max_lines) {
 void append_line_utf8(std::string& out, std::string_view cp437) {
     for (const char ch : cp437) {
         const auto c = static_cast<unsigned char>(ch);
-        if (c < 0x80 && c >= 32) out += ch;
+        if (c >= 32 && c < 127) out += ch;
         else platform::append_utf8(out, c == 0 ? U' ' : platform::cp437_to_unicode(c));
     }
 }

@@ -19,6 +19,10 @@ struct Decoded {
     bool utf8 = true;
     std::size_t replaced = 0;        // characters without a code page 437 form
     std::size_t control = 0;         // NUL and control characters shown as pictures
+    // What was changed on the way in (and so is not written back by SAVEP):
+    std::size_t tabs = 0;            // tabs expanded to blanks
+    std::size_t cr_line_ends = 0;    // CRs dropped from line ends (CR LF, a CR that ends the file)
+    bool byte_order_mark = false;    // a leading UTF-8 byte order mark, dropped
 };
 
 bool valid_utf8(std::string_view bytes);
@@ -27,7 +31,8 @@ bool valid_utf8(std::string_view bytes);
 // only counted (their characters are not counted either).
 Decoded decode(std::string_view bytes, std::size_t max_lines);
 
-// One line of the field (code page 437) as UTF-8; NUL is a blank.
+// One line of the field (code page 437) as UTF-8; NUL is a blank, the
+// other control bytes and 127 are their pictures (U+263A ... U+2302).
 void append_line_utf8(std::string& out, std::string_view cp437);
 
 // The code page 437 byte of a character, the pictures of the control

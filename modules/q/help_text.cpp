@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "modules/sdk/data_path.h"
 #include "platform/codepage.h"
 
 namespace help {
@@ -146,13 +147,7 @@ std::string topic_name(std::string_view request) {
     return upper(name);
 }
 
-std::string help_file_path(std::string_view qpath) {
-    std::string path(qpath);
-    const std::size_t last = path.find_last_of("\\:");
-    const std::size_t name = last == std::string::npos ? 0 : last + 1;
-    if (path.find('.', name) == std::string::npos) path += ".HLP";
-    return path;
-}
+std::string help_file_path(std::string_view qpath) { return data_path::help_file(qpath); }
 
 std::vector<Row> layout(const std::vector<std::string>& lines, std::size_t width) {
     std::vector<Row> rows;

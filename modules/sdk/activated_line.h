@@ -78,15 +78,12 @@ inline bool parse_count(const std::string& s, long& value) {
 }
 
 // A message on the message line in the error colour, then "Press any key!"
-// and one key (the core's own wait: no terminal library needed).
+// and one key (the core's own wait: no terminal library needed). A message
+// longer than the line goes on in the rows above it, as the message area
+// scrolls, so the prompt is always on the screen.
 inline void complain(dalmo_sdk::Module& m, const std::string& text) {
-    const int row = m.var16(dalmo::SLOT_ER3) + 2;
-    std::string line = text + "  Press any key!";
-    const std::size_t shown = line.size() < 80 ? line.size() : 80;
-    line.resize(80, ' ');
-    m.write_screen(row, 1, line, m.attr('1'));
-    m.set_cursor(row, static_cast<int>(shown) + 1 > 80 ? 80 : static_cast<int>(shown) + 1);
-    m.show_row_and_wait(row);
+    const int first = m.show_message(text, '1', "Press any key!");
+    m.show_rows_and_wait(first, m.message_row());
 }
 
 // A command that cannot run: the complaint, and the result -1 (the editor

@@ -42,6 +42,11 @@ inline std::string with_default_extension(std::string path, std::string_view ext
     return path;
 }
 
+// The help file a help path (qpath) names: the path itself when its last
+// name has an extension, else the path with ".HLP". The help module opens
+// it; whoever reports or reads the help file takes it from here.
+inline std::string help_file(std::string_view qpath) { return with_default_extension(std::string(qpath), ".HLP"); }
+
 // The path of a typed name with its default extension; false when it does
 // not fit the system's path buffers.
 inline bool file_path(const dalmo_sdk::Module& m, std::string_view name, std::string_view ext,

@@ -57,13 +57,31 @@ public:
     std::uint8_t attr(std::uint8_t shadow) const { return slot<std::uint8_t>(dalmo::SLOT_ATTR_TABLE)[shadow]; }
     void set_cursor(int row, int col) const;
 
-    // A message that waits for the user, without the terminal part: row's
-    // cells go to the terminal as they stand (ECMA-48 cursor position and
-    // colours, UTF-8), the cursor to where set_cursor put it, then one key
-    // is read and dropped. Marks the terminal touched, so DM repaints it.
-    // Without a terminal on standard input and output nothing is shown and
-    // nothing waits.
-    void show_row_and_wait(int row) const;
+    // The message row (er3 + 2) and the width of message rows: the window's
+    // text columns and the 8 of its line numbers (ec3 + 8), within 1..80.
+    int message_row() const;
+    int message_width() const;
+    // A message in the message area as the editor's message output leaves
+    // one: the text wrapped at message_width (a line feed starts a row), its
+    // last row on the message row, and for each row before it the rows from
+    // msg_top down to the message row scrolled up by one, as the editor's
+    // messages scroll. A
+    // prompt ("Press any key!") follows two blanks after the text when it
+    // fits there and begins a row of its own otherwise: it is never split
+    // (unless it is wider than a row). Every row the message takes is
+    // blanked over the width in the shadow's colour first; the rows that do
+    // not fit between msg_top and the message row are the first ones, so the
+    // prompt always shows. The cursor stands behind the message. Returns the
+    // first screen row that changed.
+    int show_message(const std::string& text, std::uint8_t shadow, const std::string& prompt = "") const;
+
+    // A message that waits for the user, without the terminal part: the
+    // cells of rows first..last go to the terminal as they stand (ECMA-48
+    // cursor position and colours, UTF-8), the cursor to where set_cursor
+    // put it, then one key is read and dropped. Marks the terminal touched,
+    // so DM repaints it. Without a terminal on standard input and output
+    // nothing is shown and nothing waits.
+    void show_rows_and_wait(int first, int last) const;
 
 private:
     dalmo::Region* r_ = nullptr;

@@ -11,7 +11,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "modules/sdk/module.h"
 #include "platform/codepage.h"
@@ -77,8 +79,59 @@ void drop_key(int fd) {
 }
 
 
-void Module::show_row_and_wait(int row) const {
-    if (row < 1 || row > dalmo::kScreenRowsMax || !isatty(0) || !isatty(1)) return;
+int Module::message_row() const {
+    return std::clamp<int>(var16(dalmo::SLOT_ER3) + 2, 1, dalmo::kScreenRowsMax);
+}
+
+int Module::message_width() const { return std::clamp<int>(var16(dalmo::SLOT_EC3) + 8, 1, dalmo::kScreenCols); }
+
+int Module::show_message(const std::string& text, std::uint8_t shadow, const std::string& prompt) const {
+    const int width = message_width(), bottom = message_row();
+    const auto w = static_cast<std::size_t>(width);
+    std::vector<std::string> rows(1);
+    for (const char c : text) {
+        if (c == '\n') {
+            rows.emplace_back();
+            continue;
+        }
+        if (rows.back().size() == w) rows.emplace_back();
+        rows.back() += c;
+    }
+    if (!prompt.empty()) {
+        if (rows.back().empty()) rows.pop_back();
+        if (!rows.empty() && rows.back().size() + 2 + prompt.size() <= w) {
+            rows.back() += "  " + prompt;
+        } else {
+            for (std::size_t i = 0; i < prompt.size(); i += w) rows.push_back(prompt.substr(i, w));
+        }
+    }
+    // The area scrolls from msg_top; a message with more rows than that
+    // keeps its last ones.
+    const int top = std::clamp<int>(static_cast<std::int16_t>(var16(dalmo::SLOT_MSG_TOP)), 1, bottom);
+    const int area = bottom - top + 1;
+    if (static_cast<int>(rows.size()) > area) rows.erase(rows.begin(), rows.end() - area);
+    const int n = static_cast<int>(rows.size());
+    dalmo::VideoCells& v = r_->video;
+    const int up = n - 1;
+    // The rows above the message move up by as many rows as it takes more
+    // than one (the one it replaces is the message row's own).
+    if (up > 0)
+        for (int row = top; row <= bottom - n; ++row)
+            std::memmove(dalmo::cell_at(v, row, 1), dalmo::cell_at(v, row + up, 1), w * 2);
+    const std::uint8_t a = attr(shadow);
+    for (int i = 0; i < n; ++i) {
+        const int row = bottom - n + 1 + i;
+        write_screen(row, 1, std::string(w, ' '), a);
+        write_screen(row, 1, rows[static_cast<std::size_t>(i)], a);
+    }
+    set_cursor(bottom, std::min<int>(static_cast<int>(rows.back().size()) + 1, dalmo::kScreenCols));
+    return up > 0 ? top : bottom;
+}
+
+void Module::show_rows_and_wait(int first, int last) const {
+    first = std::max(first, 1);
+    last = std::min(last, dalmo::kScreenRowsMax);
+    if (first > last || !isatty(0) || !isatty(1)) return;
     // Within the terminal: a row written past its last column would wrap,
     // and at the bottom scroll the screen.
     winsize ws{};
@@ -90,15 +143,17 @@ void Module::show_row_and_wait(int row) const {
     r_->terminal_touched = 1;
     const dalmo::VideoCells& v = r_->video;
     std::string out;
-    if (row <= rows) out = "\x1b[" + std::to_string(row) + ";1H";
-    int last_attr = -1;
-    for (int col = 1; col <= cols && row <= rows; ++col) {
-        const std::uint8_t* cell = &v.cells[((row - 1) * dalmo::kScreenCols + (col - 1)) * 2];
-        if (cell[1] != last_attr) {
-            out += sgr(cell[1]);
-            last_attr = cell[1];
+    for (int row = first; row <= std::min(last, rows); ++row) {
+        out += "\x1b[" + std::to_string(row) + ";1H";
+        int last_attr = -1;
+        for (int col = 1; col <= cols; ++col) {
+            const std::uint8_t* cell = &v.cells[((row - 1) * dalmo::kScreenCols + (col - 1)) * 2];
+            if (cell[1] != last_attr) {
+                out += sgr(cell[1]);
+                last_attr = cell[1];
+            }
+            platform::append_utf8(out, cell[0] ? platform::cp437_to_unicode(cell[0]) : U' ');
         }
-        platform::append_utf8(out, cell[0] ? platform::cp437_to_unicode(cell[0]) : U' ');
     }
     const int cursor_row = std::clamp<int>(v.cursor_row, 1, rows);
     const int cursor_col = std::clamp<int>(v.cursor_col, 1, cols);

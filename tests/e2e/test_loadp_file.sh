@@ -11,7 +11,7 @@ wait_for "Welcome to DM" || fail "no welcome field"
 # LOADP inserts the lines below the activated line and says what it read;
 # the letters and the box drawing show as they are in the file.
 command_on_first "LOADP box"
-wait_for "3 lines read, 0 cut, 0 did not fit" || fail "LOADP gave no report"
+expect_row 25 "3 lines read" "LOADP's report"
 expect_row 3 "     2 *┌──┐ käyttö" "LOADP, first line"
 expect_row 4 "     3 *│ÄÖ│ ║█" "LOADP, second line"
 expect_row 5 "     4 *└──┘ end" "LOADP, third line"

@@ -66,16 +66,13 @@ protected:
     // The same with the editor drawing nothing afterwards, so the module's
     // own message stays on the message line.
     std::string complaint(std::uint16_t n, const std::string& command) {
+        ed.place(1, n, 1, 1);  // the screen as the editor leaves it, not an earlier message
         dm::shm->screen_off = 1;
         activate(n, command);
         dm::shm->screen_off = 0;
         return message();
     }
-    std::string message() const {
-        // The row's cells past the window's width are zero bytes.
-        std::string s = ed.row(dm::shm->er3 + 2);
-        return s.substr(0, s.find_last_not_of(std::string(" \0", 2)) + 1);
-    }
+    std::string message() const { return dmtest::message(ed); }
     std::string text(std::uint16_t n) const { return dmtest::trimmed(ed.line(n)); }
     std::string shadow(std::uint16_t n) const { return dmtest::trimmed(dmtest::shadow(n)); }
     std::string autosave_file() const { return ed.sysdir() + "/DALMO.EDT"; }
@@ -316,7 +313,10 @@ TEST_F(Find, AReplaceThatCannotSaveFirstChangesNothing) {
     ed.set_line(2, "*");
     const std::string before = dmtest::field_and_index();
     const std::string said = complaint(2, "REPLACE old new");
-    EXPECT_EQ(said.rfind("Not saved first, nothing replaced: " + blocked + "DALMO.EDT", 0), 0u) << said;
+    EXPECT_EQ(said.rfind("Not saved first, nothing replaced: " + blocked + "DALMO.EDT (", 0), 0u) << said;
+    const std::string end = ")  Press any key!";
+    ASSERT_GT(said.size(), 80u) << "longer than the message line";
+    EXPECT_EQ(said.substr(said.size() - end.size()), end) << "the whole reason and the prompt are shown";
     ed.set_line(2, "*");
     EXPECT_EQ(dmtest::field_and_index(), before);
 }

@@ -83,7 +83,7 @@ TEST_F(TextFiles, Utf8WithLettersAndBoxDrawingGoesInAndComesOutTheSame) {
     spit(host("BOX.TXT"), text);
     fill(1, 3);
     ASSERT_EQ(run(2, "*LOADP box"), 1);
-    EXPECT_EQ(notice(), "4 lines read, 0 cut, 0 did not fit");
+    EXPECT_EQ(notice(), "4 lines read");
     EXPECT_EQ(text_of(2), "*LOADP box");
     EXPECT_EQ(text_of(3), "*\xDA\xC4\xC4\xBF k\x84ytt\x94");
     EXPECT_EQ(text_of(4), "*\xB3\x8E\x99\xB3 \xBA\xDB");
@@ -104,20 +104,25 @@ TEST_F(TextFiles, LoadpReadsLineEndsTabsAndCharactersAsTheFieldHoldsThem) {
         std::string notice;
     };
     const std::vector<Case> cases = {
+        {"plain LF lines: nothing to say but the count", "one\ntwo\n", {"one", "two"}, "2 lines read"},
+        // What SAVEP would not write back is said.
         {"CR LF, and no line end at the end", "one\r\ntwo\r\nthree", {"one", "two", "three"},
-         "3 lines read, 0 cut, 0 did not fit"},
+         "3 lines read, CR LF as LF"},
+        {"a CR that ends the file ends its line", "one\r", {"one"}, "1 line read, CR LF as LF"},
         {"tabs stop every 8 columns", "a\tb\n\tc\nabcdefgh\tx\n",
-         {"a       b", "        c", "abcdefgh        x"}, "3 lines read, 0 cut, 0 did not fit"},
-        {"a byte order mark is no text", "\xEF\xBB\xBFhi\n", {"hi"}, "1 line read, 0 cut, 0 did not fit"},
+         {"a       b", "        c", "abcdefgh        x"}, "3 lines read, 3 tabs as blanks"},
+        {"a byte order mark is no text", "\xEF\xBB\xBFhi\n", {"hi"}, "1 line read, byte order mark dropped"},
+        {"all three, from the usual editor of another system", "\xEF\xBB\xBF\tx\r\n", {"        x"},
+         "1 line read, 1 tab as blanks, CR LF as LF, byte order mark dropped"},
         {"characters code page 437 has not", "\xE2\x82\xAC 5 \xE4\xB8\xAD\n", {"? 5 ?"},
-         "1 line read, 0 cut, 0 did not fit, 2 characters as ?"},
+         "1 line read, 2 characters as ?"},
         {"not UTF-8: code page 437 bytes", "k\x84ytt\x94 \xC4\xC4\n", {"k\x84ytt\x94 \xC4\xC4"},
-         "1 line read, 0 cut, 0 did not fit (code page 437)"},
+         "1 line read (code page 437)"},
         {"binary: NUL and control bytes as pictures", std::string("a\0b\x01\x1B\x7F\r\x0C\n", 9),
-         {"a b\x01\x1B\x7F\r\x0C"}, "1 line read, 0 cut, 0 did not fit, 6 control bytes"},
+         {"a b\x01\x1B\x7F\r\x0C"}, "1 line read, 6 control bytes"},
         {"the pictures of control bytes come back as those bytes", "\xE2\x98\xBA\xE2\x99\xAB\xE2\x8C\x82\n",
-         {"\x01\x0E\x7F"}, "1 line read, 0 cut, 0 did not fit"},
-        {"an empty file", "", {}, "0 lines read, 0 cut, 0 did not fit"},
+         {"\x01\x0E\x7F"}, "1 line read"},
+        {"an empty file", "", {}, "0 lines read"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -238,11 +243,12 @@ TEST_F(TextFiles, SavepWritesTheBlockBelowWithoutControlColumnAndTrailingBlanks)
     ed.set_line(2, "*SAVEP block");
     ed.set_line(3, "Xfirst   ");
     ed.set_line(4, "*  indented");
-    ed.set_line(5, "*\x84\xC4 last");
+    ed.set_line(5, "*\x84\xC4 last \x01\x0E\x7F");  // control bytes and 127 as the pictures LOADP reads back
     ed.set_line(7, "*not in the block");
     ASSERT_EQ(run_line(2), 1);
     EXPECT_EQ(notice(), "3 lines written to " + dos("block.TXT"));
-    EXPECT_EQ(slurp(host("block.TXT")), "first\n  indented\n\xC3\xA4\xE2\x94\x80 last\n");
+    EXPECT_EQ(slurp(host("block.TXT")),
+              "first\n  indented\n\xC3\xA4\xE2\x94\x80 last \xE2\x98\xBA\xE2\x99\xAB\xE2\x8C\x82\n");
     // A link is followed: its file is replaced, the link stays.
     spit(host("real.txt"), "old\n");
     fs::create_symlink(host("real.txt"), host("LINK.TXT"));

@@ -14,6 +14,7 @@
 #include "editor/base/state.h"
 #include "modules/sdk/module.h"
 #include "support/headless_editor.h"
+#include "support/module_fixture.h"
 #include "support/pty_pair.h"
 
 namespace {
@@ -74,6 +75,55 @@ TEST(ModuleSdk, ScreenWritesStayInTheirRow) {
             changed.emplace_back(static_cast<int>(i / 2 / 80) + 1, static_cast<int>(i / 2 % 80) + 1);
     const std::vector<std::pair<int, int>> want{{2, 1}, {3, 79}, {3, 80}, {5, 1}};
     EXPECT_EQ(changed, want);
+}
+
+// A message as the editor's message output leaves one: wrapped at the
+// window's width, its last row on the message line, the rows from msg_top
+// scrolled up for the rows before it, and the prompt whole on the screen.
+TEST(ModuleSdk, AMessageWrapsScrollsTheMessageAreaAndKeepsItsPrompt) {
+    struct Case {
+        const char* what;
+        int ec3;
+        std::string text;
+        int first;                      // the first row changed
+        std::vector<std::string> rows;  // screen rows 8 .. 12, blanks at the end cut
+    };
+    const std::string p = "Press any key!";
+    const std::string w40(40, 'w');
+    const std::vector<Case> cases = {
+        {"one row", 72, "Short.", 12, {"row 8", "row 9", "row 10", "row 11", "Short.  " + p}},
+        {"the prompt begins a row of its own rather than be cut", 32, w40.substr(0, 30), 9,
+         {"row 8", "row 10", "row 11", w40.substr(0, 30), p}},
+        {"a text longer than the row goes on below", 32, w40 + "tail", 9,
+         {"row 8", "row 10", "row 11", w40, "tail  " + p}},
+        {"a line feed starts a row", 72, "first\nsecond", 9, {"row 8", "row 10", "row 11", "first", "second  " + p}},
+        {"more rows than the area: the last ones stay", 6, w40 + w40, 9,
+         {"row 8", w40.substr(0, 14), w40.substr(0, 14), w40.substr(0, 10), p}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dmtest::HeadlessEditor ed{{101, 30, 6, 10, 72}};
+        dalmo_sdk::Module m;
+        ASSERT_TRUE(attach(m, table_offset()));
+        for (int r = 1; r <= 12; ++r) {
+            std::string row = "row " + std::to_string(r);
+            row.resize(80, ' ');
+            m.write_screen(r, 1, row, 0x03);
+        }
+        dm::shm->ec3 = static_cast<std::uint16_t>(c.ec3);
+        dm::shm->msg_top = 9;  // the row below an activated line on row 8
+        const int first = m.show_message(c.text, '1', p);
+        EXPECT_EQ(first, c.first);
+        for (int r = 1; r < 8; ++r) EXPECT_EQ(dmtest::trimmed(ed.row(r)), "row " + std::to_string(r));
+        for (int r = 8; r <= 12; ++r) {
+            EXPECT_EQ(dmtest::trimmed(ed.row(r)), c.rows[static_cast<std::size_t>(r - 8)]) << "row " << r;
+            if (c.rows[static_cast<std::size_t>(r - 8)].rfind("row ", 0) != 0) {
+                EXPECT_EQ(ed.attr(r, c.ec3 + 8), dm::shm->attr_table['1']) << "row " << r << " blank to the window's edge";
+            }
+        }
+        EXPECT_EQ(dm::shm->video.cursor_row, 12);
+        EXPECT_EQ(dm::shm->video.cursor_col, static_cast<int>(c.rows[4].size()) + 1);
+    }
 }
 
 // The key that answers "Press any key!" goes with all its bytes, and the

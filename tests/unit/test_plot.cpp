@@ -254,11 +254,8 @@ protected:
     // Writes the command on line n and presses Esc there.
     int run(std::uint16_t n, const std::string& command) {
         ed.set_line(n, command);
-        dm::shm->first_line = 1;
-        dm::shm->cur_row = n;
-        dm::shm->first_col = 1;
-        dm::shm->cur_col = 1;
         dm::screen.notice_text = nullptr;
+        ed.place(1, n, 1, 1);  // drawn as the editor leaves it, not an earlier message
         dmtest::ModuleIo io;
         return dm::activate();
     }
@@ -565,10 +562,7 @@ TEST_F(PlotModules, GpRefusesAMissingOrUnwritableResultsDirectory) {
         ed.set_line(2, k.command);
         const std::string before = field_bytes();
         EXPECT_EQ(run(2, k.command), -1);
-        // (The message line holds 80 characters.)
-        std::string want = (k.message + "  Press any key!").substr(0, 80);
-        want.erase(want.find_last_not_of(' ') + 1);
-        EXPECT_EQ(message(), want);
+        EXPECT_EQ(message(), k.message + "  Press any key!");
         EXPECT_EQ(field_bytes(), before);
     }
     EXPECT_TRUE(results_files().empty());

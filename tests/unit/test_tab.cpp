@@ -59,7 +59,7 @@ protected:
             ed.set_line(static_cast<std::uint16_t>(first + i), "*" + std::to_string(i % 10) + " " + v + " end");
         }
     }
-    std::string message_row() const { return ed.row(dm::shm->er3 + 2); }
+    std::string message_row() const { return dmtest::message(ed); }
 };
 
 // Counts, the order (more often first, equal counts by value: numbers by

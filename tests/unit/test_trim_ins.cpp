@@ -456,21 +456,29 @@ TEST_F(System, ReportsTheStateBelowTheLine) {
     };
     EXPECT_EQ(line_of("esysd"), "esysd     " + esysd + " = " + host);
     EXPECT_EQ(line_of("demacpath"), "demacpath C:\\NOWHERE\\ = /NOWHERE/ (missing)") << "a directory ends with '/'";
-    EXPECT_EQ(line_of("qpath"), "qpath     " + esysd + "Q\\EDQ (no host path: the drive or a directory is missing)");
+    EXPECT_EQ(line_of("qpath"), "qpath     " + esysd + "Q\\EDQ.HLP (no host path: the drive or a directory is missing)");
     EXPECT_EQ(line_of("Parameter file"), "Parameter file " + esysd + "MY.APU = " + host + "MY.APU");
     // The report is inserted: the line below moves down past it.
     const auto report = static_cast<std::uint16_t>(std::find(got.begin(), got.end(), "below") - got.begin());
     EXPECT_EQ(report, 12u);
     EXPECT_EQ(text(40 + report), "text");
 
-    // A help path changed by QPATH is the one in force.
+    // A help path changed by QPATH is the one in force; what is checked is
+    // the file the help module opens, ".HLP" added unless it has an
+    // extension.
     fs::create_directories(ed.sysdir() + "/HELP");
-    dm::copy_text(dm::settings.qpath, (esysd + "HELP\\MINE").c_str());
-    ASSERT_EQ(run(1, "SYSTEM"), 1);
-    const std::vector<std::string> again = texts(2, 13);
-    EXPECT_NE(std::find(again.begin(), again.end(),
-                        "qpath     " + esysd + "HELP\\MINE = " + host + "HELP/MINE (missing)"),
-              again.end());
+    std::ofstream(ed.sysdir() + "/HELP/MINE.HLP") << "@TOPIC HELP\nHELP - mine\n";
+    struct Help {
+        const char* qpath;
+        std::string line;
+    };
+    for (const Help& c : {Help{"HELP\\MINE", esysd + "HELP\\MINE.HLP = " + host + "HELP/MINE.HLP"},
+                          Help{"HELP\\MINE.TXT", esysd + "HELP\\MINE.TXT = " + host + "HELP/MINE.TXT (missing)"}}) {
+        SCOPED_TRACE(c.qpath);
+        dm::copy_text(dm::settings.qpath, (esysd + c.qpath).c_str());
+        ASSERT_EQ(run(1, "SYSTEM"), 1);
+        EXPECT_EQ(text(12), "qpath     " + c.line);
+    }
 }
 
 TEST_F(Lines, SystemReportWrapsLongLinesAndNeedsRoom) {

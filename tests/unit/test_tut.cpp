@@ -170,9 +170,7 @@ TEST_F(Tut, MakeNamesTheLineAndColumnOfTheFirstErrorAndWritesNothing) {
         ed.set_line(2, "*TUT MAKE OLD");
         const std::string before = field_bytes();
         EXPECT_EQ(tut(2, "TUT MAKE OLD"), -1);
-        // (A message line holds 80 characters.)
-        std::string shown = (std::string(c.message) + "  Press any key!").substr(0, 80);
-        EXPECT_EQ(message(), shown.erase(shown.find_last_not_of(' ') + 1));
+        EXPECT_EQ(message(), std::string(c.message) + "  Press any key!");
         EXPECT_EQ(read_file(file("OLD.TUT")), "the old file");
         EXPECT_EQ(field_bytes(), before);
         EXPECT_EQ(dm::shm->first_line + dm::shm->cur_row - 1, c.line);

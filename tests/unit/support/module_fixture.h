@@ -2,6 +2,7 @@
 // system directory on the headless editor. Inline: DALMO_SYSTEM_DIR is a
 // definition of each test program.
 #pragma once
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -30,8 +31,24 @@ inline void link_module(const HeadlessEditor& ed, const std::string& path) {
 // The text without the blanks at its end.
 inline std::string trimmed(const std::string& s) { return s.substr(0, s.find_last_not_of(' ') + 1); }
 
-// The message line as a module left it, blanks at the end cut.
-inline std::string message(const HeadlessEditor& ed) { return trimmed(ed.row(dm::shm->er3 + 2)); }
+// The message a module left in the message area as one text: the message
+// line and the rows above it that the message took (they begin in the
+// error colour, where a window row has its line number), joined as the
+// rows were wrapped, blanks at the end cut. A "Press any key!" that began a
+// row of its own follows the text after two blanks, as on one row.
+inline std::string message(const HeadlessEditor& ed) {
+    const int bottom = dm::shm->er3 + 2;
+    const auto width = static_cast<std::size_t>(std::clamp(dm::shm->ec3 + 8, 1, 80));
+    int top = bottom;
+    while (top > 1 && ed.attr(top - 1, 1) == dm::shm->attr_table['1']) --top;
+    std::string text;
+    for (int r = top; r <= bottom; ++r) text += ed.row(r).substr(0, width);
+    text = trimmed(text);
+    const std::string prompt = "Press any key!";
+    if (text.size() >= prompt.size() && text.compare(text.size() - prompt.size(), prompt.size(), prompt) == 0)
+        text = trimmed(text.substr(0, text.size() - prompt.size())) + "  " + prompt;
+    return text;
+}
 
 // The report a module left for the notice line, "" for none.
 inline std::string notice() { return dm::screen.notice_text ? dm::screen.notice_text : ""; }

@@ -1,0 +1,53 @@
+// The editor's message output on the headless editor: a message longer than
+// its row goes on at the start of the next one, every row it takes is blank
+// but for the message, and "Press any key!" stands whole on a row of its own,
+// whether the rows below the line are the window's or scroll in at the
+// bottom.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "editor/activate/activation.h"
+#include "editor/base/screen.h"
+#include "editor/base/state.h"
+#include "editor/edit/field_display.h"
+#include "support/headless_editor.h"
+
+namespace {
+
+std::string trimmed(const std::string& s) { return s.substr(0, s.find_last_not_of(' ') + 1); }
+
+TEST(MessageOutput, ALongMessageTakesRowsOfItsOwnAndKeepsItsPrompt) {
+    struct Case {
+        const char* what;
+        std::uint16_t line;  // the LOAD line, on window row `line`
+        int first_row;       // the screen row the message begins on
+    };
+    // A window of 10 lines: the message line is screen row 12.
+    for (const Case c : {Case{"below the line, over the window's rows", 3, 5},
+                         Case{"on the last window row: the rows scroll", 10, 10}}) {
+        SCOPED_TRACE(c.what);
+        dmtest::HeadlessEditor ed{{101, 30, 6, 10, 72}};
+        for (std::uint16_t n = 1; n <= 10; ++n) ed.set_line(n, "*field text " + std::to_string(n));
+        // A name that makes the path too long: the message is 81 characters.
+        const std::string name(60, 'n');
+        ed.set_line(c.line, "*LOAD " + name);
+        dm::shm->first_line = 1;
+        dm::shm->cur_row = c.line;
+        dm::shm->first_col = dm::shm->cur_col = 1;
+        dm::redraw();
+        ed.key('k');  // the answer to "Press any key!"
+        dm::activate();
+
+        const std::string text = trimmed(ed.row(c.first_row)) + trimmed(ed.row(c.first_row + 1));
+        EXPECT_EQ(text.substr(0, 5), "Path ");
+        EXPECT_EQ(text.substr(text.size() - 16), "... is too long!");
+        EXPECT_EQ(text.size(), 81u) << "the message runs on at the start of the next row";
+        EXPECT_EQ(trimmed(ed.row(c.first_row + 2)), "Press any key!");
+        const std::uint8_t error = dm::shm->attr_table['1'];
+        for (int r = c.first_row + 1; r <= c.first_row + 2; ++r)
+            EXPECT_EQ(ed.attr(r, 80), error) << "row " << r << " is blank in the message's colour";
+    }
+}
+
+}  // namespace
