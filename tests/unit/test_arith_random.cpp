@@ -217,7 +217,7 @@ std::vector<std::string> reference_answers(const std::vector<std::string>& reque
         for (const std::string& r : requests) f << r << '\n';
     }
     const std::string command =
-        "python3 " DALMO_SOURCE_DIR "/tests/unit/arith_reference.py < " + in + " > " + out;
+        "python3 '" DALMO_SOURCE_DIR "/tests/unit/arith_reference.py' < '" + in + "' > '" + out + "'";
     if (std::system(command.c_str()) != 0) return {};
     std::vector<std::string> answers;
     std::ifstream f(out);
