@@ -215,8 +215,7 @@ void control_word() {
         }
         case 'K': {
             std::snprintf(shm->module_info, sizeof shm->module_info, "%d", demac.tut_index);
-            set_module_name("ZUVOZER");
-            start_module("");
+            start_zuvozer();
             demac.tut_index = 0;
             break;
         }

@@ -10,6 +10,7 @@
 #include "editor/base/screen.h"
 #include "editor/base/state.h"
 #include "editor/demac/player.h"
+#include "editor/edit/field_display.h"
 #include "platform/dosfs.h"
 
 namespace dm {
@@ -143,8 +144,7 @@ std::string arith(const std::string& a, const std::string& b, const std::string&
     if (a.find('.') != std::string::npos || b.find('.') != std::string::npos || o == '/' || !known) {
         std::snprintf(shm->module_info, sizeof shm->module_info, "ARIT:%.60s&%.60s&%.60s", a.c_str(), b.c_str(),
                       op.c_str());
-        set_module_name("ZUVOZER");
-        start_module("");
+        start_zuvozer();
         std::string r(shm->module_info, strnlen(shm->module_info, sizeof shm->module_info));
         // A module that did not answer leaves the request: that is no result.
         if (r.rfind("ARIT:", 0) == 0) r = "ERR";
@@ -166,6 +166,11 @@ std::string arith(const std::string& a, const std::string& b, const std::string&
     char buf[16];
     std::snprintf(buf, sizeof buf, "%ld", static_cast<long>(static_cast<std::int32_t>(static_cast<std::uint32_t>(r))));
     return buf;
+}
+
+void start_zuvozer() {
+    set_module_name("ZUVOZER");
+    if (start_module("") < 0 && last_module_end().reported) redraw();
 }
 
 int compare_numbers(const char* a, const char* b) {

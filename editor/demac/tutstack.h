@@ -26,6 +26,11 @@ void tut_cut(int n);
 // '/', or an operator the editor does not know). A remainder by 0 gives
 // "ERR", as ZUVOZER's answers to what cannot be computed do.
 std::string arith(const std::string& a, const std::string& b, const std::string& op);
+// Starts ZUVOZER (system directory, no file-name prefix) with the request
+// already in the module info string. A start that failed with a report
+// ("Operation not available!", an abnormal end) redraws the screen once
+// the report is answered: the demac goes on over a whole screen.
+void start_zuvozer();
 // 0 a < b, 1 equal, 2 a > b, for decimal texts with sign and fraction.
 int compare_numbers(const char* a, const char* b);
 // Under tempdisk. 1 done; -1 after "\nCannot %s tutstack %s!" and a key,

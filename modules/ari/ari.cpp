@@ -9,9 +9,10 @@
 // lies between the start of the command part (after the mark, or after the
 // control column), or a "=" before it, and the "="; it begins at the first
 // word from which the rest reads as an expression, so words in front of it
-// ("Price 12.5*4=") are text. Decimal arithmetic (modules/sdk/decimal.h,
-// `compute`): + - * / % ^, parentheses, unary minus, sqrt ln exp abs round,
-// `accuracy` digits. An error writes "ERR" and says why as a notice; a
+// ("Price 12.5*4=") are text. The arithmetic is modules/sdk/decimal.h's
+// `compute`: + - * / % ^, parentheses, unary minus, sqrt ln exp abs round,
+// exact where the value is rational, the result rounded to `accuracy`
+// significant digits. An error writes "ERR" and says why as a notice; a
 // result that does not fit on the line is refused and nothing changes.
 #include <algorithm>
 #include <cctype>
@@ -84,9 +85,12 @@ std::string reason(const Answer& a, int accuracy) {
             if (std::string(a.c.why) == "no expression left of the '='") return "No expression left of the '='!";
             return "Syntax error at column " + col + ": " + a.c.why + "!";
         case decimal::Fault::TooLong:
-            if (std::string(a.c.why).rfind("result", 0) == 0)
-                return "Result too long for accuracy " + std::to_string(accuracy) + "!";
             return "Number at column " + col + " too long for accuracy " + std::to_string(accuracy) + "!";
+        case decimal::Fault::Range:
+            // A value that cannot be written is the result's fault, wherever
+            // it arose.
+            if (std::string(a.c.why).rfind("result", 0) == 0) return capitalised(a.c.why) + "!";
+            return capitalised(a.c.why) + " at column " + col + "!";
         default:
             return capitalised(a.c.why) + " at column " + col + "!";
     }

@@ -1,7 +1,10 @@
 #include "modules/sdk/decimal.h"
 
+#include "modules/sdk/rational.h"
+
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <vector>
@@ -16,10 +19,14 @@ struct Failure {
     Fault fault = Fault::Range;
     const char* why = "value out of range";
     std::size_t at = std::string_view::npos;
+    // compute: the working digits did not settle it; more may.
+    bool undetermined = false;
 };
 
 Failure syntax(const char* why) { return Failure{Fault::Syntax, why}; }
 constexpr Failure kDivisionByZero{Fault::DivisionByZero, "division by zero"};
+constexpr Failure kTooLarge{Fault::Range, "result too large"};
+constexpr Failure kTooSmall{Fault::Range, "result too small"};
 
 // Magnitudes: decimal digits, least significant first, no leading zeros
 // (zero is empty). The numbers here have at most a few hundred digits, so
@@ -135,7 +142,8 @@ Num normal(Num x) {
     x.coef.erase(x.coef.begin(), x.coef.begin() + static_cast<long>(z));
     x.exp += static_cast<long>(z);
     if (x.coef.empty()) return Num{};
-    if (x.mag() > kMaxIntDigits || x.coef.size() > kMaxCoef) throw Failure{};
+    if (x.mag() > kMaxIntDigits) throw kTooLarge;
+    if (x.coef.size() > kMaxCoef) throw Failure{};
     return x;
 }
 
@@ -337,9 +345,10 @@ Num ln_num(const Num& x, long p) {
 }
 
 Num exp_num(const Num& x, long p) {
-    // e^230.3 passes 10^100, the largest value there is.
-    if (cmp(x, num(231)) > 0) throw Failure{};
-    if (cmp(x, num(-1000000)) < 0) throw Failure{};
+    // e^230.3 passes 10^100, the largest value there is; below e^-239 a
+    // value has no text of kMaxText characters.
+    if (cmp(x, num(231)) > 0) throw kTooLarge;
+    if (cmp(x, num(-240)) < 0) throw kTooSmall;
     // x = n ln 10 + r with |r| small; e^x = 10^n e^r.
     const Num& l10 = ln10(p + 5);
     long n = 0;
@@ -358,9 +367,25 @@ Num exp_num(const Num& x, long p) {
         if (term.zero() || term.mag() < -p - 3) break;
         sum = add(sum, term);
     }
+    sum = round_sig(sum, p + 2);
     for (long i = 0; i < halvings; ++i) sum = round_sig(mul(sum, sum), p + 2);
     sum.exp += n;
     return round_sig(normal(sum), p);
+}
+
+// log10 |x| for x not zero, near enough for bounds.
+double log10_abs(const Num& x) {
+    double lead = 0;
+    long k = 0;
+    for (std::size_t i = x.coef.size(); i-- > 0 && k < 15; ++k) lead = lead * 10 + x.coef[i];
+    return std::log10(lead) + static_cast<double>(x.mag() - k);
+}
+
+// A power whose value cannot be written is refused before it is computed:
+// |a|^n is about 10^(n log10 |a|).
+void check_power_size(double log10_result) {
+    if (log10_result > kMaxIntDigits + 1) throw kTooLarge;
+    if (log10_result < -static_cast<double>(kMaxText) - 2) throw kTooSmall;
 }
 
 Num pow_num(const Num& a, const Num& b, int accuracy) {
@@ -371,6 +396,8 @@ Num pow_num(const Num& a, const Num& b, int accuracy) {
             if (n < 0) throw kDivisionByZero;
             return Num{};
         }
+        if (!(a.coef.size() == 1 && a.coef[0] == 1 && a.exp == 0))
+            check_power_size(static_cast<double>(n) * log10_abs(a));
         // Exact while the coefficient stays within bounds, then at working
         // precision (the result is rounded anyway).
         Num result = num(1), base = a;
@@ -399,7 +426,8 @@ Num pow_num(const Num& a, const Num& b, int accuracy) {
         return Num{};
     }
     const long p = working(accuracy);
-    return round_sig(exp_num(round_sig(mul(b, ln_num(a, p)), p), p), accuracy);
+    const Num y = round_sig(mul(b, ln_num(a, p)), p);
+    return round_sig(exp_num(y, p), accuracy);
 }
 
 bool parse(std::string_view s, Num& out) {
@@ -475,6 +503,344 @@ Num apply(char op, const Num& a, const Num& b, int accuracy) {
     throw syntax("unknown operator");
 }
 
+
+// The demacs' arithmetic (evaluate, arith): decimals, `accuracy` digits
+// where a value is not exact, step by step.
+struct DecimalOps {
+    using Value = Num;
+    static constexpr bool strict = false;
+    int accuracy;
+
+    bool number(std::string_view literal, Num& out) const { return parse(literal, out); }
+    Num negated(const Num& a) const { return neg(a); }
+    Num sum(const Num& a, const Num& b) const { return add(a, b); }
+    Num difference(const Num& a, const Num& b) const { return sub(a, b); }
+    Num operation(char op, const Num& a, const Num& b) const { return apply(op, a, b, accuracy); }
+    Num power(const Num& a, const Num& b) const { return pow_num(a, b, accuracy); }
+    Num rounded(const Num& x, long places) const { return round_places(x, places); }
+    bool whole(const Num& x, long& n) const { return small_integer(x, n); }
+    Num function(const std::string& name, const Num& x) const {
+        const long p = working(accuracy);
+        if (name == "sqrt") return sqrt_num(x, accuracy);
+        if (name == "ln") return round_sig(ln_num(x, p), accuracy);
+        if (name == "exp") return round_sig(exp_num(x, p), accuracy);
+        Num r = x;
+        r.neg = false;
+        return r;
+    }
+};
+
+// --- compute: exact rationals, and bounds on the error of the rest -------
+
+using rational::Big;
+using rational::Rat;
+
+// An exact value grows to at most so many digits in its numerator and
+// denominator; beyond that it is carried as an approximation.
+constexpr long kMaxExactDigits = 1000;
+
+Rat to_rat(const Num& x) {
+    std::string digits;
+    for (std::size_t i = x.coef.size(); i-- > 0;) digits += static_cast<char>('0' + x.coef[i]);
+    return rational::from_decimal(x.neg, Big::from_digits(digits), x.exp);
+}
+
+// x to `sig` significant digits, as a rational.
+Rat rounded_rat(const Rat& x, long sig) {
+    if (x.zero()) return x;
+    const rational::Rounded r = rational::round_sig(x, sig);
+    return rational::from_decimal(x.neg, Big::from_digits(r.digits), r.exp);
+}
+
+// x to `sig` significant digits, as a decimal of the functions; `exact`
+// tells whether that is x itself.
+Num to_num(const Rat& x, long sig, bool* exact = nullptr) {
+    if (exact) *exact = true;
+    if (x.zero()) return Num{};
+    const rational::Rounded r = rational::round_sig(x, sig);
+    if (exact) *exact = r.exact;
+    Num n;
+    n.neg = x.neg;
+    n.exp = r.exp;
+    for (std::size_t i = r.digits.size(); i-- > 0;) n.coef.push_back(static_cast<std::uint8_t>(r.digits[i] - '0'));
+    return normal(n);
+}
+
+Rat rat(long v) { return rational::make(v < 0, Big(static_cast<std::uint64_t>(v < 0 ? -v : v)), Big(1)); }
+
+double signed_value(const Rat& x) {
+    if (x.zero()) return 0;
+    const double v = std::pow(10.0, x.log10());
+    return x.neg ? -v : v;
+}
+
+double log10_of(const Num& x) { return x.zero() ? -1e9 : log10_abs(x); }
+
+// A value of compute: a rational, exact, or an approximation of the true
+// value with a bound on its relative error.
+struct Val {
+    Rat r;
+    double rel = 0;  // 0: exact
+    bool exact() const { return rel == 0; }
+};
+
+// Every value a rational where the operations allow it (+ - * / % and ^
+// with a whole exponent); the functions sqrt, ln, exp and other powers are
+// computed at `working` digits with a bound on their error, and the bounds
+// follow the value through the operations. A sum, a remainder or a
+// rounding that the error leaves undecided is taken at the nearest exact
+// value (0, a whole quotient, the rounding boundary): a cancellation that
+// leaves only noise is 0. Such a guess, and a result not known to
+// `accuracy` digits, ask for more working digits (compute runs again).
+class ExactOps {
+public:
+    using Value = Val;
+    static constexpr bool strict = true;
+    int accuracy;
+
+    ExactOps(int acc, long working) : accuracy(acc), p_(working) {}
+    bool guessed() const { return guessed_; }
+
+    bool number(std::string_view literal, Val& out) const {
+        Num x;
+        if (!parse(literal, x)) return false;
+        out = Val{to_rat(x)};
+        return true;
+    }
+    Val negated(Val a) const {
+        a.r = -a.r;
+        return a;
+    }
+    Val sum(const Val& a, const Val& b) { return added(a, b); }
+    Val difference(const Val& a, const Val& b) { return added(a, negated(b)); }
+    Val operation(char op, const Val& a, const Val& b) {
+        const double rel = a.exact() && b.exact() ? 0 : a.rel + b.rel + a.rel * b.rel;
+        switch (op) {
+            case '*': return checked(Val{a.r * b.r, rel});
+            case '/':
+                if (b.r.zero()) throw kDivisionByZero;
+                return checked(Val{a.r / b.r, rel});
+            case '%': return remainder(a, b);
+        }
+        throw syntax("unknown operator");
+    }
+    Val power(const Val& a, const Val& b) {
+        Val e = b;
+        // An exponent within its noise of a whole number is that number.
+        if (!e.exact()) {
+            const Rat n = rational::round_places(e.r, 0);
+            if (within_noise(e.r - n, e)) {
+                e = Val{n};
+                guessed_ = true;
+            }
+        }
+        if (e.exact() && e.r.integer()) return whole_power(a, e.r);
+        return real_power(a, e);
+    }
+    Val rounded(const Val& x, long places) {
+        if (x.exact()) return checked(Val{rational::round_places(x.r, places)});
+        const Rat scale = rational::from_decimal(false, Big(1), places);
+        const Rat v = x.r * scale;
+        const double noise = v.log10() + std::log10(x.rel);  // log10 of the error of v
+        if (noise >= std::log10(0.25)) {
+            // The value does not hold so many places: rounding there moves
+            // it less than its own error.
+            Val r = x;
+            r.rel += 0.5 * std::pow(10.0, -static_cast<double>(places) - x.r.log10());
+            return checked(r);
+        }
+        const Rat t = rational::trunc(v);
+        const Rat d = rational::abs(rational::abs(v - t) - rational::make(false, Big(1), Big(2)));
+        if (d.zero() || d.log10() <= noise) {
+            guessed_ = true;  // on the boundary: away from zero
+            return checked(Val{(t + rat(v.neg ? -1 : 1)) / scale});
+        }
+        return checked(Val{rational::round_places(x.r, places)});
+    }
+    bool whole(const Val& x, long& n) {
+        Rat w = x.r;
+        if (!x.exact()) {
+            w = rational::round_places(x.r, 0);
+            if (!within_noise(x.r - w, x)) return false;
+            guessed_ = true;
+        }
+        if (!w.integer() || w.num.digits() > 9) return false;
+        n = std::stol(w.num.text());
+        if (w.neg) n = -n;
+        return true;
+    }
+    Val function(const std::string& name, const Val& x) {
+        if (name == "sqrt") return square_root(x);
+        if (name == "ln") return logarithm(x);
+        if (name == "exp") return exponential(x);
+        return Val{rational::abs(x.r), x.rel};
+    }
+
+private:
+    long p_;
+    bool guessed_ = false;
+
+    double unit(long digits) const { return std::pow(10.0, -static_cast<double>(digits)); }
+
+    // Whether d (a difference from the value x) is within the error of x.
+    static bool within_noise(const Rat& d, const Val& x) {
+        return d.zero() || (!x.r.zero() && d.log10() <= x.r.log10() + std::log10(x.rel));
+    }
+
+    // Every value can be written: below 10^100 and, unless 0, not below
+    // 10^-100. An approximation keeps a few digits beyond the working ones.
+    Val checked(Val v) const {
+        if (v.r.zero()) return Val{};
+        if (v.exact() && v.r.size() > kMaxExactDigits) v.rel = unit(p_ + 2);
+        if (!v.exact()) {
+            v.r = rounded_rat(v.r, p_ + 3);
+            v.rel += unit(p_ + 2);
+        }
+        const long m = v.r.magnitude();
+        if (m >= kMaxIntDigits) throw kTooLarge;
+        if (m < -kMaxIntDigits) throw kTooSmall;
+        return v;
+    }
+
+    Val added(const Val& a, const Val& b) {
+        const Rat s = a.r + b.r;
+        if (a.exact() && b.exact()) return checked(Val{s});
+        double rel = 0;
+        if (!s.zero()) {
+            const double ls = s.log10();
+            for (const Val* x : {&a, &b})
+                if (!x->exact() && !x->r.zero()) rel += std::pow(10.0, x->r.log10() - ls) * x->rel;
+        }
+        if (s.zero() || rel >= 1) {
+            guessed_ = true;  // nothing but noise left
+            return Val{};
+        }
+        return checked(Val{s, rel});
+    }
+
+    // a - b * trunc(a / b), the sign of a. With an approximation in it the
+    // quotient's integer part must be sure, or the quotient within its
+    // error of a whole number, which leaves a remainder of 0.
+    Val remainder(const Val& a, const Val& b) {
+        if (b.r.zero()) throw kDivisionByZero;
+        if (a.r.zero()) return Val{};
+        if (a.exact() && b.exact()) return checked(Val{a.r - b.r * rational::trunc(a.r / b.r)});
+        const Rat q = a.r / b.r;
+        const double noise = q.log10() + std::log10(a.rel + b.rel + a.rel * b.rel);
+        if (noise >= std::log10(0.25))
+            throw Failure{Fault::Range, "quotient too long for the remainder", std::string_view::npos, true};
+        const Rat d = q - rational::round_places(q, 0);
+        if (d.zero() || d.log10() <= noise) {
+            guessed_ = true;
+            return Val{};
+        }
+        const Rat k = rational::trunc(q), bk = b.r * k;
+        const Rat r = a.r - bk;
+        const double lr = r.log10();
+        double rel = std::pow(10.0, a.r.log10() - lr) * a.rel;
+        if (!bk.zero()) rel += std::pow(10.0, bk.log10() - lr) * b.rel;
+        if (rel >= 1) {
+            guessed_ = true;
+            return Val{};
+        }
+        return checked(Val{r, rel});
+    }
+
+    Val whole_power(const Val& a, const Rat& n) {
+        if (n.zero()) return Val{rat(1)};
+        if (a.r.zero()) {
+            if (n.neg) throw kDivisionByZero;
+            return Val{};
+        }
+        const bool unit_base = a.r.num.one() && a.r.den.one();
+        if (unit_base && a.exact()) return Val{rat(a.r.neg && n.num.odd() ? -1 : 1)};
+        // An exponent of 19 digits or more makes every other base too
+        // large or too small.
+        if (n.num.digits() > 18) {
+            if ((rational::cmp(rational::abs(a.r), rat(1)) > 0) != n.neg) throw kTooLarge;
+            throw kTooSmall;
+        }
+        const unsigned long e = std::stoul(n.num.text());
+        const double log10_result = a.r.log10() * static_cast<double>(e) * (n.neg ? -1 : 1);
+        if (log10_result > kMaxIntDigits + 1) throw kTooLarge;
+        if (log10_result < -kMaxIntDigits - 2) throw kTooSmall;
+        if (a.exact() && e <= static_cast<unsigned long>(kMaxExactDigits) &&
+            a.r.size() * static_cast<long>(e) <= kMaxExactDigits) {
+            const Rat x = rational::power(a.r, e);
+            return checked(Val{n.neg ? rat(1) / x : x});
+        }
+        // By squaring, rounded at each step to digits enough for e.
+        const long q = p_ + static_cast<long>(std::to_string(e).size()) + 3;
+        Rat base = rounded_rat(a.r, q), x = rat(1);
+        long steps = 0;
+        for (unsigned long k = e; k; k >>= 1) {
+            if (k & 1) x = rounded_rat(x * base, q);
+            if (k > 1) base = rounded_rat(base * base, q);
+            steps += 2;
+        }
+        if (n.neg) x = rounded_rat(rat(1) / x, q);
+        const double rel = std::expm1(static_cast<double>(e) * a.rel) + static_cast<double>(steps + 2) * unit(q - 1);
+        return checked(Val{x, rel});
+    }
+
+    Val real_power(const Val& a, const Val& e) {
+        if (a.r.neg) throw Failure{Fault::Domain, "fractional power of a negative number"};
+        if (a.r.zero()) {
+            if (e.r.neg) throw kDivisionByZero;
+            return Val{};
+        }
+        if (a.exact() && a.r.num.one() && a.r.den.one()) return Val{rat(1)};
+        const double log10_result = a.r.log10() * signed_value(e.r);
+        if (log10_result > kMaxIntDigits + 1) throw kTooLarge;
+        if (log10_result < -kMaxIntDigits - 2) throw kTooSmall;
+        // a^e = exp(e ln a), |e ln a| below 240: six digits more than the
+        // working ones keep its absolute error below 10^-p.
+        const long w = p_ + 6;
+        const Num ln_a = ln_num(to_num(a.r, w + 2), w);
+        const Num y = round_sig(mul(to_num(e.r, w + 2), ln_a), w);
+        const double ln_err = a.rel + unit(w + 1) + std::pow(10.0, log10_of(ln_a)) * unit(w - 3);
+        const double y_err = std::pow(10.0, e.r.log10()) * ln_err + std::pow(10.0, log10_of(y)) * (e.rel + unit(w - 1));
+        return checked(Val{to_rat(exp_num(y, w)), std::expm1(y_err) + unit(w - 3)});
+    }
+
+    Val square_root(const Val& x) {
+        if (x.r.neg) throw Failure{Fault::Domain, "square root of a negative number"};
+        if (x.r.zero()) return Val{};
+        const long w = p_ + 3;
+        bool whole_argument = false;
+        const Num root = sqrt_num(to_num(x.r, w + 2, &whole_argument), w);
+        const Rat s = to_rat(root);
+        if (x.exact() && whole_argument && rational::cmp(s * s, x.r) == 0) return checked(Val{s});
+        return checked(Val{s, x.rel / 2 + unit(w - 2)});
+    }
+
+    Val logarithm(const Val& x) {
+        if (x.r.neg || x.r.zero()) throw Failure{Fault::Domain, "logarithm of a number not above 0"};
+        if (x.exact() && x.r.num.one() && x.r.den.one()) return Val{};
+        const long w = p_ + 3;
+        const Num y = ln_num(to_num(x.r, w + 2), w);
+        if (y.zero()) {
+            guessed_ = true;
+            return Val{};
+        }
+        const double size = std::pow(10.0, log10_of(y));
+        const double err = x.rel + unit(w + 1) + size * unit(w - 3);
+        if (err >= size) {
+            guessed_ = true;
+            return Val{};
+        }
+        return checked(Val{to_rat(y), err / size});
+    }
+
+    Val exponential(const Val& x) {
+        if (x.r.zero()) return Val{rat(1)};
+        const long w = p_ + 3;
+        const double size = std::pow(10.0, x.r.log10());
+        const Num y = exp_num(to_num(x.r, w + 3), w);
+        return checked(Val{to_rat(y), std::expm1(size * (x.rel + unit(w + 2))) + unit(w - 3)});
+    }
+};
+
 // The digits of a number as written, from its first digit that is not a
 // leading zero ("0.0012" has 2, "120.0" has 4, "0" none).
 std::size_t written_digits(std::string_view s) {
@@ -489,29 +855,23 @@ std::size_t written_digits(std::string_view s) {
     return n;
 }
 
-// How a parser works: the demacs' evaluate gives `accuracy` digits where a
-// value is not exact, step by step; compute (the arithmetic on a line)
-// carries guard digits inside and holds every number it reads and the
-// result to `accuracy` digits.
-struct Mode {
-    int accuracy;
-    bool strict;
-    long inner() const { return strict ? accuracy + 3 : accuracy; }
-};
-
-// Recursive descent over an expression:
+// Recursive descent over an expression, with the arithmetic of Ops:
 //   expr    := term { (+|-) term }
 //   term    := unary { (*|/|%) unary }
 //   unary   := (-|+) unary | power
 //   power   := primary [ ^ unary ]
 //   primary := number | ( expr ) | name ( expr [, expr] )
+// A strict parser (compute) refuses a number with more digits than the
+// accuracy.
+template <class Ops>
 class Parser {
 public:
-    Parser(std::string_view s, Mode mode) : s_(s), mode_(mode) {}
+    using V = typename Ops::Value;
+    Parser(std::string_view s, Ops& ops) : s_(s), ops_(ops) {}
 
-    Num run() {
+    V run() {
         try {
-            Num x = expr();
+            V x = expr();
             skip();
             if (i_ != s_.size()) throw fail(s_[i_] == ')' ? "'(' missing" : "operator expected");
             return x;
@@ -524,7 +884,7 @@ public:
 private:
     std::string_view s_;
     std::size_t i_ = 0;
-    Mode mode_;
+    Ops& ops_;
     int depth_ = 0;
 
     Failure fail(const char* why) const {
@@ -535,7 +895,7 @@ private:
     // Runs an operation; a failure without a place of its own is put at
     // the operator.
     template <class F>
-    Num at_operator(std::size_t op, F&& f) {
+    V at_operator(std::size_t op, F&& f) {
         try {
             return f();
         } catch (Failure& e) {
@@ -566,52 +926,52 @@ private:
         ~Nest() { --p.depth_; }
     };
 
-    Num expr() {
+    V expr() {
         Nest nest(*this);
-        Num x = term();
+        V x = term();
         for (;;) {
             skip();
             const std::size_t op = i_;
             if (eat('+')) {
-                Num y = term();
-                x = at_operator(op, [&] { return add(x, y); });
+                V y = term();
+                x = at_operator(op, [&] { return ops_.sum(x, y); });
             } else if (eat('-')) {
-                Num y = term();
-                x = at_operator(op, [&] { return sub(x, y); });
+                V y = term();
+                x = at_operator(op, [&] { return ops_.difference(x, y); });
             } else {
                 return x;
             }
         }
     }
-    Num term() {
-        Num x = unary();
+    V term() {
+        V x = unary();
         for (;;) {
             skip();
             if (i_ >= s_.size()) return x;
             const char c = s_[i_];
             if (c != '*' && c != '/' && c != '%') return x;
             const std::size_t op = i_++;
-            Num y = unary();
-            x = at_operator(op, [&] { return apply(c, x, y, static_cast<int>(mode_.inner())); });
+            V y = unary();
+            x = at_operator(op, [&] { return ops_.operation(c, x, y); });
         }
     }
-    Num unary() {
+    V unary() {
         Nest nest(*this);
-        if (eat('-')) return neg(unary());
+        if (eat('-')) return ops_.negated(unary());
         if (eat('+')) return unary();
-        Num x = primary();
+        V x = primary();
         skip();
         const std::size_t op = i_;
         if (eat('^')) {
-            Num y = unary();
-            x = at_operator(op, [&] { return pow_num(x, y, static_cast<int>(mode_.inner())); });
+            V y = unary();
+            x = at_operator(op, [&] { return ops_.power(x, y); });
         }
         return x;
     }
-    Num primary() {
+    V primary() {
         skip();
         if (eat('(')) {
-            Num x = expr();
+            V x = expr();
             expect(')', "')' missing");
             return x;
         }
@@ -623,18 +983,18 @@ private:
             return call(name, start);
         }
         while (i_ < s_.size() && ((s_[i_] >= '0' && s_[i_] <= '9') || s_[i_] == '.')) ++i_;
-        Num x;
+        V x;
         const std::string_view literal = s_.substr(start, i_ - start);
         if (i_ == start) throw fail(i_ < s_.size() ? "number expected" : "number missing at the end");
-        if (!parse(literal, x)) {
+        if (!ops_.number(literal, x)) {
             i_ = start;
             throw fail("no number");
         }
-        if (mode_.strict && written_digits(literal) > static_cast<std::size_t>(mode_.accuracy))
+        if (Ops::strict && written_digits(literal) > static_cast<std::size_t>(ops_.accuracy))
             throw Failure{Fault::TooLong, "number too long for the accuracy", start};
         return x;
     }
-    Num call(const std::string& name, std::size_t start) {
+    V call(const std::string& name, std::size_t start) {
         static const char* const known[] = {"round", "sqrt", "ln", "exp", "abs"};
         if (std::find_if(std::begin(known), std::end(known), [&](const char* k) { return name == k; }) ==
             std::end(known)) {
@@ -642,28 +1002,19 @@ private:
             throw fail("unknown function");
         }
         expect('(', "'(' missing after the function");
-        Num x = expr();
-        const long p = working(mode_.accuracy);
-        const long sig = mode_.inner();
-        Num r;
+        V x = expr();
+        V r;
         try {
             if (name == "round") {
                 long places = 0;
                 if (eat(',')) {
                     const std::size_t arg = i_;
-                    if (!small_integer(expr(), places) || places < 0 || places > kMaxIntDigits)
+                    if (!ops_.whole(expr(), places) || places < 0 || places > kMaxIntDigits)
                         throw Failure{Fault::Domain, "round to a whole number of places from 0", arg};
                 }
-                r = round_places(x, places);
-            } else if (name == "sqrt") {
-                r = sqrt_num(x, sig);
-            } else if (name == "ln") {
-                r = round_sig(ln_num(x, p), sig);
-            } else if (name == "exp") {
-                r = round_sig(exp_num(x, p), sig);
+                r = ops_.rounded(x, places);
             } else {
-                r = x;
-                r.neg = false;
+                r = ops_.function(name, x);
             }
         } catch (Failure& e) {
             if (e.at == std::string_view::npos) e.at = start;
@@ -674,7 +1025,21 @@ private:
     }
 };
 
-// compute's last step: `accuracy` significant digits, and no more digits
+// compute's last step: `accuracy` significant digits, written plainly.
+std::string exact_text(const Val& v, int accuracy) {
+    if (v.r.zero()) return "0";
+    const rational::Rounded r = rational::round_sig(v.r, accuracy);
+    Num n;
+    n.neg = v.r.neg;
+    n.exp = r.exp;
+    for (std::size_t i = r.digits.size(); i-- > 0;) n.coef.push_back(static_cast<std::uint8_t>(r.digits[i] - '0'));
+    if (n.mag() > kMaxIntDigits) throw kTooLarge;
+    const std::string s = format(normal(n));
+    if (s.size() > kMaxText) throw n.mag() > 0 ? kTooLarge : kTooSmall;
+    return s;
+}
+
+// combine's last step: `accuracy` significant digits, and no more digits
 // before the point than that.
 std::string strict_text(const Num& x, int accuracy) {
     const Num r = round_sig(x, accuracy);
@@ -712,9 +1077,9 @@ std::string arith(std::string_view a, std::string_view b, std::string_view op, i
 }
 
 std::string evaluate(std::string_view expression, int accuracy) {
-    accuracy = clamp_accuracy(accuracy);
+    DecimalOps ops{clamp_accuracy(accuracy)};
     try {
-        return result_text(Parser(expression, Mode{accuracy, false}).run(), accuracy);
+        return result_text(Parser<DecimalOps>(expression, ops).run(), ops.accuracy);
     } catch (const Failure&) {
         return kError;
     }
@@ -722,15 +1087,25 @@ std::string evaluate(std::string_view expression, int accuracy) {
 
 Computed compute(std::string_view expression, int accuracy) {
     accuracy = clamp_accuracy(accuracy);
-    Parser parser(expression, Mode{accuracy, true});
-    try {
-        Num x = parser.run();
-        Computed c;
-        c.text = strict_text(x, accuracy);
-        return c;
-    } catch (Failure& f) {
-        if (f.at == std::string_view::npos) f.at = expression.size();
-        return failed(f);
+    // A result is settled when its error cannot change its rounding to
+    // `accuracy` digits but at a boundary; a guess or a result not settled
+    // is computed again with 30 more working digits, three times at most.
+    const long first = working(accuracy), last = first + 90;
+    const double settled = std::pow(10.0, -(accuracy + 2));
+    for (long p = first;; p += 30) {
+        ExactOps ops(accuracy, p);
+        try {
+            const Val v = Parser<ExactOps>(expression, ops).run();
+            if ((v.rel > settled || ops.guessed()) && p < last) continue;
+            Computed c;
+            // Still not settled: an error as large as the value is noise.
+            c.text = v.rel >= 1 ? "0" : exact_text(v, accuracy);
+            return c;
+        } catch (Failure& f) {
+            if (f.undetermined && p < last) continue;
+            if (f.at == std::string_view::npos) f.at = expression.size();
+            return failed(f);
+        }
     }
 }
 

@@ -10,7 +10,9 @@
 // fraction, no "-0"); when its exact text would be longer than kMaxText it is
 // rounded to `accuracy` significant digits, and when it still does not fit,
 // or an operand is no number, or a division by zero or a function outside
-// its domain is asked for, the result is the text "ERR".
+// its domain is asked for, the result is the text "ERR". A power or an
+// exp whose value could not be written at all (10^100 or more, below about
+// 10^-102) is refused before it is computed.
 #pragma once
 #include <string>
 #include <string_view>
@@ -42,7 +44,7 @@ enum class Fault {
     Syntax,          // no expression: a number, an operator, a parenthesis missing
     DivisionByZero,  // / or % by 0, 0 to a negative power
     Domain,          // sqrt of a negative, ln of 0 or less, round to -1 places ...
-    TooLong,         // a number or the result has more digits than `accuracy`
+    TooLong,         // a number (combine: or the result) has more digits than `accuracy`
     Range,           // a value beyond 100 digits, or too small to write in 100
 };
 
@@ -59,9 +61,16 @@ struct Computed {
 
 // The arithmetic on a line (ARI): the expression as evaluate reads it, but
 // a number in it with more than `accuracy` digits (leading zeros not
-// counted: "0.0012" has 2) is refused, the work inside carries three guard
-// digits, and the result is rounded to `accuracy` significant digits; a
-// result whose whole part needs more digits than that is refused (TooLong).
+// counted: "0.0012" has 2) is refused (TooLong). + - * / % and ^ with a
+// whole exponent are exact rationals (1/3*3 is 1, 1%(1/7) is 0); sqrt, ln,
+// exp and other powers are computed with working digits enough to make
+// the result's digits sure (more are taken when they are not), and a
+// cancellation that leaves only their noise is 0 (sqrt(2)^2-2 is 0). The
+// result is rounded to `accuracy` significant digits, half away from zero,
+// and written plainly (1234567*10 is 12345670 at accuracy 7). A value of
+// 10^100 or more, or below 10^-100 but not 0, and a result longer than
+// kMaxText characters are refused (Range, "result too large" or "result
+// too small"); a power so large or small is refused before it is computed.
 Computed compute(std::string_view expression, int accuracy);
 
 // Numbers down a column or across a line (PLUS), each a text is_number

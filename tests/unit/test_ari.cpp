@@ -70,6 +70,98 @@ TEST_F(Ari, WritesTheResultAfterTheEquals) {
     }
 }
 
+// The value of a remainder is that of the exact quotient's integer part:
+// 1 / (1/7) is 7, so nothing is left.
+TEST_F(Ari, RemaindersTakeTheExactQuotient) {
+    struct Case {
+        const char* line;
+        const char* want;
+    } cases[] = {
+        {"1%(1/7)=", "1%(1/7)=0"},
+        {"1000000%(1/7)=", "1000000%(1/7)=0"},
+        {"10%(1/3)=", "10%(1/3)=0"},
+        {"1%(2/7)=", "1%(2/7)=0.1428571"},   // 1 - 3 * 2/7 = 1/7
+        {"-7.5%2=", "-7.5%2=-1.5"},          // the sign of the dividend
+        {"10%sqrt(2)=", "10%sqrt(2)=0.1005051"},
+        {"sqrt(2)^2%2=", "sqrt(2)^2%2=0"},   // a quotient of 1 within its rounding noise
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(exec(c.line), 2) << c.line;
+        EXPECT_EQ(text(), c.want) << c.line;
+        EXPECT_EQ(notice(), "") << c.line;
+    }
+}
+
+// What rounding inside leaves over is no result: rational values are
+// exact, and a cancellation of the functions' values leaves 0, not their
+// noise; what is left of a cancellation that is real keeps its digits.
+TEST_F(Ari, CancellationLeavesNoRoundingNoise) {
+    struct Case {
+        const char* line;
+        const char* want;
+    } cases[] = {
+        {"1/3+1/3+1/3-1=", "1/3+1/3+1/3-1=0"},
+        {"2/3*3-2=", "2/3*3-2=0"},
+        {"(1/7)*7-1=", "(1/7)*7-1=0"},
+        {"(1/3*3-1)*1000000=", "(1/3*3-1)*1000000=0"},
+        {"sqrt(2)^2-2=", "sqrt(2)^2-2=0"},
+        {"exp(ln(7))-7=", "exp(ln(7))-7=0"},
+        {"(sqrt(2)^2-2)*10^50+5=", "(sqrt(2)^2-2)*10^50+5=5"},
+        {"sqrt(2)-1.414214=", "sqrt(2)-1.414214=-0.0000004376269"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(exec(c.line), 2) << c.line;
+        EXPECT_EQ(text(), c.want) << c.line;
+    }
+}
+
+// A result with more digits than the accuracy is rounded to it and
+// written without exponent; it is refused only when it cannot be written.
+TEST_F(Ari, LongResultsAreRoundedToTheAccuracy) {
+    struct Case {
+        const char* line;
+        const char* want;
+    } cases[] = {
+        {"1234567*10=", "1234567*10=12345670"},
+        {"9999999+1=", "9999999+1=10000000"},
+        {"1234567*1234567=", "1234567*1234567=1524156000000"},
+        {"0.0001234*0.0001=", "0.0001234*0.0001=0.00000001234"},
+        {"2^64=", "2^64=18446740000000000000"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(exec(c.line), 2) << c.line;
+        EXPECT_EQ(text(), c.want) << c.line;
+        EXPECT_EQ(notice(), "") << c.line;
+    }
+    // 31 digits leave the line no room for the word after the "=".
+    const std::string full = "10^30=" + std::string(30, ' ') + "ab";
+    EXPECT_EQ(exec(full), 1);
+    EXPECT_EQ(text(), full);
+    EXPECT_NE(ed.row(dm::shm->er3 + 2).find("No room for 1" + std::string(30, '0') + " on the line!"), std::string::npos);
+}
+
+// A power whose value could not be written is refused before anything is
+// computed, however large its exponent.
+TEST_F(Ari, PowersThatCannotBeWrittenAreRefused) {
+    struct Case {
+        const char* line;
+        const char* why;
+    } cases[] = {
+        {"(0.1^9999999)^9999999=", "Result too small!"},
+        {"0.5^9999999=", "Result too small!"},
+        {"2^9999999=", "Result too large!"},
+        {"(2^99)^-9999999=", "Result too small!"},
+        {"exp(300)=", "Result too large!"},
+        {"1.000001^1000000000=", "Result too large!"},
+    };
+    dm::shm->accuracy = 16;
+    for (const Case& c : cases) {
+        EXPECT_EQ(exec(c.line), 2) << c.line;
+        EXPECT_EQ(text(), std::string(c.line) + "ERR") << c.line;
+        EXPECT_EQ(notice(), c.why) << c.line;
+    }
+}
+
 TEST_F(Ari, ASecondEqualsComputesItsOwnPart) {
     exec("2+3=5 4*2=", 2);
     EXPECT_EQ(text(), "2+3=5 4*2=8");
@@ -92,7 +184,9 @@ TEST_F(Ari, ErrorsWriteErrAndSayWhy) {
         {"sqrt(-1)=", "sqrt(-1)=ERR", "Square root of a negative number at column 1!"},
         {"ln(0)=", "ln(0)=ERR", "Logarithm of a number not above 0 at column 1!"},
         {"12345678+1=", "12345678+1=ERR", "Number at column 1 too long for accuracy 7!"},
-        {"9999999+1=", "9999999+1=ERR", "Result too long for accuracy 7!"},
+        {"10^99*10=", "10^99*10=ERR", "Result too large!"},
+        {"0.1^60*0.1^50=", "0.1^60*0.1^50=ERR", "Result too small!"},
+        {"10^99%(sqrt(2)*0.1^50)=", "10^99%(sqrt(2)*0.1^50)=ERR", "Quotient too long for the remainder at column 6!"},
         {"=", "=ERR", "No expression left of the '='!"},
         {"   =", "   =ERR", "No expression left of the '='!"},
     };

@@ -1,12 +1,15 @@
 // Random texts for the number reader (number_text) and the arithmetic of
 // ARI and PLUS (decimal::compute, decimal::combine), each checked against a
 // second way of getting the same answer: a pattern for the numbers people
-// write, exact integers and long double with an error bound for the
-// expressions, scaled integers for the sums. And nothing crashes.
+// write, exact rationals and long decimals in Python for the expressions
+// (tests/unit/arith_reference.py), scaled integers for the sums. And
+// nothing crashes.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <random>
@@ -16,10 +19,9 @@
 
 #include "modules/sdk/decimal.h"
 #include "modules/sdk/number_text.h"
+#include "support/temp_dir.h"
 
 namespace {
-
-std::string digits_of(unsigned long long v) { return std::to_string(v); }
 
 // --- the number reader ---------------------------------------------------
 
@@ -117,62 +119,70 @@ TEST(RandomNumbers, SpansCoverTheLine) {
 
 // --- expressions -----------------------------------------------------------
 
-// An expression tree on small integers, printed with as few parentheses as
-// the rules of precedence allow, evaluated in exact integers where it has no
-// division and in long double with a bound on the engine's error.
+long double unit_of(long double v, int digits) {
+    if (v == 0) return 0;
+    const long double mag = std::floor(std::log10(std::fabs(v))) + 1;
+    return std::pow(10.0L, std::max(mag - digits, -200.0L));
+}
+
+// An expression tree, printed with as few parentheses as the rules of
+// precedence allow, and printed again as a call of the exact reference
+// (tests/unit/arith_reference.py, Python's fractions) on the same tree.
 struct Node {
-    char op = 0;  // 0 a number, 'n' unary minus, '+' '-' '*' '/' '^'
-    long value = 0;
+    char op = 0;  // 0 a number, 'n' unary minus, '+' '-' '*' '/' '%' '^'
+    std::string literal;  // a number, or the base of a power
+    long exponent = 0;
     std::unique_ptr<Node> a, b;
 };
 
 int precedence(const Node& n) {
     switch (n.op) {
         case '+': case '-': return 1;
-        case '*': case '/': return 2;
+        case '*': case '/': case '%': return 2;
         case 'n': return 3;
         case '^': return 4;
     }
     return 5;
 }
 
-bool has_division(const Node& n) {
-    return n.op == '/' || (n.a && has_division(*n.a)) || (n.b && has_division(*n.b));
+std::string random_literal(std::mt19937_64& rng) {
+    static const char* const decimals[] = {"0.5", "2.5", "0.04", "1.25", "0.1", "3.75", "0.001", "12.5", "0.3", "7.2"};
+    if (rng() % 4 == 0) return decimals[rng() % std::size(decimals)];
+    return std::to_string(rng() % 100);
 }
 
 std::unique_ptr<Node> random_tree(std::mt19937_64& rng, int depth) {
     auto n = std::make_unique<Node>();
-    const int pick = depth <= 0 ? 0 : static_cast<int>(rng() % 7);
-    if (pick == 0 || pick == 6) {
-        n->value = static_cast<long>(rng() % 100);
-        if (pick == 6 && depth > 0) {  // a small power of a number
-            n->op = '^';
-            n->a = std::make_unique<Node>();
-            n->a->value = static_cast<long>(rng() % 20);
-            n->b = std::make_unique<Node>();
-            n->b->value = static_cast<long>(rng() % 4);
-        }
+    const int pick = depth <= 0 ? 0 : static_cast<int>(rng() % 8);
+    if (pick == 0) {
+        n->literal = random_literal(rng);
         return n;
     }
-    if (pick == 5) {
+    if (pick == 7) {  // a power: small exponents mostly, now and then one out of bounds
+        static const long far[] = {60, 150, 300, 9999, -150, -300, -9999};
+        n->op = '^';
+        n->literal = rng() % 3 ? std::to_string(rng() % 20) : random_literal(rng);
+        const unsigned kind = static_cast<unsigned>(rng() % 16);
+        n->exponent = kind < 11 ? static_cast<long>(rng() % 5) : kind < 14 ? -1 - static_cast<long>(rng() % 4)
+                                                                           : far[rng() % std::size(far)];
+        return n;
+    }
+    if (pick == 6) {
         n->op = 'n';
         n->a = random_tree(rng, depth - 1);
         return n;
     }
-    n->op = "+-*/"[pick - 1];
+    n->op = "+-*/%"[pick - 1];
     n->a = random_tree(rng, depth - 1);
     n->b = random_tree(rng, depth - 1);
-    // Divide only by what the engine holds exactly: a divisor without a
-    // division in it (a divisor that cancels to almost 0 is no test of it).
-    while (n->op == '/' && has_division(*n->b)) n->b = random_tree(rng, 0);
     return n;
 }
 
 std::string blanks(std::mt19937_64& rng) { return rng() % 4 == 0 ? " " : ""; }
 
 std::string print(const Node& n, std::mt19937_64& rng) {
-    if (n.op == 0) return std::to_string(n.value);
-    if (n.op == '^') return std::to_string(n.a->value) + "^" + std::to_string(n.b->value);
+    if (n.op == 0) return n.literal;
+    if (n.op == '^') return n.literal + "^" + std::to_string(n.exponent);
     if (n.op == 'n') {
         const std::string inner = print(*n.a, rng);
         return "-" + (n.a->op == 0 ? inner : "(" + inner + ")");
@@ -186,120 +196,126 @@ std::string print(const Node& n, std::mt19937_64& rng) {
     return l + blanks(rng) + n.op + blanks(rng) + r;
 }
 
-// Exact integer value of a tree without division; false on overflow.
-bool exact(const Node& n, __int128& v) {
-    __int128 x, y;
+std::string reference_call(const Node& n) {
     switch (n.op) {
-        case 0: v = n.value; return true;
-        case 'n': if (!exact(*n.a, x)) return false; v = -x; return true;
-        case '^':
-            v = 1;
-            for (long i = 0; i < n.b->value; ++i) v *= n.a->value;
-            return true;
+        case 0: return "N('" + n.literal + "')";
+        case '^': return "pw(N('" + n.literal + "')," + std::to_string(n.exponent) + ")";
+        case 'n': return "neg(" + reference_call(*n.a) + ")";
     }
-    if (!exact(*n.a, x) || !exact(*n.b, y)) return false;
-    switch (n.op) {
-        case '+': v = x + y; return true;
-        case '-': v = x - y; return true;
-        case '*': return !__builtin_mul_overflow(x, y, &v);
-    }
-    return false;
+    const char* name = n.op == '+' ? "add" : n.op == '-' ? "sub" : n.op == '*' ? "mul" : n.op == '/' ? "div" : "rem";
+    return std::string(name) + "(" + reference_call(*n.a) + "," + reference_call(*n.b) + ")";
 }
 
-// The value in long double and a bound on the error of the engine's value:
-// each division rounds to accuracy + 3 significant digits (never fewer
-// than the whole part), and the errors add up through the operations.
-struct Approx {
-    long double v = 0, err = 0;
-    bool divides_by_zero = false;
-};
-
-long double unit_of(long double v, int digits) {
-    if (v == 0) return 0;
-    const long double mag = std::floor(std::log10(std::fabs(v))) + 1;
-    return std::pow(10.0L, std::max(mag - digits, -200.0L));
+// Runs the reference on lines "KIND<TAB>ACCURACY<TAB>CALL" and returns its
+// answers, one a line; empty when there is no python3.
+std::vector<std::string> reference_answers(const std::vector<std::string>& requests) {
+    if (std::system("python3 -c 'import fractions' >/dev/null 2>&1") != 0) return {};
+    dmtest::TempDir dir("arith-ref");
+    const std::string in = dir.path() + "/in", out = dir.path() + "/out";
+    {
+        std::ofstream f(in);
+        for (const std::string& r : requests) f << r << '\n';
+    }
+    const std::string command =
+        "python3 '" DALMO_SOURCE_DIR "/tests/unit/arith_reference.py' < '" + in + "' > '" + out + "'";
+    if (std::system(command.c_str()) != 0) return {};
+    std::vector<std::string> answers;
+    std::ifstream f(out);
+    for (std::string line; std::getline(f, line);) answers.push_back(line);
+    return answers;
 }
 
-Approx approx(const Node& n, int accuracy) {
-    Approx r;
-    if (n.op == 0) {
-        r.v = n.value;
-        return r;
-    }
-    if (n.op == '^') {
-        r.v = std::pow(static_cast<long double>(n.a->value), static_cast<long double>(n.b->value));
-        return r;
-    }
-    const Approx x = approx(*n.a, accuracy);
-    if (n.op == 'n') return Approx{-x.v, x.err, x.divides_by_zero};
-    const Approx y = approx(*n.b, accuracy);
-    r.divides_by_zero = x.divides_by_zero || y.divides_by_zero;
-    switch (n.op) {
-        case '+': r.v = x.v + y.v; r.err = x.err + y.err; break;
-        case '-': r.v = x.v - y.v; r.err = x.err + y.err; break;
-        case '*':
-            r.v = x.v * y.v;
-            r.err = std::fabs(x.v) * y.err + std::fabs(y.v) * x.err + x.err * y.err;
+// compute's answer in the reference's words.
+std::string as_reference(const decimal::Computed& c) {
+    switch (c.fault) {
+        case decimal::Fault::None: return c.text;
+        case decimal::Fault::DivisionByZero: return "ERR division";
+        case decimal::Fault::Range:
+            if (std::string(c.why) == "result too large") return "ERR large";
+            if (std::string(c.why) == "result too small") return "ERR small";
             break;
-        case '/':
-            if (y.v == 0) {
-                r.divides_by_zero = true;  // y is exact: it has no division in it
-                return r;
-            }
-            r.v = x.v / y.v;
-            r.err = x.err / std::fabs(y.v) + unit_of(r.v, accuracy + 3) / 2;
-            break;
+        default: break;
     }
-    return r;
+    return std::string("ERR ") + c.why;
 }
 
-TEST(RandomExpressions, ComputeAgreesWithExactAndApproximateValues) {
+// Every operation of these trees is rational: compute must give the exact
+// value rounded to the accuracy, or refuse what the exact value refuses.
+TEST(RandomExpressions, ComputeAgreesWithExactRationals) {
     std::mt19937_64 rng(21);
-    int exact_cases = 0, approximate_cases = 0;
+    std::vector<std::string> texts, requests;
+    std::vector<int> accuracies;
     for (int round = 0; round < 20000; ++round) {
         const int accuracy = 4 + static_cast<int>(rng() % 13);
         const std::unique_ptr<Node> tree = random_tree(rng, 1 + static_cast<int>(rng() % 4));
-        const std::string text = print(*tree, rng);
-        const decimal::Computed c = decimal::compute(text, accuracy);
-        ASSERT_NE(c.fault, decimal::Fault::Syntax) << text << ": " << c.why << " at " << c.at;
-        const Approx a = approx(*tree, accuracy);
-        if (a.divides_by_zero) {
-            EXPECT_EQ(c.fault, decimal::Fault::DivisionByZero) << text;
-            EXPECT_EQ(c.text, "ERR");
-            continue;
-        }
-        __int128 v;
-        if (!has_division(*tree) && exact(*tree, v)) {
-            ++exact_cases;
-            const bool negative = v < 0;
-            const unsigned long long m = static_cast<unsigned long long>(negative ? -v : v);
-            if (v > static_cast<__int128>(1e18) || v < -static_cast<__int128>(1e18)) continue;
-            const std::string want = (negative ? "-" : "") + digits_of(m);
-            if (digits_of(m).size() <= static_cast<std::size_t>(accuracy)) {
-                EXPECT_EQ(c.text, want) << text << " at " << accuracy;
-            } else {
-                // Too many digits: refused, unless rounding to the accuracy
-                // leaves trailing zeros that are still too many.
-                EXPECT_EQ(c.fault, decimal::Fault::TooLong) << text << " = " << want << " at " << accuracy;
-            }
-            continue;
-        }
-        ++approximate_cases;
-        const long double limit = std::pow(10.0L, accuracy);
-        const long double tolerance = a.err + unit_of(a.v, accuracy) / 2 + std::fabs(a.v) * 1e-17L;
-        if (c.fault == decimal::Fault::TooLong) {
-            EXPECT_GE(std::fabs(a.v) + tolerance, limit - 0.5L) << text << " at " << accuracy;
-            continue;
-        }
-        if (c.fault == decimal::Fault::Range) continue;  // far beyond 100 digits, or too small to write
-        ASSERT_EQ(c.fault, decimal::Fault::None) << text << ": " << c.why;
-        const long double got = std::strtold(c.text.c_str(), nullptr);
-        EXPECT_LE(std::fabs(got - a.v), tolerance) << text << " = " << static_cast<double>(a.v) << " got " << c.text
-                                                    << " at " << accuracy;
-        EXPECT_LE(std::fabs(a.v) - tolerance, limit) << text;
+        texts.push_back(print(*tree, rng));
+        accuracies.push_back(accuracy);
+        requests.push_back("F\t" + std::to_string(accuracy) + "\t" + reference_call(*tree));
     }
-    EXPECT_GT(exact_cases, 3000);
-    EXPECT_GT(approximate_cases, 3000);
+    const std::vector<std::string> want = reference_answers(requests);
+    if (want.empty()) GTEST_SKIP() << "no python3 for the exact reference";
+    ASSERT_EQ(want.size(), texts.size());
+    std::map<std::string, int> kinds;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const decimal::Computed c = decimal::compute(texts[i], accuracies[i]);
+        ASSERT_NE(c.fault, decimal::Fault::Syntax) << texts[i] << ": " << c.why << " at " << c.at;
+        EXPECT_EQ(as_reference(c), want[i]) << texts[i] << " at " << accuracies[i];
+        ++kinds[want[i].rfind("ERR", 0) == 0 ? want[i] : want[i] == "0" ? "zero" : "value"];
+    }
+    // The trees reach every outcome often.
+    EXPECT_GT(kinds["value"], 10000);
+    EXPECT_GT(kinds["zero"], 300);
+    EXPECT_GT(kinds["ERR division"], 300);
+    EXPECT_GT(kinds["ERR large"], 100);
+    EXPECT_GT(kinds["ERR small"], 100);
+}
+
+// sqrt, ln, exp and fractional powers, less a number near their value: the
+// digits left after the cancellation are still right, against decimals at
+// 250 digits; and identities cancel to 0, not to their rounding noise.
+TEST(RandomExpressions, FunctionsKeepTheirDigitsThroughCancellation) {
+    std::mt19937_64 rng(23);
+    std::vector<std::string> texts, requests;
+    std::vector<int> accuracies;
+    int identities = 0;
+    for (int round = 0; round < 600; ++round) {
+        const int accuracy = 4 + static_cast<int>(rng() % 13);
+        const std::string x = std::to_string(1 + rng() % 999) + "." + std::to_string(rng() % 10);
+        const std::string y = "0." + std::to_string(1 + rng() % 9);
+        struct Form {
+            std::string text, call;  // for an identity: the text and its value
+        };
+        const Form forms[] = {
+            {"sqrt(" + x + ")", "sqrt(N('" + x + "'))"},
+            {"ln(" + x + ")", "ln(N('" + x + "'))"},
+            {"exp(" + y + ")", "exp(N('" + y + "'))"},
+            {x + "^" + y, "pw(N('" + x + "'),N('" + y + "'))"},
+        };
+        const Form& f = forms[rng() % std::size(forms)];
+        const std::string near = decimal::compute(f.text, accuracy).text;
+        ASSERT_TRUE(decimal::is_number(near)) << f.text;
+        if (round % 3 == 0) {
+            // Identities: exact 0 or 1 whatever the working digits.
+            const Form identity[] = {{"sqrt(" + x + ")^2-" + x, "0"},
+                                     {"exp(ln(" + x + "))-" + x, "0"},
+                                     {"ln(exp(" + y + "))-" + y, "0"},
+                                     {"(" + x + "^" + y + ")^(1/" + y + ")-" + x, "0"},
+                                     {"sqrt(" + x + ")*sqrt(" + x + ")/" + x, "1"}};
+            const Form& e = identity[rng() % std::size(identity)];
+            EXPECT_EQ(decimal::compute(e.text, accuracy).text, e.call) << e.text << " at " << accuracy;
+            ++identities;
+            continue;
+        }
+        texts.push_back(f.text + "-" + near);
+        accuracies.push_back(accuracy);
+        requests.push_back("D\t" + std::to_string(accuracy) + "\tsub(" + f.call + ",N('" + near + "'))");
+    }
+    const std::vector<std::string> want = reference_answers(requests);
+    if (want.empty()) GTEST_SKIP() << "no python3 for the reference";
+    ASSERT_EQ(want.size(), texts.size());
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        EXPECT_EQ(as_reference(decimal::compute(texts[i], accuracies[i])), want[i]) << texts[i] << " at " << accuracies[i];
+    EXPECT_GT(identities, 150);
 }
 
 // Soup for compute: a value with no more digits than the accuracy, or ERR

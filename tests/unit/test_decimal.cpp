@@ -75,6 +75,11 @@ TEST(Decimal, OperandsAndResultsHaveALimit) {
               "0.1111111");
     // A value too small to write in 100 characters has no text.
     EXPECT_EQ(decimal::arith("0.1", "200", "^", 7), "ERR");
+    // Nor has a power that could not be written, however far beyond.
+    EXPECT_EQ(decimal::arith("0.5", "999999999", "^", 16), "ERR");
+    EXPECT_EQ(decimal::arith("1.5", "-999999999", "^", 16), "ERR");
+    EXPECT_EQ(decimal::evaluate("(0.1^9999999)^9999999", 16), "ERR");
+    EXPECT_EQ(decimal::evaluate("(2^99)^9999999", 16), "ERR");
 }
 
 struct Expr {
@@ -139,6 +144,38 @@ TEST(Decimal, DeepParenthesesAreRefusedNotOverflowed) {
     EXPECT_EQ(decimal::evaluate(std::string(50, '(') + "1" + std::string(50, ')'), 7), "1");
     EXPECT_EQ(decimal::evaluate(std::string(5000, '(') + "1" + std::string(5000, ')'), 7), "ERR");
     EXPECT_EQ(decimal::evaluate(std::string(5000, '-') + "1", 7), "ERR");
+}
+
+// compute where a line could not hold the text: the digits that a
+// cancellation leaves, a power taken at working digits, a remainder of a
+// quotient of 99 digits, and the refusals by kind.
+TEST(Decimal, ComputeBeyondWhatALineHolds) {
+    const Expr values[] = {
+        {"exp(1)-2.718281828459045", 16, "0.0000000000000002353602874713527"},
+        {"sqrt(2)-1.414213562373095", 16, "0.0000000000000000488016887242097"},
+        {"1.000001^100000000", 16, "26879827394087340000000000000000000000000000"},
+        {"10^99%sqrt(2)", 16, "0.5197332749358844"},
+        {"0.1^50", 7, "0.00000000000000000000000000000000000000000000000001"},
+        {"2^-100", 4, "0.0000000000000000000000000000007889"},
+    };
+    for (const Expr& c : values) EXPECT_EQ(decimal::compute(c.text, c.accuracy).text, c.want) << c.text;
+    const struct {
+        const char* text;
+        decimal::Fault fault;
+        const char* why;
+    } refused[] = {
+        {"(0.1^9999999)^9999999", decimal::Fault::Range, "result too small"},
+        {"0.5^999999999", decimal::Fault::Range, "result too small"},
+        {"10^100", decimal::Fault::Range, "result too large"},
+        {"10^99%(sqrt(2)*0.1^50)", decimal::Fault::Range, "quotient too long for the remainder"},
+        {"1/(sqrt(2)^2-2)", decimal::Fault::DivisionByZero, "division by zero"},
+    };
+    for (const auto& c : refused) {
+        const decimal::Computed r = decimal::compute(c.text, 16);
+        EXPECT_EQ(r.text, "ERR") << c.text;
+        EXPECT_EQ(r.fault, c.fault) << c.text;
+        EXPECT_STREQ(r.why, c.why) << c.text;
+    }
 }
 
 // Random decimals with up to 12 digits and up to 6 decimals against exact

@@ -338,6 +338,28 @@ TEST_F(Demac, ErrorDemacFromAModule) {
     EXPECT_EQ(tut().substr(0, 3), "ERR");
 }
 
+// A demac that hands arithmetic to ZUVOZER (an operator only it knows, and
+// control word K) where there is no ZUVOZER: the start failure is shown
+// and answered, the answer is ERR, and the screen is whole again after it.
+TEST_F(Demac, ArithmeticWithoutZuvozerLeavesTheScreenWhole) {
+    for (const std::string& word : {std::string("=1@C2@^@3@"), std::string("K")}) {
+        SCOPED_TRACE(word);
+        write("Z.TUT", "a" + F2T + word + "b");
+        ed.set_line(1, "*");
+        dm::shm->cur_col = 1;
+        dm::redraw();
+        ASSERT_EQ(start({"TUTOR", "Z"}), 1);
+        play(1);
+        EXPECT_EQ(text(1), "ab");
+        if (word[0] == '=') {
+            EXPECT_EQ(tut(), "ERR@");
+        }
+        EXPECT_FALSE(ed.screen_shows("Operation not available!"));
+        EXPECT_FALSE(ed.screen_shows("Press any key!"));
+        EXPECT_EQ(ed.diff_with_redraw(), "");
+    }
+}
+
 // Control words steering the player.
 TEST_F(Demac, ControlWordBranches) {
     const std::string labels = "x" + F2T + "X1@1" + F2T + "\xff" + F2T + "X2@2" + F2T + "\xff" + F2T + "X3@3" +

@@ -51,6 +51,8 @@ TEST_F(Zuvozer, AritLeavesTheResultInTheInfoString) {
         {"ARIT:1&2", "ERR"},       // no operator
         {"ARIT:1&&2&+", "ERR"},    // a '&' in an operand
         {"ARIT:-1.5&2&*", "-3"},
+        {"ARIT:0.5&999999999&^", "ERR"},  // refused before it is computed
+        {"ARIT:2&-999999999&^", "ERR"},
     };
     for (const Case& c : cases) EXPECT_EQ(run(c.request), c.want) << c.request;
     EXPECT_EQ(result_, 1);
@@ -71,6 +73,8 @@ TEST_F(Zuvozer, EvaluatesTheTutstackEntryInPlace) {
     tutstack("a@");
     EXPECT_EQ(run("EXPR:4"), "ERR");  // missing entries are made, empty
     EXPECT_EQ(tutstack(), "a@@@ERR@");
+    tutstack("(0.1^9999999)^9999999@");
+    EXPECT_EQ(run("1"), "ERR");
     tutstack("1/0@");
     EXPECT_EQ(run("x"), "ERR");  // no request it knows: nothing changes
     EXPECT_EQ(tutstack(), "1/0@");
