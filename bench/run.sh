@@ -34,6 +34,7 @@ benches=(bench_startup bench_resident bench_module_start bench_key_echo bench_by
          bench_find
          bench_tab
          bench_loadp
+         bench_trim
          bench_plot)
 
 out="$(mktemp)"

@@ -22,9 +22,10 @@ std::string Line::text() const {
 
 bool Line::needs_shadow_line() const {
     if (whole) return true;
-    for (std::size_t k = 1; k < cells.size(); ++k)
-        if (cells[k].sh != ' ') return true;
-    return false;
+    // Every cell, without a branch on each: the loop runs in vector steps.
+    unsigned shaded = 0;
+    for (std::size_t k = 1; k < cells.size(); ++k) shaded |= cells[k].sh ^ ' ';
+    return shaded != 0;
 }
 
 FieldLines::FieldLines(const Module& m) {
@@ -66,13 +67,17 @@ std::uint16_t FieldLines::slot_of(std::uint16_t j) const {
 
 Line FieldLines::read(std::uint16_t j) const {
     Line l;
-    l.cells.resize(ed1_);
-    const std::uint8_t* text = line_ptr(j);
-    for (std::uint16_t k = 0; k < ed1_; ++k) l.cells[k].ch = text[k];
+    const std::uint16_t n = ed1_;
+    l.cells.resize(n);
+    // Through locals: a byte stored into a cell could otherwise be the
+    // length or the pointer read again for the next one.
+    Cell* const cells = l.cells.data();
+    const std::uint8_t* const text = line_ptr(j);
+    for (std::uint16_t k = 0; k < n; ++k) cells[k].ch = text[k];
     if (const std::uint16_t s = slot_of(j)) {
-        const std::uint8_t* sh = line_ptr(ed2_ + s);
+        const std::uint8_t* const sh = line_ptr(ed2_ + s);
         if (sh[0] != ' ') l.whole = sh[0];
-        for (std::uint16_t k = 1; k < ed1_; ++k) l.cells[k].sh = sh[k];
+        for (std::uint16_t k = 1; k < n; ++k) cells[k].sh = sh[k];
     }
     return l;
 }
@@ -110,8 +115,12 @@ Outcome FieldLines::commit(std::uint16_t first, std::vector<Line>& lines) const 
             ++free_count;
         }
     }
-    const auto needed = std::count_if(lines.begin(), lines.end(),
-                                      [](const Line& l) { return l.needs_shadow_line(); });
+    std::vector<bool> shadowed(lines.size());
+    int needed = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        shadowed[i] = lines[i].needs_shadow_line();
+        needed += shadowed[i];
+    }
     if (needed > free_count) return Outcome::NoShadowLines;
 
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -119,13 +128,15 @@ Outcome FieldLines::commit(std::uint16_t first, std::vector<Line>& lines) const 
         if (const std::uint16_t s = slot_of(j)) line_ptr(ed2_ + s)[0] = 0;
         index_[j] = 0;
     }
+    const std::uint16_t n = ed1_;
     std::uint16_t next = 1;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const auto j = static_cast<std::uint16_t>(first + i);
         const Line& l = lines[i];
-        std::uint8_t* text = line_ptr(j);
-        for (std::uint16_t k = 0; k < ed1_; ++k) text[k] = l.cells[k].ch;
-        if (!l.needs_shadow_line()) continue;
+        std::uint8_t* const text = line_ptr(j);
+        const Cell* const cells = l.cells.data();
+        for (std::uint16_t k = 0; k < n; ++k) text[k] = cells[k].ch;
+        if (!shadowed[i]) continue;
         // The lowest free slot, filled with blanks, as the editor's pool
         // takes them.
         while (!free_slot[next]) ++next;

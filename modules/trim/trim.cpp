@@ -61,20 +61,25 @@ void fill_command(dalmo_sdk::Module& m, const FieldLines& f, const std::vector<s
     const LineRange r = dalmo_sdk::block_below(m);
     if (r.empty()) return refuse(m, "No paragraph below the line!");
     std::vector<Line> paragraph;
-    for (std::uint16_t j = r.from; j <= r.to; ++j) paragraph.push_back(f.read(j));
-    std::vector<Line> lines = trim::fill(f, paragraph, width, justify);
+    std::string controls;
+    paragraph.reserve(static_cast<std::size_t>(r.to - r.from) + 1);
+    for (std::uint16_t j = r.from; j <= r.to; ++j) {
+        paragraph.push_back(f.read(j));
+        controls += static_cast<char>(paragraph.back().cells[0].ch);
+    }
+    std::vector<Line> lines = trim::fill(f, std::move(paragraph), width, justify);
     // A line given back whose control character is not '*' (a label that
     // references name, '_', '?', a tab line) is the user's mark: it stays,
     // emptied, right after the filled lines, the marks in their order. Being
     // blank, it ends the paragraph as the blank line below did.
-    for (std::size_t k = lines.size(); k < paragraph.size(); ++k) {
-        if (paragraph[k].cells[0].ch == '*') continue;
+    const std::size_t old_count = controls.size();
+    for (std::size_t k = lines.size(); k < old_count; ++k) {
+        if (controls[k] == '*') continue;
         Line kept = f.fresh();
-        kept.cells[0].ch = paragraph[k].cells[0].ch;
+        kept.cells[0].ch = static_cast<std::uint8_t>(controls[k]);
         lines.push_back(std::move(kept));
     }
 
-    const std::size_t old_count = paragraph.size();
     const Snapshot before(m);
     if (lines.size() > old_count) {
         const std::size_t more = lines.size() - old_count;

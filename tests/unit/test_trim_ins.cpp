@@ -272,6 +272,80 @@ TEST_F(Lines, AFillThatFindsNoShadowLinesIsUndoneWhole) {
     EXPECT_EQ(dmtest::field_and_index(), before);
 }
 
+// A long paragraph in a large field: ragged lines of words of every length
+// (some as long as a line), runs of blanks, an indent, coloured words and a
+// line coloured whole, marks on lines near its end. It is filled three times
+// (justified to 70, to 50 so that it takes lines, justified to the line
+// length so that it gives them back) and each result is held against the
+// field and index of a known good build, by their FNV-1a fingerprint and
+// by a few lines as text.
+class LongParagraph : public Lines {
+protected:
+    LongParagraph() : Lines(dmtest::Shape{85, 720, 40, 23, 72}) {}
+};
+
+std::uint64_t fingerprint(const std::string& bytes) {
+    std::uint64_t h = 14695981039346656037ull;
+    for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ull;
+    return h;
+}
+
+TEST_F(LongParagraph, FillsAsBefore) {
+    std::uint32_t seed = 2024;
+    auto next = [&](std::uint32_t n) { return (seed = seed * 1103515245u + 12345u) / 65536u % n; };
+    constexpr std::uint16_t kLines = 420;
+    for (std::uint16_t n = 2; n < 2 + kLines; ++n) {
+        std::string t = n == 2 ? "   " : n == 3 ? "     " : "";
+        const std::uint32_t width = 20 + next(65);
+        while (t.size() < width) {
+            const std::uint32_t len = next(40) == 0 ? 84 : 1 + next(7) + next(8);
+            std::string w;
+            for (std::uint32_t k = 0; k < len; ++k) w += static_cast<char>('a' + next(26));
+            if (t.find_first_not_of(' ') != std::string::npos)
+                t += std::string(1 + (next(5) == 0) * next(3), ' ');
+            t += w;
+        }
+        t.resize(std::min<std::size_t>(t.size(), 84));
+        ed.set_line(n, (n > kLines - 10 && n % 3 == 0 ? "A" : n == kLines - 2 ? "_" : "*") + t);
+    }
+    for (std::uint16_t n = 10; n < 2 + kLines; n += 29) {
+        const auto from = static_cast<std::uint16_t>(1 + n % 30);
+        dmtest::shade(n, from, static_cast<std::uint16_t>(from + 7), static_cast<char>('1' + n % 7));
+    }
+    ASSERT_EQ(dm::attach_shadow_line(100), 1);
+    dm::line_ptr(dm::shadow_index[100])[0] = '6';
+    ed.set_line(2 + kLines + 1, "*below");
+
+    struct Step {
+        const char* command;
+        std::uint64_t field;
+        std::uint16_t last;  // the paragraph's last line
+        const char* first_line;
+        const char* last_line;
+    } steps[] = {
+        {"T2 70", 0xb39dbb6c146871a0ull, 424,
+         "   xindtxsf  vvdewyqw  gfrbenhawyc  bgrkmfcyr awdzvp jttefsf ldfipdelj",
+         "     zzbjdyuqszfo qxjewfvyuv eqyvoyh"},
+        {"T 50", 0xd9b3351349fd0f26ull, 597,
+         "   xindtxsf vvdewyqw gfrbenhawyc bgrkmfcyr awdzvp",
+         "     qxjewfvyuv eqyvoyh"},
+        {"T2", 0x7c9241d4faa2ad64ull, 355,
+         "   xindtxsf vvdewyqw gfrbenhawyc bgrkmfcyr awdzvp jttefsf ldfipdelj smtshiyveyefr gt",
+         "     qxjewfvyuv eqyvoyh"},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.command);
+        ed.set_line(1, std::string("*") + s.command);
+        ASSERT_EQ(run(1, s.command), 1);
+        std::uint16_t last = 2;
+        while (last < dm::shm->ed2 && !text(last + 1).empty()) ++last;
+        EXPECT_EQ(fingerprint(dmtest::field_and_index()), s.field);
+        EXPECT_EQ(last, s.last);
+        EXPECT_EQ(text(2), s.first_line);
+        EXPECT_EQ(text(last), s.last_line);
+    }
+}
+
 // --- TRIM -----------------------------------------------------------------
 
 TEST_F(Lines, TrimRemovesLeadingBlanksWithTheirShadows) {
