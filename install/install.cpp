@@ -65,20 +65,17 @@ public:
         return ::poll(&p, 1, 0) > 0 && (p.revents & POLLIN);
     }
 
-    int read_key() override { return wait_key_or(nullptr, {}); }
-
     void discard_keys() override {
         if (!g_have_terminal) return;
         tcflush(0, TCIFLUSH);
     }
 
-    int wait_key_or(bool (*ready)(const std::string&), const std::string& arg) override {
+    int read_key() override {
         for (;;) {
             if (pending_interrupt()) return install::kCtrlC;
             if (platform::termination_requested()) std::exit(1);
-            if (ready && ready(arg)) return 0;
             pollfd fds[2] = {{0, POLLIN, 0}, {platform::signal_wake_fd(), POLLIN, 0}};
-            const int r = ::poll(fds, fds[1].fd >= 0 ? 2 : 1, ready ? 250 : -1);
+            const int r = ::poll(fds, fds[1].fd >= 0 ? 2 : 1, -1);
             if (r < 0 && errno != EINTR) return install::kEndOfInput;
             if (fds[1].fd >= 0 && (fds[1].revents & POLLIN)) platform::drain_signal_wake();
             if (r <= 0 || !(fds[0].revents & (POLLIN | POLLHUP | POLLERR))) continue;

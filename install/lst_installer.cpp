@@ -15,11 +15,14 @@ platform::DosFs& dfs() { return platform::DosFs::instance(); }
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
+// Ctrl-Z, the end of a DOS text file: what follows it is not read.
+constexpr int kDosEof = 0x1a;
+
 char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 std::string format(const char* fmt, const std::string& a, const std::string& b) {
-    // The texts hold at most two %s (or one %d/%c in the list faults,
-    // which are formatted where they arise).
+    // The texts hold at most two %s (or one %d in the list faults, which
+    // are formatted where they arise).
     std::string out;
     const std::string* args[] = {&a, &b};
     int k = 0;
@@ -43,15 +46,21 @@ bool marker_present(const std::string& name) {
     return true;
 }
 
-std::string list_fault(const char* fmt, const std::string& list, int line, char label) {
+std::string list_fault(const char* fmt, const std::string& list, int line) {
     char buf[256];
-    std::string f(fmt);
-    // Only the documented conversions of the texts reach snprintf.
-    if (f.find("%c") != std::string::npos)
-        std::snprintf(buf, sizeof buf, fmt, list.c_str(), line, label);
-    else
-        std::snprintf(buf, sizeof buf, fmt, list.c_str(), line);
+    std::snprintf(buf, sizeof buf, fmt, list.c_str(), line);
     return buf;
+}
+
+// The first part of an installation directory that exists and is not a
+// directory ("C:\E" for C:\E\ when C:\E is a file), or nothing.
+std::optional<std::string> file_on_the_way(const std::string& inst_dir) {
+    for (std::size_t k = inst_dir.find('\\', 3); k != std::string::npos; k = inst_dir.find('\\', k + 1)) {
+        const std::string part = inst_dir.substr(0, k);
+        if (!dfs().exists(part)) return std::nullopt;
+        if (!dfs().is_directory(part)) return part;
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -61,11 +70,17 @@ std::string list_fault(const char* fmt, const std::string& list, int line, char 
 bool read_list_line(std::FILE* f, std::string& line) {
     line.clear();
     int c = std::getc(f);
-    if (c == EOF) return false;
+    // The Ctrl-Z stays unread, so that every later call meets it too.
+    if (c == kDosEof) std::ungetc(c, f);
+    if (c == EOF || c == kDosEof) return false;
     bool ended = false;
     while (c != EOF) {
         if (c == '\n') {
             ended = true;
+            break;
+        }
+        if (c == kDosEof) {
+            std::ungetc(c, f);
             break;
         }
         line += static_cast<char>(c);
@@ -148,26 +163,33 @@ bool is_copy_command(std::string_view command) {
            upper(command[2]) == 'P' && upper(command[3]) == 'Y' && command[4] == ' ';
 }
 
-std::optional<std::string> check_list(std::FILE* f, const std::string& name, const Messages& m) {
+std::optional<std::string> check_list(std::FILE* f, const std::string& name, const Messages& m,
+                                      const std::string* options) {
     std::vector<std::string> lines;
     std::string line;
-    // A list is text: a byte below 32 other than tab, carriage return, line
-    // feed and the Ctrl-Z that may end a DOS file makes it something else.
-    for (int c; (c = std::getc(f)) != EOF;) {
-        if (c < 32 && c != '\t' && c != '\r' && c != '\n' && c != 0x1a)
-            return format(m.not_a_list, name, {});
+    // A list is text: a byte below 32 other than tab, carriage return and
+    // line feed before the Ctrl-Z that may end it makes it something else.
+    for (int c; (c = std::getc(f)) != EOF && c != kDosEof;) {
+        if (c < 32 && c != '\t' && c != '\r' && c != '\n') return format(m.not_a_list, name, {});
     }
     std::rewind(f);
     while (read_list_line(f, line)) lines.push_back(line);
     std::rewind(f);
+    bool any_command = false;
+    for (const auto& l : lines)
+        any_command = any_command || (!l.empty() && l[0] != '#' && l.substr(0, 2) != "??" &&
+                                      !split_command(l).command.empty());
+    if (!any_command) return format(m.empty_list, name, {});
+    if (!options) return std::nullopt;
+    // The lines as the copying reads them: a skipped section is passed over
+    // unread up to its label, or to the end when the label never comes.
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (lines[i].substr(0, 2) != "??") continue;
         const auto s = parse_section(lines[i]);
-        if (!s) return list_fault(m.bad_section, name, static_cast<int>(i + 1), 0);
-        bool found = false;
-        for (std::size_t j = i + 1; j < lines.size() && !found; ++j)
-            found = lines[j].size() >= 2 && lines[j][0] == '#' && lines[j][1] == s->label;
-        if (!found) return list_fault(m.label_never_comes, name, static_cast<int>(i + 1), s->label);
+        if (!s) return list_fault(m.bad_section, name, static_cast<int>(i + 1));
+        if (section_runs(*s, *options)) continue;
+        while (++i < lines.size() && !(lines[i].size() >= 2 && lines[i][0] == '#' && lines[i][1] == s->label)) {
+        }
     }
     return std::nullopt;
 }
@@ -245,16 +267,16 @@ void Installer::not_all_moved() {
 
 bool Installer::diskette_check(const std::string& name) {
     // A distribution folder that holds the diskette's marker is that
-    // diskette already; otherwise wait for a key or for the marker.
+    // diskette already. Otherwise the key says that the diskette is in:
+    // its marker may be there before the rest of its files.
     if (marker_present(name)) return true;
     for (;;) {
         say(m_.insert_disk, name);
-        const int k = con_.wait_key_or(marker_present, name);
+        if (con_.read_key() == kEndOfInput) return false;
         if (marker_present(name)) {
             con_.show("\n");
             return true;
         }
-        if (k == kEndOfInput) return false;
         say(m_.not_the_disk, name);
     }
 }
@@ -303,7 +325,7 @@ bool Installer::copy_files(const std::string& list_path) {
         error_report(format(m_.list_missing, list_path, {}));
         return false;
     }
-    if (const auto fault = check_list(f, list_path, m_)) {
+    if (const auto fault = check_list(f, list_path, m_, &st_.options)) {
         std::fclose(f);
         error_report(*fault);
         return false;
@@ -367,13 +389,13 @@ bool Installer::copy_files(const std::string& list_path) {
         }
         const std::string first = output.empty() ? std::string() : output.front();
         if (first.find("Insufficient") == std::string::npos) {
-            // A target that cannot be written stops the copying too, with
-            // the interpreter's word for it: the files after it would fail
-            // alike, and the start files must not announce a system that
-            // is not there. A source that is missing is the list's affair.
+            // A source that is missing or a target that cannot be written
+            // stops the copying too, with the interpreter's word for it:
+            // the start files must not announce a system that is not there.
             for (const auto& l : output) {
                 if (l.find("Access denied") == std::string::npos && l.find("File creation error") == std::string::npos &&
-                    l.find("Write failure") == std::string::npos && l.find("Invalid directory") == std::string::npos)
+                    l.find("Write failure") == std::string::npos && l.find("Invalid directory") == std::string::npos &&
+                    l.find("File not found") == std::string::npos)
                     continue;
                 error_report(cmd.substr(0, cmd.size() - st_.tmp_path.size() - 1) + ": " + l);
                 ok = false;
@@ -508,6 +530,14 @@ int Installer::run(const std::vector<std::string>& args) {
         return 1;
     }
     st_.tmp_path = st_.inst_drive + "DALMO.TMP";
+    // A file where the directory should be would take the first COPY into
+    // the directory and be overwritten by it.
+    if (!st_.direct_mode) {
+        if (const auto blocked = file_on_the_way(st_.inst_dir)) {
+            error_report(format(m_.not_a_directory, *blocked, {}));
+            return 1;
+        }
+    }
 
     if (!st_.direct_mode && !safety_dialogue()) return 1;
 
@@ -522,6 +552,18 @@ int Installer::run(const std::vector<std::string>& args) {
         read_list_line(f, line);
         std::fclose(f);
         st_.options = line;
+    }
+    if (!st_.direct_mode) {
+        // Now that the options tell which sections are read, the list is
+        // checked again, before anything of it is copied.
+        const auto host = dfs().host_path("DALMO.LST");
+        std::FILE* f = host ? std::fopen(host->c_str(), "rb") : nullptr;
+        const auto fault = f ? check_list(f, "DALMO.LST", m_, &st_.options) : std::nullopt;
+        if (f) std::fclose(f);
+        if (fault) {
+            error_report(*fault);
+            return 1;
+        }
     }
 
     std::string list;
@@ -561,9 +603,14 @@ int Installer::run(const std::vector<std::string>& args) {
     con_.run_command("DEL " + st_.inst_drive + "DALMO.LST");
     // The parameter file is rewritten in place (lst_params.h) rather than
     // from a copy in tmp_path; the file of the COPY output goes as the
-    // rewrite's copy went.
-    update_params(st_.inst_dir, st_.inst_drive, st_.options);
+    // rewrite's copy went. A system whose parameters still name the
+    // distribution's directories gets no start files.
+    const ParamsUpdate params = update_params(st_.inst_dir, st_.inst_drive, st_.options);
     con_.run_command("DEL " + st_.inst_drive + "DALMO.TMP");
+    if (params == ParamsUpdate::Failed) {
+        error_report(format(m_.params_failed, st_.inst_dir + "DALMO.APU", {}));
+        return 1;
+    }
     write_start_files();
     return 0;
 }

@@ -49,9 +49,6 @@ public:
     // One key, waited for; kEndOfInput when none can come.
     virtual int read_key() = 0;
     virtual void discard_keys() = 0;
-    // Waits for a key or for `ready` to turn true, looking at it now and
-    // then. Returns the key, 0 when `ready` turned true, kEndOfInput.
-    virtual int wait_key_or(bool (*ready)(const std::string&), const std::string& arg) = 0;
     // One DOS command line through the command interpreter; true when
     // Ctrl-C stopped it.
     virtual bool run_command(const std::string& line) = 0;
@@ -61,7 +58,7 @@ public:
 
 // A list line as read: the pieces of at most kListPiece characters, the
 // newline (and a carriage return before it) and then trailing blanks
-// removed. False at the end of the file.
+// removed. False at the end of the file; a Ctrl-Z ends it as in DOS.
 bool read_list_line(std::FILE* f, std::string& line);
 
 // "??WORD L" or "??!WORD L" (blanks allowed after "??" and "!").
@@ -82,10 +79,12 @@ CommandLine split_command(std::string_view line);
 std::string substitute(std::string command, const State& st);
 bool is_copy_command(std::string_view command);
 
-// Checks a whole list before anything of it runs: a binary file, a "??"
-// line without its word or label, a label that never comes. The message
-// of the first fault, or nothing.
-std::optional<std::string> check_list(std::FILE* f, const std::string& name, const Messages& m);
+// Checks a whole list before anything of it runs: a binary file, a list
+// without a single command, and, once the options are known, a "??" line
+// without its word or label where it would be read (not inside a section
+// that the options skip). The message of the first fault, or nothing.
+std::optional<std::string> check_list(std::FILE* f, const std::string& name, const Messages& m,
+                                      const std::string* options = nullptr);
 
 // ---- the command line
 

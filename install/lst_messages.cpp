@@ -39,8 +39,10 @@ const Messages kEnglish = {
     "DALMO.LST missing! (Diskette drive A:, B:, etc. not selected !?)",
     "%s is not an installation list!",
     "%s line %d: \"??\" without its word and label!",
-    "%s line %d: its label #%c never comes!",
+    "%s is an empty installation list!",
     "The diskette must not be on the %s disk! (Map it as A: with DALMO_DRIVES.)",
+    "%s exists and is not a directory!",
+    "%s could not be rewritten!",
 };
 
 const Messages kFinnish = {
@@ -78,8 +80,10 @@ const Messages kFinnish = {
     "DALMO.LST puuttuu! (V\x84\x84r\x84 oletuslevykeasema !?)",
     "%s ei ole asennuslista!",
     "%s rivi %d: \"??\" ilman sanaa ja nimi\x94!",
-    "%s rivi %d: sen nime\x84 #%c ei tule!",
+    "%s on tyhj\x84 asennuslista!",
     "Asennuslevyke ei saa olla levyll\x84 %s! (DALMO_DRIVES: A=...)",
+    "%s on olemassa eik\x84 se ole hakemisto!",
+    "Tiedostoa %s ei voitu p\x84ivitt\x84\x84!",
 };
 
 }  // namespace install

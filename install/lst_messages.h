@@ -40,8 +40,10 @@ struct Messages {
     // Texts of this platform, in the same manner.
     const char* not_a_list;          // %s: the list path
     const char* bad_section;         // %s: list, %d: line number
-    const char* label_never_comes;   // %s: list, %d: line number, %c: label
+    const char* empty_list;          // %s: the list path
     const char* same_drive;          // %s: drive
+    const char* not_a_directory;     // %s: the installation directory
+    const char* params_failed;       // %s: the parameter file
 };
 
 extern const Messages kEnglish;

@@ -43,6 +43,9 @@ std::string rewrite_params(std::string_view text, const std::string& inst_dir,
     char letter = inst_drive.empty() ? 'C' : inst_drive[0];
     if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
     if (letter < 'C') letter = 'C';
+    const std::size_t eof = text.find('\x1a');
+    const std::string_view after = eof == std::string_view::npos ? std::string_view{} : text.substr(eof);
+    text = text.substr(0, eof);
     while (!text.empty()) {
         // One whole line and its end; the pieces matter only for where a
         // line starts, and a line starts only after a line end.
@@ -69,16 +72,17 @@ std::string rewrite_params(std::string_view text, const std::string& inst_dir,
         else if (starts(head, "print_dev=") && device) out += "print_dev=" + *device + eol;
         else out.append(line);
     }
+    out.append(after);
     return out;
 }
 
-bool update_params(const std::string& inst_dir, const std::string& inst_drive,
-                   std::string_view options) {
+ParamsUpdate update_params(const std::string& inst_dir, const std::string& inst_drive,
+                           std::string_view options) {
     auto& fs = platform::DosFs::instance();
     const auto host = fs.host_path(inst_dir + "DALMO.APU");
-    if (!host) return false;
+    if (!host) return ParamsUpdate::Missing;
     std::FILE* in = std::fopen(host->c_str(), "rb");
-    if (!in) return false;
+    if (!in) return errno == ENOENT ? ParamsUpdate::Missing : ParamsUpdate::Failed;
     std::string text;
     char buf[4096];
     std::size_t n;
@@ -87,13 +91,13 @@ bool update_params(const std::string& inst_dir, const std::string& inst_drive,
     struct stat st{};
     const bool have_mode = ::fstat(fileno(in), &st) == 0;
     std::fclose(in);
-    if (!read_ok) return false;
+    if (!read_ok) return ParamsUpdate::Failed;
 
     const std::string fresh = rewrite_params(text, inst_dir, inst_drive, options);
     const std::string tmp = *host + ".new";
     const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
                           have_mode ? (st.st_mode & 07777) : 0666);
-    if (fd < 0) return false;
+    if (fd < 0) return ParamsUpdate::Failed;
     bool ok = true;
     std::string_view rest = fresh;
     while (ok && !rest.empty()) {
@@ -106,7 +110,7 @@ bool update_params(const std::string& inst_dir, const std::string& inst_drive,
     if (::close(fd) != 0) ok = false;
     if (ok && ::rename(tmp.c_str(), host->c_str()) != 0) ok = false;
     if (!ok) ::unlink(tmp.c_str());
-    return ok;
+    return ok ? ParamsUpdate::Rewritten : ParamsUpdate::Failed;
 }
 
 }  // namespace install

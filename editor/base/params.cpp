@@ -49,6 +49,13 @@ int read_params(const char* path) {
     }
     std::size_t n = 0;
     int c;
+    // A Ctrl-Z ends a DOS text file: nothing after it is read.
+    bool at_eof = false;
+    auto next = [&] {
+        const int b = at_eof ? EOF : std::fgetc(f);
+        if (b == 0x1a) at_eof = true;
+        return at_eof ? EOF : b;
+    };
     auto fail_large = [&] {
         text[kApuCapacity - 1] = 0;
         std::fclose(f);
@@ -56,10 +63,10 @@ int read_params(const char* path) {
         press_any_key();
         return -1;
     };
-    while ((c = std::fgetc(f)) != EOF) {
+    while ((c = next()) != EOF) {
         if (c == '\r') {
             // Text mode: a carriage return before a line feed is dropped.
-            int d = std::fgetc(f);
+            int d = next();
             if (d != '\n') {
                 if (d != EOF) std::ungetc(d, f);
             } else {
@@ -67,10 +74,10 @@ int read_params(const char* path) {
             }
         }
         if (c == '/') {
-            int d = std::fgetc(f);
+            int d = next();
             if (d == ' ') {
                 while (n > 0 && text[n - 1] == ' ') --n;
-                while ((d = std::fgetc(f)) != EOF && d != '\n') {
+                while ((d = next()) != EOF && d != '\n') {
                 }
                 if (d == EOF) break;
                 text[n++] = '\n';
@@ -79,7 +86,7 @@ int read_params(const char* path) {
                 if (n >= kApuCapacity) return fail_large();
                 if (d == EOF) break;
                 if (d == '\r') {
-                    int e = std::fgetc(f);
+                    int e = next();
                     if (e == '\n') d = '\n';
                     else if (e != EOF) std::ungetc(e, f);
                 }

@@ -1,6 +1,6 @@
 # The installer in a terminal: build/dist mapped as drive A: and an empty
 # target as C:. Yes to all installs a system that starts with its launcher;
-# no to a question, the Finnish build, a diskette marker that comes while
+# no to a question, the Finnish build, a diskette that is put in while
 # the installer waits, '.' during the copying and a full disk (a target
 # file that is /dev/full) each end as the installer says.
 source "$(dirname "$0")/lib.sh"
@@ -137,16 +137,19 @@ wait_for "Paina jotain nappia!" || fail "no Finnish key request"
 keys x
 [ "$(wait_exit)" = 1 ] || fail "the Finnish no did not end with 1"
 
-# A diskette whose marker is missing is waited for; it comes meanwhile.
+# A diskette whose marker is missing is waited for; it comes meanwhile,
+# and its files after it: the key says that the diskette is in.
 fresh
-rm "$DIST/DISK2.TXT"
+mv "$DIST/DISK2.TXT" "$DIST/Q" "$WORK/"
 start_install install 'C:\\E'
 answer_yes
 wait_for "Insert disk DISK2 and press any key!" || fail "the missing diskette was not asked for"
 keys x
 wait_for "This is not the DISK2 disk!" || fail "a key without the diskette passed"
-echo 2 > "$DIST/disk2.txt"
-[ "$(wait_exit)" = 0 ] || fail "the installation did not go on when the marker came"
+mv "$WORK/DISK2.TXT" "$DIST/disk2.txt"
+mv "$WORK/Q" "$DIST/Q"
+keys x
+[ "$(wait_exit)" = 0 ] || fail "the installation did not go on with the diskette in"
 [ -e "$TGT/E/Q/EDQ.HLP" ] || fail "the second diskette's files were not copied"
 
 # '.' during the copying stops it.

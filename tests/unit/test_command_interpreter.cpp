@@ -292,6 +292,10 @@ TEST_F(InterpreterTest, BatchFiles) {
     // without CALL takes over from the one that names it.
     spit(c + "/ON.BAT", "echo hi\n@SUB Q\necho never\n");
     EXPECT_EQ(run("ON"), "C:\\>echo hi\nhi\nin sub Q\nQ absent\n");
+
+    // A Ctrl-Z ends a batch file.
+    spit(c + "/Z.BAT", "@ECHO one\r\n\x1a\r\n@ECHO two\r\n");
+    EXPECT_EQ(run("Z"), "one\n");
 }
 
 // IF ERRORLEVEL n holds for an exit status of n or more, as DOS had it.

@@ -13,6 +13,7 @@
 #include <deque>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
@@ -43,9 +44,10 @@ public:
     std::string screen;
     std::vector<std::string> commands;
     bool execute = false;
-    // Called at each wait for a diskette, before the look at its marker.
-    std::function<void(int)> on_disk_wait;
-    int disk_waits = 0;
+    // Called with each text as it is shown, and before each key of `keys`
+    // is read (the moment the user presses it).
+    std::function<void(std::string_view)> on_show;
+    std::function<void()> on_key;
 
     // Set: a 'y' is typed while each text but a question or a request for
     // a key is on the screen, so only a discard before them gets the
@@ -53,6 +55,7 @@ public:
     bool typing = false;
     void show(std::string_view t) override {
         screen += t;
+        if (on_show) on_show(t);
         if (typing && t.find("(Y/N)") == std::string_view::npos &&
             t.find("Press any key") == std::string_view::npos)
             typed_ahead.push_back('y');
@@ -65,16 +68,12 @@ public:
             return k;
         }
         if (keys.empty()) return kEndOfInput;
+        if (on_key) on_key();
         const int k = keys.front();
         keys.pop_front();
         return k;
     }
     void discard_keys() override { typed_ahead.clear(); }
-    int wait_key_or(bool (*ready)(const std::string&), const std::string& arg) override {
-        if (on_disk_wait) on_disk_wait(++disk_waits);
-        if (ready(arg)) return 0;
-        return read_key();
-    }
     bool run_command(const std::string& line) override {
         commands.push_back(line);
         if (execute) {
@@ -165,6 +164,15 @@ TEST_F(InstallerTest, ListLinesAndConditions) {
          {"COPY A:X C:\\PRG\\X>C:DALMO.TMP", "MD C:\\C:\\PRG%3"}},
         {"a copy command in any case gets its output sent to the file",
          "copy A B\nCopy  A B\nCOPYA B\n", "", {"copy A B>C:DALMO.TMP", "Copy  A B>C:DALMO.TMP", "COPYA B"}},
+        {"a section whose label never comes is skipped to the end", "ECHO A\n??HELP H\nECHO B\n#X\n", "",
+         {"ECHO A"}},
+        {"a section whose label never comes runs to the end", "ECHO A\n??HELP H\nECHO B\n#X\n", "HELP",
+         {"ECHO A", "ECHO B"}},
+        {"\"??\" lines inside a skipped section are not read", "??HELP H\n??\n??X Y\nECHO B\n#H\nECHO C\n", "",
+         {"ECHO C"}},
+        {"Ctrl-Z ends the list", "ECHO A\n\x1a" "ECHO B\n", "", {"ECHO A"}},
+        {"Ctrl-Z ends the list in a line, and what follows it is not looked at",
+         "ECHO A //HELP\x1a" "\x01\x02 //X\nECHO B\n", "HELP", {"ECHO A"}},
     };
     for (const auto& k : cases) {
         EXPECT_EQ(commands_of(k.list, k.options), k.expect) << k.what;
@@ -174,7 +182,7 @@ TEST_F(InstallerTest, ListLinesAndConditions) {
     // Direct mode: no substitution, no redirection.
     EXPECT_EQ(commands_of("COPY %1X %2Y\n", "", true), Cmds{"COPY %1X %2Y"});
     // "+" moves the batch file to the target drive.
-    commands_of("//+SUB\\START.BAT\n", "");
+    commands_of("//+SUB\\START.BAT\nECHO A\n", "");
     EXPECT_EQ(last_bat, "C:\\SUB\\START.BAT");
 }
 
@@ -191,21 +199,21 @@ TEST_F(InstallerTest, LongLinesComeInPiecesOf126) {
 
 TEST_F(InstallerTest, AFaultyListRunsNothing) {
     struct Case {
-        std::string list, message;
+        std::string list, options, message;
     } const cases[] = {
-        {std::string("ECHO A\nB\0C\n", 11), "T.LST is not an installation list!"},
-        {"ECHO A\n??HELP\n#H\n", "T.LST line 2: \"??\" without its word and label!"},
-        {"ECHO A\n?? \n", "T.LST line 2: \"??\" without its word and label!"},
-        {"ECHO A\n??HELP H\nECHO B\n#X\n", "T.LST line 2: its label #H never comes!"},
+        {std::string("ECHO A\nB\0C\n", 11), "", "T.LST is not an installation list!"},
+        {"ECHO A\n??HELP\n#H\n", "", "T.LST line 2: \"??\" without its word and label!"},
+        {"ECHO A\n?? \n", "", "T.LST line 2: \"??\" without its word and label!"},
+        {"??HELP H\nECHO A\n??\n#H\n", "HELP", "T.LST line 3: \"??\" without its word and label!"},
+        {"", "", "T.LST is an empty installation list!"},
+        {"//-C:\\X\\\r\n# nothing but comments\n\n//&DISK1\n??HELP H\n#H\n\x1a" "ECHO A\n", "*",
+         "T.LST is an empty installation list!"},
     };
     for (const auto& k : cases) {
-        EXPECT_EQ(commands_of(k.list, ""), Cmds{}) << k.message;
+        EXPECT_EQ(commands_of(k.list, k.options), Cmds{}) << k.message;
         EXPECT_FALSE(last_ok);
         EXPECT_EQ(last_screen, "\nError in installation: " + k.message + "\nPress any key!");
     }
-    // An empty list is a list with nothing to do.
-    EXPECT_EQ(commands_of("", ""), Cmds{});
-    EXPECT_TRUE(last_ok);
 }
 
 TEST_F(InstallerTest, InsufficientInTheFirstLineStopsTheCopying) {
@@ -236,18 +244,36 @@ TEST_F(InstallerTest, InsufficientInTheFirstLineStopsTheCopying) {
     EXPECT_FALSE(fs::exists(c + "/PRG/AFTER"));
 }
 
-TEST_F(InstallerTest, ATargetThatCannotBeWrittenStopsTheCopying) {
-    spit(c + "/PRG", "a file where the directory should be");
+TEST_F(InstallerTest, AMissingSourceOrATargetThatCannotBeWrittenStopsTheCopying) {
+    struct Case {
+        const char* what;
+        bool file_for_dir;
+        std::string list;
+        Cmds commands;
+        std::string error;
+    } const cases[] = {
+        {"a source that is not there", false, "COPY ONE %2\\ONE\nCOPY MISSING %2\\MISSING\nCOPY ONE %2\\TWO\n",
+         {"COPY ONE C:\\PRG\\ONE>C:DALMO.TMP", "COPY MISSING C:\\PRG\\MISSING>C:DALMO.TMP"},
+         "COPY MISSING C:\\PRG\\MISSING: File not found - MISSING"},
+        {"a file where the directory should be", true, "COPY ONE %2\\ONE\nCOPY ONE %2\\TWO\n",
+         {"COPY ONE C:\\PRG\\ONE>C:DALMO.TMP"}, "COPY ONE C:\\PRG\\ONE: Invalid directory"},
+    };
     spit(a + "/ONE", "1");
-    spit(a + "/T.LST", "COPY MISSING %2\\MISSING\nCOPY ONE %2\\ONE\nCOPY ONE %2\\TWO\n");
-    ScriptConsole con;
-    con.execute = true;
-    Installer inst(con, kEnglish);
-    inst.state().inst_dir = "C:\\PRG\\";
-    inst.state().substitute = true;
-    EXPECT_FALSE(inst.copy_files("T.LST"));
-    EXPECT_EQ(con.commands, (Cmds{"COPY MISSING C:\\PRG\\MISSING>C:DALMO.TMP", "COPY ONE C:\\PRG\\ONE>C:DALMO.TMP"}));
-    EXPECT_EQ(con.screen, "\n\nError in installation: COPY ONE C:\\PRG\\ONE: Invalid directory\nPress any key!");
+    for (const auto& k : cases) {
+        fs::remove_all(c + "/PRG");
+        if (k.file_for_dir) spit(c + "/PRG", "a file where the directory should be");
+        else fs::create_directories(c + "/PRG");
+        spit(a + "/T.LST", k.list);
+        ScriptConsole con;
+        con.execute = true;
+        Installer inst(con, kEnglish);
+        inst.state().inst_dir = "C:\\PRG\\";
+        inst.state().substitute = true;
+        EXPECT_FALSE(inst.copy_files("T.LST")) << k.what;
+        EXPECT_EQ(con.commands, k.commands) << k.what;
+        EXPECT_EQ(con.screen, "\n\nError in installation: " + k.error + "\nPress any key!") << k.what;
+        EXPECT_FALSE(fs::exists(c + "/PRG/TWO")) << k.what;
+    }
 }
 
 TEST_F(InstallerTest, KeysDuringTheCopying) {
@@ -283,26 +309,56 @@ TEST_F(InstallerTest, KeysDuringTheCopying) {
     }
 }
 
-TEST_F(InstallerTest, TheDisketteCheckWaitsForItsMarker) {
+TEST_F(InstallerTest, TheDisketteCheckWaitsForTheKeyThenLooksAtTheMarker) {
     spit(a + "/T.LST", "//&DISK1\nECHO 1\n//&DISK2\nECHO 2\n");
     spit(a + "/DISK1.TXT", "");
     ScriptConsole con;
-    con.keys = {'k'};
-    // The first wait gets a key and no marker; the marker comes during the second.
-    con.on_disk_wait = [&](int n) {
-        if (n == 2) spit(a + "/disk2.txt", "");
+    con.keys = {'k', 'k'};
+    // The first key comes without the diskette; the marker comes before the second.
+    int pressed = 0;
+    con.on_key = [&] {
+        if (++pressed == 2) spit(a + "/disk2.txt", "");
     };
     Installer inst(con, kEnglish);
     EXPECT_TRUE(inst.copy_files("T.LST"));
     EXPECT_EQ(con.commands, (Cmds{"ECHO 1", "ECHO 2"}));
     EXPECT_EQ(con.screen, "\n\nInsert disk DISK2 and press any key!\n\nThis is not the DISK2 disk!"
                           "\nInsert disk DISK2 and press any key!\n");
-    // No more keys and no marker: the copying ends instead of asking forever.
+    // No more keys: the copying ends instead of asking forever, even when
+    // the marker is there by then.
     spit(a + "/T.LST", "//&DISK3\nECHO 3\n");
     ScriptConsole none;
+    none.on_show = [&](std::string_view t) {
+        if (t.find("DISK3") != std::string_view::npos) spit(a + "/DISK3.TXT", "");
+    };
     Installer inst3(none, kEnglish);
     EXPECT_FALSE(inst3.copy_files("T.LST"));
     EXPECT_EQ(none.commands, Cmds{});
+}
+
+// The marker of a diskette may be there before its other files are: the
+// key is what says the diskette is in, and it is not left over for the
+// copying to take as a pause.
+TEST_F(InstallerTest, AMarkerBeforeTheFilesOfItsDiskette) {
+    spit(a + "/T.LST", "//&DISK2\nCOPY F2 %2\\F2\nCOPY F3 %2\\F3\n");
+    fs::create_directories(c + "/PRG");
+    ScriptConsole con;
+    con.execute = true;
+    con.keys = {'k'};
+    con.on_show = [&](std::string_view t) {
+        if (t.find("Insert disk DISK2") != std::string_view::npos) spit(a + "/DISK2.TXT", "");
+    };
+    con.on_key = [&] {
+        spit(a + "/F2", "2");
+        spit(a + "/F3", "3");
+    };
+    Installer inst(con, kEnglish);
+    inst.state().inst_dir = "C:\\PRG\\";
+    inst.state().substitute = true;
+    EXPECT_TRUE(inst.copy_files("T.LST"));
+    EXPECT_EQ(con.screen, "\n\nInsert disk DISK2 and press any key!\n");
+    EXPECT_EQ(slurp(c + "/PRG/F2"), "2");
+    EXPECT_EQ(slurp(c + "/PRG/F3"), "3");
 }
 
 TEST_F(InstallerTest, TheCommandLine) {
@@ -405,6 +461,94 @@ TEST_F(RunTest, TheListSetsTheDefaultAndABareDriveMeansE) {
     fs::remove(c + "/DALMO.BAT");
     EXPECT_EQ(run(con2, {"C:"}), 0);
     EXPECT_EQ(slurp(c + "/E/PROG"), "program");
+}
+
+TEST_F(RunTest, ACrLfListAndOptions) {
+    spit(a + "/DALMO.LST", "//-C:\\DALMO\\\r\nMD %2\r\nCOPY PROG %2\\PROG //NOPE,BASE\r\n"
+                            "COPY PROG %2\\NOT //NOPE  \r\n??HELP H\r\nCOPY HELP.TXT %2\\HELP.TXT\r\n#H\r\n");
+    spit(a + "/DALMO.OPT", "BASE HELP\r\n");
+    ScriptConsole con;
+    con.keys = {'y', 'k', 'y', 'y'};
+    EXPECT_EQ(run(con, {}), 0);
+    EXPECT_EQ(slurp(c + "/DALMO/PROG"), "program");
+    EXPECT_EQ(slurp(c + "/DALMO/HELP.TXT"), "help");
+    EXPECT_FALSE(fs::exists(c + "/DALMO/NOT"));
+}
+
+TEST_F(RunTest, SectionsThatTheOptionsSkipAreNotChecked) {
+    spit(a + "/DALMO.LST", "MD %2\n??HELP H\n??\n??X Y\n#H\nCOPY PROG %2\\PROG\n??HELP Z\n");
+    ScriptConsole con;
+    con.keys = {'y', 'k', 'y', 'y'};
+    EXPECT_EQ(run(con, {"C:\\PRG"}), 0) << con.screen;
+    EXPECT_EQ(slurp(c + "/PRG/PROG"), "program");
+}
+
+// A list that installs nothing, a file where the directory should be: the
+// run is refused before anything is asked or copied.
+TEST_F(RunTest, RefusedBeforeTheQuestions) {
+    struct Case {
+        const char* list;
+        const char* arg;
+        const char* file;  // a file on the target, or nothing
+        std::string message;
+    } const cases[] = {
+        {"", "C:\\PRG", nullptr, "DALMO.LST is an empty installation list!"},
+        {"# nothing\n//&DISK1\n", "C:\\PRG", nullptr, "DALMO.LST is an empty installation list!"},
+        {"MD %2\nCOPY F1.TXT %2\n", "C:\\E", "E", "C:\\E exists and is not a directory!"},
+        {"MD %2\nCOPY F1.TXT %2\n", "C:\\A\\B", "A", "C:\\A exists and is not a directory!"},
+    };
+    spit(a + "/F1.TXT", "one");
+    for (const auto& k : cases) {
+        fs::remove_all(c);
+        fs::create_directories(c);
+        if (k.file) spit(c + "/" + k.file, "precious");
+        spit(a + "/DALMO.LST", k.list);
+        ScriptConsole con;
+        con.keys = {'y', 'k', 'y', 'y'};
+        EXPECT_EQ(run(con, {k.arg}), 1) << k.message;
+        EXPECT_EQ(con.screen, "\n\nInstalling Dalmo...\n\nError in installation: " + k.message + "\nPress any key!");
+        EXPECT_EQ(con.commands, Cmds{}) << k.message;
+        if (k.file) EXPECT_EQ(slurp(c + "/" + k.file), "precious");
+        else EXPECT_TRUE(fs::is_empty(c)) << k.message;
+    }
+    // The Finnish texts.
+    spit(a + "/DALMO.LST", "");
+    ScriptConsole fi;
+    EXPECT_EQ(run(fi, {"C:\\PRG"}, kFinnish), 1);
+    EXPECT_NE(fi.screen.find("DALMO.LST on tyhj\x84 asennuslista!"), std::string::npos) << fi.screen;
+    fs::create_directories(c);
+    spit(c + "/E", "precious");
+    spit(a + "/DALMO.LST", "MD %2\n");
+    ScriptConsole fi2;
+    EXPECT_EQ(run(fi2, {"C:"}, kFinnish), 1);
+    EXPECT_NE(fi2.screen.find("C:\\E on olemassa eik\x84 se ole hakemisto!"), std::string::npos) << fi2.screen;
+}
+
+// The parameter file cannot be rewritten (its new text meets a full disk):
+// the run says so and ends without start files.
+TEST_F(RunTest, AParameterFileThatCannotBeRewritten) {
+    struct stat st{};
+    if (::stat("/dev/full", &st) != 0) GTEST_SKIP() << "no /dev/full";
+    const Messages* tables[] = {&kEnglish, &kFinnish};
+    const char* said[] = {"\nError in installation: C:\\PRG\\DALMO.APU could not be rewritten!\nPress any key!",
+                          "\nVirhe asennuslevyll\x84: Tiedostoa C:\\PRG\\DALMO.APU ei voitu p\x84ivitt\x84\x84!"
+                          "\nPaina jotain nappia!"};
+    for (int t = 0; t < 2; ++t) {
+        fs::remove_all(c);
+        fs::create_directories(c + "/PRG");
+        fs::create_symlink("/dev/full", c + "/PRG/DALMO.APU.new");
+        ScriptConsole con;
+        con.keys = {'y', 'k', 'y', 'y', 'k'};
+        EXPECT_EQ(run(con, {"C:\\PRG"}, *tables[t]), 1);
+        const std::string end = said[t];
+        ASSERT_GE(con.screen.size(), end.size()) << con.screen;
+        EXPECT_EQ(con.screen.substr(con.screen.size() - end.size()), end);
+        EXPECT_EQ(slurp(c + "/PRG/DALMO.APU"), slurp(a + "/DALMO.APU"));
+        EXPECT_EQ(slurp(c + "/PRG/PROG"), "program");
+        EXPECT_FALSE(fs::exists(c + "/DALMO.BAT"));
+        EXPECT_FALSE(fs::exists(c + "/dalmo"));
+        EXPECT_FALSE(fs::exists(c + "/DALMO.TMP"));
+    }
 }
 
 TEST_F(RunTest, NoToEachQuestionCopiesNothing) {
@@ -532,6 +676,11 @@ TEST(ParamsRewrite, EveryKindOfLine) {
     // Drive A: or B: still gives C: as the last drive; no "p" keeps the printer.
     EXPECT_EQ(rewrite_params("last_disk=Z:\nprint_dev=old.dev\n", "a:\\E\\", "a:", "X"),
               "last_disk=C:\nprint_dev=old.dev\n");
+    // A Ctrl-Z ends the text; it and what follows it stay as they are.
+    EXPECT_EQ(rewrite_params("edisk=X\x1a" "junk\nedisk=Y\n", "C:\\E\\", "C:", ""),
+              "edisk=C:\\E\\D\\\n\x1a" "junk\nedisk=Y\n");
+    EXPECT_EQ(rewrite_params("ed1=101\r\n\x1a\r\neout=OLD\r\n", "C:\\E\\", "C:", ""),
+              "ed1=101\r\n\x1a\r\neout=OLD\r\n");
 }
 
 TEST(ParamsRewrite, ThePrinterOfTheOptions) {
@@ -551,17 +700,17 @@ TEST_F(InstallerTest, TheParameterFileIsReplacedWholeOrNotAtAll) {
     fs::create_directories(c + "/E");
     spit(c + "/E/DALMO.APU", "edisk=X\nother\n");
     ::chmod((c + "/E/DALMO.APU").c_str(), 0640);
-    EXPECT_TRUE(update_params("C:\\E\\", "C:", ""));
+    EXPECT_EQ(update_params("C:\\E\\", "C:", ""), ParamsUpdate::Rewritten);
     EXPECT_EQ(slurp(c + "/E/DALMO.APU"), "edisk=C:\\E\\D\\\nother\n");
     struct stat st{};
     ::stat((c + "/E/DALMO.APU").c_str(), &st);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
-    EXPECT_FALSE(update_params("C:\\NONE\\", "C:", ""));
+    EXPECT_EQ(update_params("C:\\NONE\\", "C:", ""), ParamsUpdate::Missing);
     EXPECT_FALSE(fs::exists(c + "/NONE"));
     // A directory that cannot take the new file keeps the old one.
     if (::geteuid() != 0) {
         ::chmod((c + "/E").c_str(), 0555);
-        EXPECT_FALSE(update_params("C:\\E\\", "D:", ""));
+        EXPECT_EQ(update_params("C:\\E\\", "D:", ""), ParamsUpdate::Failed);
         ::chmod((c + "/E").c_str(), 0755);
         EXPECT_EQ(slurp(c + "/E/DALMO.APU"), "edisk=C:\\E\\D\\\nother\n");
     }

@@ -38,6 +38,10 @@ TEST(Params, LookupAfterCommentRemoval) {
         {"c=x / comment at the end", "c", 1, "x"},
         {"/ whole line comment\nd=4\n", "d", 1, "4"},
         {"e=//net/share\n", "e", 1, "//net/share"},
+        // A Ctrl-Z ends the file, in a value, a comment or a line of its own.
+        {"f=1\x1a" "g=2\n", "f", 1, "1"},
+        {"f=1 / c\x1a" "g=2\n", "g", 0, ""},
+        {"f=1\r\n\x1a\r\ng=2\r\n", "g", 0, ""},
     };
     dmtest::HeadlessEditor ed;
     for (const auto& c : cases) {
