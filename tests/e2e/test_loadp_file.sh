@@ -45,6 +45,27 @@ expect_row 2 "     1 *SAVE LISTED" "Esc on the LOAD line did not load the edit f
 expect_row 3 "     2 *┌──┐ käyttö" "the loaded field"
 screen_text | grep -qF "*LOADP BOX.TXT" && fail "the list is still there after the LOAD"
 
+# A CSV file goes into columns under a header line; a command written after
+# the header's mark counts the records, and SAVEP writes them back as they
+# were.
+printf 'region,item,amount\nnorth,ink,3.5\nsouth,"pens, blue",12\nnorth,paper,4\n' > "$SYS/D/SALES.CSV"
+command_on_first "LOADP sales.csv"
+expect_row 25 "3 records and a header read" "LOADP's report on the CSV file"
+expect_row 3 "     2 */ region 1-5, item 7-16, amount 18-20 ■" "the header line"
+expect_row 4 "     3 *north ink        3.5" "the first record"
+expect_row 5 "     4 *south pens, blue 12" "the quoted comma"
+keys Down End
+keys -l "TAB 1-5"
+keys Escape
+wait_for "TAB 1-5: 3 lines, 2 values" || fail "TAB after the mark did not count the records"
+expect_row 6 "     5 *north paper      4" "the last record"
+expect_row 7 "     6 *" "a blank line ends the records' block"
+expect_row 10 "     9 *north     2  66.7  66.7 *" "TAB's first row"
+command_on_first "SAVEP back.csv"
+wait_for "4 records written to" || fail "SAVEP of the CSV block gave no report"
+for ((i = 0; i < 50; i++)); do [ -s "$SYS/D/back.csv" ] && break; sleep 0.1; done
+cmp -s "$SYS/D/SALES.CSV" "$SYS/D/back.csv" || fail "SAVEP wrote other records: $(cat "$SYS/D/back.csv")"
+
 keys F8
 wait_for "(Y/N)" || fail "F8 did not ask"
 keys y
