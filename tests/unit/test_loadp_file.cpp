@@ -292,17 +292,18 @@ TEST_F(TextFiles, AFailedWriteLeavesTheOldFile) {
 
 // --- Tables: CSV and TSV ------------------------------------------------
 
-// 80 text columns, 60 lines; C+ and TAB as well.
+// 80 text columns, 100 lines; C+, TAB and HISTO as well.
 class Tables : public TextFiles {
 protected:
-    Tables() : TextFiles({81, 60, 6, 10, 72}) {}
+    Tables() : TextFiles({81, 100, 6, 10, 72}) {}
     void SetUp() override {
         TextFiles::SetUp();
-        for (const char* p : {"CPLUS", "TAB/TAB"}) dmtest::link_module(ed, p);
+        for (const char* p : {"CPLUS", "TAB/TAB", "P/P"}) dmtest::link_module(ed, p);
         dm::shm->specmax = 100;
         dm::shm->speclist = 2000;
         dm::shm->results = 0;
         dm::shm->accuracy = 16;
+        dm::shm->scale_check = 0;
     }
     // Python's csv module's answer for the records of a file, "" without
     // python3.
@@ -439,8 +440,8 @@ TEST_F(Tables, LaysRecordsOutInColumnsUnderAHeaderLine) {
     EXPECT_EQ(text_of(3), "*a b");
 }
 
-// C+ and TAB written after the mark of a loaded CSV's header line give what
-// awk gives on the file.
+// C+, TAB and HISTO written after the mark of a loaded CSV's header line
+// give what awk gives on the file.
 TEST_F(Tables, SumsAndCountsOfALoadedCsvAreAwks) {
     const char* regions[] = {"north", "south", "east", "west", "centre"};
     const char* items[] = {"ink", "paper", "pens", "clips"};
@@ -476,6 +477,13 @@ TEST_F(Tables, SumsAndCountsOfALoadedCsvAreAwks) {
     EXPECT_EQ(counts, awk_counts);
     EXPECT_EQ(awk_counts.size(), 5u);
 
+    ASSERT_EQ(after_mark(2, "HISTO " + head.substr(amount + 7, head.find(' ', amount + 7) - amount - 7)), 1)
+        << message();
+    const std::string about = text_of(45).substr(1);
+    EXPECT_EQ(about.substr(0, 18), "40 numbers, least ");
+    const std::string mean = about.substr(about.find("mean ") + 5, about.find(';') - about.find("mean ") - 5);
+    EXPECT_EQ(mean, shell("awk -F, 'NR > 1 { s += $3 } END { printf \"%.6g\", s / 40 }' data.csv"));
+
     ASSERT_EQ(after_mark(2, "C+", static_cast<std::uint16_t>(amount_col)), 1) << message();
     const std::string sum = notice().substr(notice().rfind(' ') + 1);
     char ours[64];
@@ -487,7 +495,7 @@ TEST_F(Tables, SumsAndCountsOfALoadedCsvAreAwks) {
 // What does not fit the lines or the field, and a quote that never closes,
 // are refused with the count; the field stays as it was.
 TEST_F(Tables, RecordsThatDoNotFitAreRefusedWhole) {
-    fill(1, 40);
+    fill(1, 80);
     struct Case {
         std::string bytes, message;
     };
@@ -505,10 +513,10 @@ TEST_F(Tables, RecordsThatDoNotFitAreRefusedWhole) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
         spit(host("bad.csv"), c.bytes);
-        ed.set_line(40, "*LOADP bad.csv");
+        ed.set_line(80, "*LOADP bad.csv");
         const std::string before = field_bytes();
         dm::redraw();
-        EXPECT_EQ(run_line(40), -1);
+        EXPECT_EQ(run_line(80), -1);
         EXPECT_EQ(message().substr(0, c.message.size()), c.message);
         EXPECT_EQ(field_bytes(), before);
     }
