@@ -47,6 +47,9 @@ std::uint16_t last_top() { return static_cast<std::uint16_t>(shm->last_line - sh
 }  // namespace
 
 int cmd_scratch() {
+    // Ended first, so that the held line below gets its text and slot back
+    // before they are cleared.
+    if (edit.shadow_edit_line) shadow_edit();
     std::uint16_t from = current_line();
     clear_lines(from);
     for (std::uint32_t j = from; j <= shm->ed2; ++j) {
@@ -144,6 +147,8 @@ int cmd_goto() {
 }
 
 int cmd_redim() {
+    // The module rebuilds the field from the real text, as SAVE saves it.
+    if (edit.shadow_edit_line) shadow_edit();
     const std::uint8_t first = field[0];
     set_module_name(a().module_name);
     const int r = start_module("!");

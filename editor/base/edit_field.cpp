@@ -111,7 +111,8 @@ bool restore_region_header(std::uint32_t editor_pid, const char* esysd) {
     return mended;
 }
 
-bool restore_invariants(std::uint16_t prev_ed1, std::uint16_t prev_ed2, std::uint16_t prev_ed3) {
+bool restore_invariants(std::uint16_t prev_ed1, std::uint16_t prev_ed2, std::uint16_t prev_ed3,
+                        std::uint16_t* held_line, std::uint16_t* held_entry) {
     bool mended = false;
     auto fix = [&](std::uint16_t& v, long lo, long hi) {
         if (v < lo || v > hi) {
@@ -168,14 +169,23 @@ bool restore_invariants(std::uint16_t prev_ed1, std::uint16_t prev_ed2, std::uin
         // that lost its owner would never be given out again).
         static std::uint8_t owner_seen[65536 / 8 + 1];
         std::memset(owner_seen, 0, sizeof owner_seen);
-        for (std::uint32_t j = 1; j <= r.ed2; ++j) {
-            std::uint16_t e = shadow_index[j];
-            if (!e) continue;
+        auto own = [&](std::uint16_t& e) {
+            if (!e) return;
             bool ok = e > r.ed2 && e <= r.ed2 + r.shadow_max && line_ptr(e)[0] != 0;
             if (ok && (owner_seen[e >> 3] & (1 << (e & 7)))) ok = false;
-            if (!ok) { shadow_index[j] = 0; mended = true; continue; }
+            if (!ok) { e = 0; mended = true; return; }
             owner_seen[e >> 3] |= static_cast<std::uint8_t>(1 << (e & 7));
+        };
+        // The held entry goes back into the index later: its slot is taken
+        // and belongs to its line, though no index entry names it now.
+        if (held_line && held_entry && *held_line) {
+            if (*held_line > r.ed2) {
+                *held_line = *held_entry = 0;
+                mended = true;
+            }
+            own(*held_entry);
         }
+        for (std::uint32_t j = 1; j <= r.ed2; ++j) own(shadow_index[j]);
         for (std::uint32_t e = r.ed2 + 1u; e <= r.ed2 + r.shadow_max; ++e) {
             std::uint8_t* slot = line_ptr(static_cast<std::uint16_t>(e));
             if (slot[0] != 0 && !(owner_seen[e >> 3] & (1 << (e & 7)))) { slot[0] = 0; mended = true; }

@@ -38,7 +38,13 @@ inline std::uint8_t* shadow_of(std::uint16_t j) {
 // After a module: brings dimensions, window, cursor and the shadow index
 // back within their invariants, so no module value can make the editor
 // write outside its screen or its field. Returns true when it had to mend.
-bool restore_invariants(std::uint16_t prev_ed1, std::uint16_t prev_ed2, std::uint16_t prev_ed3);
+// held_line and held_entry, when given, are an index entry the editor keeps
+// aside for an edit line (shadow-line editing holds the entry of the line
+// below while it shows a shadow line there): the entry is checked as that
+// line's, before the index, and set to 0 when it names no taken slot; a
+// held line outside the field sets both to 0.
+bool restore_invariants(std::uint16_t prev_ed1, std::uint16_t prev_ed2, std::uint16_t prev_ed3,
+                        std::uint16_t* held_line = nullptr, std::uint16_t* held_entry = nullptr);
 // After a module: puts back the region's header (magic, layout version,
 // size, table offset) from the editor's own copy of the layout, the
 // editor's process id and the system directory as they were before the

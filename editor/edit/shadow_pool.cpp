@@ -100,4 +100,9 @@ void shadow_edit() {
     else shadow_edit_off();
 }
 
+void forget_shadow_edit() {
+    edit.shadow_edit_line = 0;
+    edit.saved_shadow_entry = 0;
+}
+
 }  // namespace dm
