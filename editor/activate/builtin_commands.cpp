@@ -53,8 +53,7 @@ int cmd_scratch() {
     std::uint16_t from = current_line();
     clear_lines(from);
     for (std::uint32_t j = from; j <= shm->ed2; ++j) {
-        if (!shadow_index[j]) continue;
-        line_ptr(shadow_index[j])[0] = 0;
+        free_shadow_slot(shadow_index[j]);
         shadow_index[j] = 0;
     }
     return kActivationRedraw;

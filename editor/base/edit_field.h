@@ -20,6 +20,16 @@ void clear_lines(std::uint16_t from);
 // alloc_field.
 int new_field();
 void init_shadows();
+// The lowest free slot of the pool (1 .. shadow_max), 0 when every slot is
+// taken. The search starts at a hint below which every slot is taken: the
+// editor lowers it with every slot it frees (free_shadow_slot), and a new
+// field, init_shadows and restore_invariants (after every module, which may
+// free slots of its own) set it anew. The slots from the hint on are looked
+// at, not taken on trust, so a slot that a module took is passed by.
+std::uint16_t lowest_free_slot();
+// Gives slot entry (field line ed2 + s, or 0 for none) back: its control
+// byte becomes 0.
+void free_shadow_slot(std::uint16_t entry);
 void read_line(char* buffer, std::uint16_t n);
 void write_line(const char* text, std::uint16_t n, std::uint16_t k);
 

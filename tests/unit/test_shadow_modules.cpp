@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "editor/activate/module_start.h"
@@ -88,9 +89,74 @@ TEST(ShadowModules, AFieldCutAboveTheShownLineEndsTheEditing) {
     EXPECT_EQ(dmtest::shadow_pool_fault(), "");
 }
 
+std::uint16_t slot_of(std::uint16_t n) { return dm::shadow_index[n] ? dm::shadow_index[n] - dm::shm->ed2 : 0; }
+
+// Lines 1 to `lines` take slots 1 to `lines`, a typed character each.
+void shade_lines(dmtest::HeadlessEditor& ed, std::uint16_t lines) {
+    for (std::uint16_t n = 1; n <= lines; ++n) {
+        ed.place(1, n, 1, 1);
+        dm::edit.typing_shadow = 3;
+        ed.key('x');
+        ed.run_keys();
+        ASSERT_EQ(slot_of(n), n);
+    }
+    dm::edit.typing_shadow = 0;
+}
+
+// However a slot comes free (an edit, a deleted line, a module, the mending
+// after a module), the next shadow line takes the lowest free slot, as a
+// module that reads the pool expects; a slot a module took is passed by.
+TEST(ShadowModules, TheLowestFreeSlotIsTakenNext) {
+    struct Case {
+        const char* what;
+        std::uint16_t taken;  // lines 1.. with slots 1..
+        void (*free_some)(dmtest::HeadlessEditor&);
+        std::uint16_t want;  // the slot line 20 gets
+    } cases[] = {
+        {"a blank typed over line 2's only colour", 4,
+         [](dmtest::HeadlessEditor& ed) {
+             ed.place(1, 2, 1, 1);
+             ed.key(' ');
+             ed.run_keys();
+         }, 2},
+        {"line 3 deleted", 4,
+         [](dmtest::HeadlessEditor& ed) {
+             ed.place(1, 3, 1, 1);
+             ed.ext(sc::AltF10);
+             ed.run_keys();
+         }, 3},
+        {"a module frees line 2's slot", 4, [](dmtest::HeadlessEditor&) { probe("FREE 2"); }, 2},
+        {"a module gives line 2 line 1's slot", 4,
+         [](dmtest::HeadlessEditor& ed) {
+             ed.key('k');  // answers the report of the mended index
+             probe("SHARE 1 2");
+         }, 2},
+        {"a module takes the next free slot", 4, [](dmtest::HeadlessEditor&) { probe("TAKE 9 2"); }, 6},
+        {"the pool ran full, then line 4 gives its slot back", 6,
+         [](dmtest::HeadlessEditor& ed) {
+             ed.key('k');  // answers the pool's message
+             ASSERT_EQ(dm::attach_shadow_line(7), -1);
+             ed.place(1, 4, 1, 1);
+             ed.key(' ');
+             ed.run_keys();
+         }, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dmtest::HeadlessEditor ed({41, 30, 6, 12, 72});
+        link_probe(ed);
+        shade_lines(ed, c.taken);
+        c.free_some(ed);
+        ASSERT_EQ(dm::attach_shadow_line(20), 1);
+        EXPECT_EQ(slot_of(20), c.want);
+        EXPECT_EQ(dmtest::shadow_pool_fault(), "");
+    }
+}
+
 // Random steps: typing with typing shadows, line operations, line copies,
-// shadow-line editing on and off, and module starts that do nothing, free a
-// slot, take one, share one or write a line. The pool is checked after
+// shadow-line editing on and off, module starts that do nothing, free a
+// slot, take one, share one or write a line, and shadow lines attached
+// directly, which must take the lowest free slot. The pool is checked after
 // every step.
 class Steps {
 public:
@@ -106,6 +172,9 @@ public:
             const char ch = "ab 1*_!"[below(7)];
             ed_.key(static_cast<std::uint8_t>(ch));
             what = "type " + std::string(1, ch) + " shadow " + std::to_string(dm::edit.typing_shadow);
+        } else if (pick < 28) {
+            attach_ = static_cast<std::uint16_t>(1 + below(r.ed2));
+            what = "attach on line " + std::to_string(attach_);
         } else if (pick < 40) {
             static const std::uint8_t moves[] = {sc::Up, sc::Down, sc::Left, sc::Right, sc::Home, sc::End,
                                                  sc::PgUp, sc::PgDn};
@@ -160,13 +229,23 @@ public:
         m.swap(module_);
         return m;
     }
+    // The line to attach a shadow line to directly, once; 0 for none.
+    std::uint16_t take_attach() { return std::exchange(attach_, 0); }
 
 private:
     int below(int n) { return static_cast<int>(rng_() % static_cast<std::uint32_t>(n)); }
     dmtest::HeadlessEditor& ed_;
     std::mt19937 rng_;
     std::string module_;
+    std::uint16_t attach_ = 0;
 };
+
+// The slot attach_shadow_line must take: the lowest free one, 0 for none.
+std::uint16_t lowest_free() {
+    for (std::uint16_t s = 1; s <= dm::shm->shadow_max; ++s)
+        if (dm::line_ptr(static_cast<std::uint16_t>(dm::shm->ed2 + s))[0] == 0) return s;
+    return 0;
+}
 
 TEST(ShadowModules, RandomStepsKeepThePoolSound) {
     const dmtest::Shape shapes[] = {{41, 30, 6, 12, 72}, {101, 60, 20, 23, 72}, {12, 20, 30, 5, 10}};
@@ -182,7 +261,16 @@ TEST(ShadowModules, RandomStepsKeepThePoolSound) {
             recent.push_back(steps.step());
             if (recent.size() > 10) recent.erase(recent.begin());
             const std::string request = steps.take_module();
+            const std::uint16_t attach = steps.take_attach();
+            std::string fault;
             try {
+                if (attach && !dm::shadow_index[attach]) {
+                    const std::uint16_t want = lowest_free();
+                    const int r = dm::attach_shadow_line(attach);
+                    if (want ? r != 1 || dm::shadow_index[attach] != dm::shm->ed2 + want : r != -1)
+                        fault = "attach took slot " + std::to_string(slot_of(attach)) + ", the lowest free is " +
+                                std::to_string(want);
+                }
                 if (!request.empty()) {
                     probe(request);
                     dm::redraw();  // as after an activation
@@ -191,7 +279,7 @@ TEST(ShadowModules, RandomStepsKeepThePoolSound) {
             } catch (const dm::ProgramExit&) {
                 FAIL() << "waited for a key nobody queued at step " << i;
             }
-            std::string fault = dmtest::shadow_pool_fault();
+            if (fault.empty()) fault = dmtest::shadow_pool_fault();
             if (fault.empty()) fault = ed.diff_with_redraw();
             if (!fault.empty()) {
                 std::string trail;
