@@ -47,11 +47,13 @@ std::uint16_t last_top() { return static_cast<std::uint16_t>(shm->last_line - sh
 }  // namespace
 
 int cmd_scratch() {
+    // Ended first, so that the held line below gets its text and slot back
+    // before they are cleared.
+    if (edit.shadow_edit_line) shadow_edit();
     std::uint16_t from = current_line();
     clear_lines(from);
     for (std::uint32_t j = from; j <= shm->ed2; ++j) {
-        if (!shadow_index[j]) continue;
-        line_ptr(shadow_index[j])[0] = 0;
+        free_shadow_slot(shadow_index[j]);
         shadow_index[j] = 0;
     }
     return kActivationRedraw;
@@ -144,6 +146,8 @@ int cmd_goto() {
 }
 
 int cmd_redim() {
+    // The module rebuilds the field from the real text, as SAVE saves it.
+    if (edit.shadow_edit_line) shadow_edit();
     const std::uint8_t first = field[0];
     set_module_name(a().module_name);
     const int r = start_module("!");

@@ -148,6 +148,7 @@ int load_edit_file(const char* name) {
         report_no_field_space();
         return -1;
     }
+    forget_shadow_edit();
     shm->last_col = shm->ed1 - 1;
     shm->last_line = shm->ed2;
     copy_text(shm->edit_file_name, path);

@@ -13,6 +13,7 @@
 #include "editor/base/params.h"
 #include "editor/base/screen.h"
 #include "editor/base/hooks.h"
+#include "editor/edit/edit_state.h"
 #include "editor/edit/field_display.h"
 #include "platform/clock.h"
 #include "platform/dosfs.h"
@@ -175,7 +176,8 @@ int start_module(const char* prefix, void (*meanwhile)()) {
     if (demac.demac_hide) shm->demac_mode = hidden_mode;
     const bool region_mended = restore_region_header(editor_pid, esysd);
     const bool demac_mended = restore_demac_state(demac_was);
-    const bool mended = restore_invariants(ed1, ed2, ed3);
+    // Shadow-line editing holds the slot of the line below meanwhile.
+    const bool mended = restore_invariants(ed1, ed2, ed3, &edit.shadow_edit_line, &edit.saved_shadow_entry);
     g_last_end = ModuleEnd{rr.dos_error == 0 && rr.signal == 0 && rr.exit_status == 0, false};
     if (shm->demac_mode > 0) resume_demac();
     hang_up_if_asked();  // a SIGTERM or SIGHUP ended the wait

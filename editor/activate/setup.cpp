@@ -12,6 +12,7 @@
 #include "editor/base/params.h"
 #include "editor/base/screen.h"
 #include "editor/base/window_size.h"
+#include "editor/edit/shadow_pool.h"
 #include "platform/clock.h"
 
 namespace dm {
@@ -109,6 +110,7 @@ int init_editor(const char* path, bool first) {
         report_no_field_space();
         return -1;
     }
+    forget_shadow_edit();
     copy_text(settings.last_disk, "Y:");
     char drive[3] = {shm->esysd[0], ':', 0};
     copy_text(shm->sysdrive, drive);
