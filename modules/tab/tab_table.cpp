@@ -51,6 +51,11 @@ std::string others(std::size_t k) {
     return "(" + std::to_string(k) + (k == 1 ? " other)" : " others)");
 }
 
+// n of total in tenths of a percent, rounded half up.
+unsigned share_of(unsigned long n, unsigned long total) {
+    return total ? static_cast<unsigned>((n * 2000ULL + total) / (2ULL * total)) : 0;
+}
+
 std::string percent(unsigned t) { return std::to_string(t / 10) + "." + std::to_string(t % 10); }
 
 std::string left(std::string s, std::size_t w) {
@@ -123,15 +128,16 @@ Table one_way(const std::vector<std::string>& values, const std::string& title, 
     const std::vector<unsigned> share = tenths(counts);
 
     // The result rows: the values from the top until they hold `results`
-    // percent of the lines (the row that reaches it is one of them).
+    // percent of the lines (the row that reaches it is one of them). Like
+    // cum %, this goes by the lines counted, not by the rounded shares,
+    // whose sum drifts from the true share.
     std::size_t marked = 0;
-    unsigned cum = 0, marked_share = 0;
+    unsigned long held = 0;
     if (limits.results > 0) {
-        for (std::size_t i = 0; i < listed && cum < limits.results * 10; ++i) {
-            cum += share[i];
+        for (std::size_t i = 0; i < listed && held * 100ULL < limits.results * 1ULL * total; ++i) {
+            held += counts[i];
             ++marked;
         }
-        marked_share = cum;
     }
 
     const std::size_t cw = std::max<std::size_t>(5, digits(total));
@@ -143,15 +149,16 @@ Table one_way(const std::vector<std::string>& values, const std::string& title, 
     Table t;
     t.lines.push_back("TAB " + title + ": " + lines_note + ", " + plural(all.size(), "value", "values"));
     t.lines.push_back(left("value", w) + " " + right("count", cw) + " " + right("%", 5) + " " + right("cum %", 5));
-    cum = 0;
+    unsigned long down_to = 0;
     for (std::size_t i = 0; i < labels.size(); ++i) {
-        cum += share[i];
+        down_to += counts[i];
         t.lines.push_back(left(labels[i], w) + " " + right(std::to_string(counts[i]), cw) + " " +
-                          right(percent(share[i]), 5) + " " + right(percent(cum), 5) + (i < marked ? " *" : ""));
+                          right(percent(share[i]), 5) + " " + right(percent(share_of(down_to, total)), 5) +
+                          (i < marked ? " *" : ""));
     }
     t.lines.push_back(left("total", w) + " " + right(std::to_string(total), cw) + " " + right("100.0", 5));
     if (marked)
-        t.lines.push_back("* " + plural(marked, "value holds ", "values hold ") + percent(marked_share) +
+        t.lines.push_back("* " + plural(marked, "value holds ", "values hold ") + percent(share_of(held, total)) +
                           "% of the lines (results=" + std::to_string(limits.results) + ")");
     for (std::string& l : t.lines) l = trim_right(l);
 

@@ -5,8 +5,11 @@
 // ranges that leave the field as it was.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -134,6 +137,26 @@ TEST_F(Tab, SharesAddUpAndMarksReachResults) {
     }
 }
 
+// cum % is the share of the lines down to the row, from their counts: the
+// running sum of the rounded shares drifts (66.6, 79.9 here) and would mark
+// a fourth row for results=80, which the first three reach exactly.
+TEST_F(Tab, CumulativeShareAndMarksFromTheCounts) {
+    data(3, {"a", "b", "a", "c", "a", "a", "d", "a", "b", "e", "a", "c", "a", "f", "a"});
+    dm::shm->results = 80;
+    ASSERT_EQ(run(1, "TAB 3-8 3 17"), 1);
+    EXPECT_EQ(lines(2, 12), (std::vector<std::string>{"TAB 3-8: 15 lines, 6 values",
+                                                       "value count     % cum %",
+                                                       "a         8  53.3  53.3 *",
+                                                       "b         2  13.3  66.7 *",
+                                                       "c         2  13.3  80.0 *",
+                                                       "d         1   6.7  86.7",
+                                                       "e         1   6.7  93.3",
+                                                       "f         1   6.7 100.0",
+                                                       "total    15 100.0",
+                                                       "* 3 values hold 80.0% of the lines (results=80)",
+                                                       ""}));
+}
+
 // specmax values are listed, the rest is one row; speclist bounds the lines
 // read and both say so.
 TEST_F(Tab, SpecmaxOtherRowAndSpeclist) {
@@ -186,6 +209,45 @@ TEST_F(NarrowTab, CrossTableCutToTheLine) {
     EXPECT_EQ(text(4), "r        1    1     5");
     EXPECT_EQ(text(6), "(3 of 5 columns cut)");
     EXPECT_EQ(notice().substr(0, 32), "TAB 1 x 3-6: only 2 of 5 columns");
+}
+
+// The shipped data set D/MEASURE.TXT (360 lines) on a field of 100 columns.
+class MeasureTab : public Tab {
+protected:
+    MeasureTab() : Tab({101, 500, 6, 10, 60}) {}
+    void SetUp() override {
+        Tab::SetUp();
+        std::ifstream in(DALMO_SYSTEM_DIR "/D/MEASURE.TXT");
+        for (std::string l; std::getline(in, l);) measure.push_back(l);
+        ASSERT_EQ(measure.size(), 360u);
+        load();
+    }
+    // The field blank, the data on lines 2 to 361.
+    void load() {
+        for (std::uint16_t j = 1; j <= dm::shm->ed2; ++j)
+            ed.set_line(j, j >= 2 && j <= 361 ? "*" + measure[j - 2] : "*");
+    }
+    // The row of the table below line 1 that begins with the value.
+    std::string row_of(const std::string& value) const {
+        for (std::uint16_t j = 2; j < 140; ++j) {
+            const std::string t = text(j);
+            if (t.compare(0, value.size() + 1, value + " ") == 0) return t;
+        }
+        return "(no row " + value + ")";
+    }
+    std::vector<std::string> measure;
+};
+
+// The temperatures down to 18.1 hold 117 of the 360 lines, 32.5%; the 24
+// most frequent humidities hold 252, 70.0%, so they are the result rows.
+TEST_F(MeasureTab, CumulativeSharesOfTheDataSet) {
+    ASSERT_EQ(run(1, "TAB 32-36 2 361"), 1);
+    EXPECT_EQ(row_of("18.1"), "18.1             3   0.8  32.5 *");
+    load();
+    ASSERT_EQ(run(1, "TAB 38-40 2 361"), 1);
+    EXPECT_EQ(row_of("87"), "87        7   1.9  70.0 *");
+    EXPECT_EQ(row_of("89"), "89        7   1.9  71.9");
+    EXPECT_EQ(row_of("*"), "* 24 values hold 70.0% of the lines (results=70)");
 }
 
 // Without lines named: the block below the command, the table after it and
