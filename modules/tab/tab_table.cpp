@@ -173,13 +173,11 @@ Table one_way(const std::vector<std::string>& values, const std::string& title, 
 Table cross(const std::vector<std::string>& rows, const std::vector<std::string>& cols,
             const std::string& title, const Limits& limits, const std::string& lines_note) {
     const std::size_t max = std::max(1u, limits.specmax);
+    // Rows and columns both by count, more often first; the columns are
+    // shown in the order of their values further down.
     const std::vector<Entry> row_all = counted(rows);
-    std::vector<Entry> col_all = counted(cols);
+    const std::vector<Entry> col_all = counted(cols);
     const std::size_t nrows = std::min(row_all.size(), max), ncols = std::min(col_all.size(), max);
-    // The columns listed are the most frequent ones, shown in the order of
-    // their values, so that hours, years or classes read left to right.
-    std::sort(col_all.begin(), col_all.begin() + static_cast<std::ptrdiff_t>(ncols),
-              [](const Entry& a, const Entry& b) { return value_order(a.value, b.value); });
     std::map<std::string, std::size_t> row_at, col_at;
     for (std::size_t i = 0; i < row_all.size(); ++i) row_at[row_all[i].value] = std::min(i, nrows);
     for (std::size_t i = 0; i < col_all.size(); ++i) col_at[col_all[i].value] = std::min(i, ncols);
@@ -206,14 +204,21 @@ Table cross(const std::vector<std::string>& rows, const std::vector<std::string>
     for (std::size_t c = 0; c < C; ++c) cw[c] = std::max(col_label[c].size(), digits(col_total[c]));
     const std::size_t tw = std::max<std::size_t>(5, digits(total));
 
-    // As many columns as the line holds, from the left; the totals stay.
+    // As many columns as the line holds, the most frequent first (the
+    // "others" column last); the totals stay.
     std::size_t shown = 0, used = w + 1 + tw;
     while (shown < C && used + 1 + cw[shown] <= limits.width) used += 1 + cw[shown++];
     if (used > limits.width) w = limits.width > tw + 2 ? limits.width - tw - 1 : 1;
+    // Those shown in the order of their values, so that hours, years or
+    // classes read left to right; the "others" column stays at the end.
+    std::vector<std::size_t> order(shown);
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(std::min(shown, ncols)),
+              [&](std::size_t a, std::size_t b) { return value_order(col_all[a].value, col_all[b].value); });
 
     auto line = [&](const std::string& head, auto&& field, const std::string& tot) {
         std::string s = left(head, w);
-        for (std::size_t c = 0; c < shown; ++c) s += " " + right(field(c), cw[c]);
+        for (const std::size_t c : order) s += " " + right(field(c), cw[c]);
         return trim_right(s + " " + right(tot, tw));
     };
     Table t;

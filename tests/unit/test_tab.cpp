@@ -201,12 +201,15 @@ protected:
     NarrowTab() : Tab({25, 40, 6, 10, 24}) {}
 };
 
-TEST_F(NarrowTab, CrossTableCutToTheLine) {
-    const char* cols[] = {"aaaa", "bbbb", "cccc", "dddd", "eeee"};
-    for (int i = 0; i < 5; ++i) ed.set_line(static_cast<std::uint16_t>(3 + i), std::string("*r ") + cols[i]);
-    ASSERT_EQ(run(1, "TAB 1 3-6 3 7"), 1);
-    EXPECT_EQ(text(3), "      aaaa bbbb total");
-    EXPECT_EQ(text(4), "r        1    1     5");
+// Two columns fit: the two most frequent (dddd 3 times, then cccc before
+// eeee, both twice), in the order of their values.
+TEST_F(NarrowTab, CrossTableCutToTheLineKeepsTheMostFrequent) {
+    const char* cols[] = {"eeee", "dddd", "aaaa", "cccc", "dddd", "bbbb", "eeee", "cccc", "dddd"};
+    for (int i = 0; i < 9; ++i) ed.set_line(static_cast<std::uint16_t>(3 + i), std::string("*r ") + cols[i]);
+    ASSERT_EQ(run(1, "TAB 1 3-6 3 11"), 1);
+    EXPECT_EQ(text(3), "      cccc dddd total");
+    EXPECT_EQ(text(4), "r        2    3     9");
+    EXPECT_EQ(text(5), "total    2    3     9");
     EXPECT_EQ(text(6), "(3 of 5 columns cut)");
     EXPECT_EQ(notice().substr(0, 32), "TAB 1 x 3-6: only 2 of 5 columns");
 }
@@ -248,6 +251,31 @@ TEST_F(MeasureTab, CumulativeSharesOfTheDataSet) {
     EXPECT_EQ(row_of("87"), "87        7   1.9  70.0 *");
     EXPECT_EQ(row_of("89"), "89        7   1.9  71.9");
     EXPECT_EQ(row_of("*"), "* 24 values hold 70.0% of the lines (results=70)");
+}
+
+// Stations by humidity: 49 humidities do not fit 100 columns; those shown
+// are the most frequent, in the order of their values.
+TEST_F(MeasureTab, WideCrossTableKeepsTheMostFrequentColumns) {
+    std::map<int, int> count;
+    for (const std::string& l : measure) ++count[std::stoi(l.substr(37, 3))];
+    ASSERT_EQ(count.size(), 49u);
+    ASSERT_EQ(run(1, "TAB 23-30 38-40 2 361"), 1);
+    std::istringstream head(text(3));
+    std::vector<int> shown;
+    for (std::string w; head >> w && w != "total";) shown.push_back(std::stoi(w));
+    ASSERT_FALSE(shown.empty());
+    EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end())) << text(3);
+    int least_shown = 360, most_cut = 0;
+    for (const auto& [value, n] : count) {
+        if (std::find(shown.begin(), shown.end(), value) != shown.end())
+            least_shown = std::min(least_shown, n);
+        else
+            most_cut = std::max(most_cut, n);
+    }
+    EXPECT_GE(least_shown, most_cut) << text(3);
+    for (int frequent : {83, 100, 90, 91, 84}) 
+        EXPECT_NE(std::find(shown.begin(), shown.end(), frequent), shown.end()) << frequent;
+    EXPECT_EQ(text(11), "(" + std::to_string(49 - shown.size()) + " of 49 columns cut)");
 }
 
 // Without lines named: the block below the command, the table after it and
