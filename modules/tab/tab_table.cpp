@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <map>
 #include <numeric>
-#include <optional>
+#include <unordered_map>
 
 #include "modules/sdk/number_text.h"
 
@@ -12,35 +11,45 @@ namespace tab {
 
 namespace {
 
+// A value with what its order needs, read once: whether it is a number,
+// and which.
 struct Entry {
     std::string value;
     unsigned long count = 0;
+    bool numeric = false;
+    double number = 0;
 };
 
-std::optional<double> number(const std::string& s) {
-    const auto t = number_text::read(s);
-    if (!t) return std::nullopt;
-    return std::strtod(t->c_str(), nullptr);
+Entry entry(const std::string& value, unsigned long count) {
+    Entry e{value, count};
+    if (const auto t = number_text::read(value)) {
+        e.numeric = true;
+        e.number = std::strtod(t->c_str(), nullptr);
+    }
+    return e;
 }
 
 // Values by value alone: numbers by size (and before texts), texts byte by
-// byte, so equal numbers written alike stay apart in a fixed order.
-bool value_order(const std::string& a, const std::string& b) {
-    const auto x = number(a), y = number(b);
-    if (x && y && *x != *y) return *x < *y;
-    if (x.has_value() != y.has_value()) return x.has_value();
-    return a < b;
+// byte, so that one number written in two ways ("1,5", "1.5") stays two
+// values in a fixed order.
+bool value_order(const Entry& a, const Entry& b) {
+    if (a.numeric && b.numeric && a.number != b.number) return a.number < b.number;
+    if (a.numeric != b.numeric) return a.numeric;
+    return a.value < b.value;
 }
 
+// The distinct values with their counts, more often first, equal counts by
+// value.
 std::vector<Entry> counted(const std::vector<std::string>& values) {
-    std::map<std::string, unsigned long> counts;
+    std::unordered_map<std::string, unsigned long> counts;
+    counts.reserve(values.size());
     for (const std::string& v : values) ++counts[v];
     std::vector<Entry> e;
     e.reserve(counts.size());
-    for (const auto& [v, n] : counts) e.push_back({v, n});
+    for (const auto& [v, n] : counts) e.push_back(entry(v, n));
     std::sort(e.begin(), e.end(), [](const Entry& a, const Entry& b) {
         if (a.count != b.count) return a.count > b.count;
-        return value_order(a.value, b.value);
+        return value_order(a, b);
     });
     return e;
 }
@@ -89,7 +98,7 @@ std::string value_of(const std::string& line, Columns c) {
     return s.substr(b, s.find_last_not_of(' ') - b + 1);
 }
 
-bool value_before(const std::string& a, const std::string& b) { return value_order(a, b); }
+bool value_before(const std::string& a, const std::string& b) { return value_order(entry(a, 0), entry(b, 0)); }
 
 std::vector<unsigned> tenths(const std::vector<unsigned long>& counts) {
     const unsigned long long total = std::accumulate(counts.begin(), counts.end(), 0ULL);
@@ -178,7 +187,7 @@ Table cross(const std::vector<std::string>& rows, const std::vector<std::string>
     const std::vector<Entry> row_all = counted(rows);
     const std::vector<Entry> col_all = counted(cols);
     const std::size_t nrows = std::min(row_all.size(), max), ncols = std::min(col_all.size(), max);
-    std::map<std::string, std::size_t> row_at, col_at;
+    std::unordered_map<std::string, std::size_t> row_at, col_at;
     for (std::size_t i = 0; i < row_all.size(); ++i) row_at[row_all[i].value] = std::min(i, nrows);
     for (std::size_t i = 0; i < col_all.size(); ++i) col_at[col_all[i].value] = std::min(i, ncols);
     const std::size_t R = nrows + (nrows < row_all.size()), C = ncols + (ncols < col_all.size());
@@ -214,7 +223,7 @@ Table cross(const std::vector<std::string>& rows, const std::vector<std::string>
     std::vector<std::size_t> order(shown);
     std::iota(order.begin(), order.end(), std::size_t{0});
     std::sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(std::min(shown, ncols)),
-              [&](std::size_t a, std::size_t b) { return value_order(col_all[a].value, col_all[b].value); });
+              [&](std::size_t a, std::size_t b) { return value_order(col_all[a], col_all[b]); });
 
     auto line = [&](const std::string& head, auto&& field, const std::string& tot) {
         std::string s = left(head, w);

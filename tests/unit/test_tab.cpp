@@ -99,6 +99,19 @@ TEST_F(Tab, CountsValuesInOrderBelowTheCommand) {
     EXPECT_EQ(text(44), "");  // no marks: no footnote, the blank line follows the total
 }
 
+// Equal counts go by value: numbers by size (however they are written,
+// thousands set apart or a decimal comma), the same number written two ways
+// byte by byte, numbers before texts, the blank value first of the texts.
+TEST_F(Tab, EqualCountsInTheOrderOfTheValues) {
+    data(3, {"b", "10", "1.5", "-2", "a", "1 000", "", "1,5", "+3", "9", "003", "-0,25", "B", "12a"});
+    ASSERT_EQ(run(1, "TAB 3-8 3 16"), 1);
+    std::vector<std::string> order;
+    for (std::uint16_t j = 4; j <= 17; ++j) order.push_back(text(j).substr(0, 7));
+    EXPECT_EQ(order, (std::vector<std::string>{"-2     ", "-0,25  ", "1,5    ", "1.5    ", "+3     ", "003    ",
+                                                "9      ", "10     ", "1 000  ", "(blank)", "12a    ", "B      ",
+                                                "a      ", "b      "}));
+}
+
 // Shares are rounded to tenths that add up to 100.0; the cumulative column
 // ends at 100.0 and the results marks stop at the row that reaches them.
 TEST_F(Tab, SharesAddUpAndMarksReachResults) {
