@@ -75,6 +75,67 @@ TEST_F(Activation, EqualsLeftOfTheCursorAndQuestionMarks) {
     EXPECT_STREQ(dm::shm->module_info, ">C:\\Q\\EDQ");
 }
 
+// Which command takes a word: the built-in commands before every rule, a
+// later rule over an earlier one, '?' over MASK and '/', and an '=' left of
+// the cursor giving the help context even where a later rule names the
+// program.
+TEST_F(Activation, RulesTakeWordsInTheirOrder) {
+    struct Case {
+        const char* line;
+        std::uint16_t col;
+        const char* program;  // "" for none
+        const char* info;     // the module info string afterwards
+        const char* saved;    // the help context
+    };
+    const Case cases[] = {
+        {"F", 1, "CQ", "F>C:\\Q\\EDQ", "F"},          // the built-in, not FILE's program
+        {"HELP me", 1, "CQ", "HELP>C:\\Q\\EDQ", "HELP"},
+        {"FILE", 1, ".\\FI\\F", "", "FILE"},
+        {"TUTORX", 1, "CTUT", "", "TUTORX"},  // no built-in: the TUT rule
+        {"-tut3 a", 1, "CTUT", "", "TUT3"},
+        {"TUT?", 1, "CQ", ">C:\\Q\\EDQ", "TUT?"},
+        {"MASK?", 1, "CQ", ">C:\\Q\\EDQ", "MASK?"},
+        {"/X?", 1, "CQ", ">C:\\Q\\EDQ", "/X?"},
+        {"MASKS", 1, ".\\FI\\ACT", "MASK", "MASKS"},
+        {"TX", 1, "CTRIM", "", "TX"},
+        {"TXY", 1, "!TXY", "", "TXY"},
+        {"TRIMMED", 1, "CTRIM", "", "TRIMMED"},
+        {"TABLE", 1, ".\\TAB\\TAB", "", "TABLE"},
+        {"INSERTS", 1, "!INSERTS", "", "INSERTS"},
+        {"L+", 1, "CPLUS", "", "L+"},
+        {"C%", 1, "CPLUS", "", "C%"},
+        {"L2", 1, "!L2", "", "L2"},
+        {"CLEAR", 1, "!CLEAR", "", "CLEAR"},
+        {"OUTPUT", 1, "!CLEAR", "", "OUTPUT"},
+        {"HISTOG", 1, ".\\G\\GP", "", "HISTOG"},
+        {"PLOT", 1, ".\\P\\P", "", "PLOT"},
+        {"LOADP", 1, "CLOADP", "", "LOADP"},
+        {"DELETE 3", 1, "CINS", "", "DELETE"},
+        {"X =", 4, "CARI", "", "ARIT"},
+        {"FIND x =", 9, "CFIND", "", "ARIT"},  // FIND's rule comes later; the context stays
+        {"C=", 3, "CARI", "", "ARIT"},
+        {"C=", 1, "!C=", "", "C="},
+        {"LONGWORDNAME", 1, "!LONGWORDNAME", "", "LONGWORD"},
+    };
+    for (const Case& c : cases) {
+        if (c.program[0]) program(std::string(c.program) + ".EXE");
+    }
+    dm::copy_text(dm::settings.qpath, "C:\\Q\\EDQ");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        dm::shm->module_info[0] = 0;
+        EXPECT_EQ(activate(c.line, c.col), 1);
+        EXPECT_EQ(ran(), sys(c.program) + ".EXE");
+        EXPECT_STREQ(dm::shm->module_info, c.info);
+        EXPECT_STREQ(dm::activation.saved_command_word, c.saved);
+    }
+    // A word that begins with '/' starts the demac it names.
+    ed.key(' ');
+    EXPECT_EQ(activate("/NOSUCH a"), 0);
+    EXPECT_EQ(ran(), "");
+    EXPECT_NE(std::string(dm::screen.sbuf).find("Demac NOSUCH not found!"), std::string::npos);
+}
+
 TEST_F(Activation, AProgramPathOfItsOwn) {
     program("OWN/PROG");
     std::string dospath = sys("OWN\\PROG");
