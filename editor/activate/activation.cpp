@@ -13,6 +13,7 @@
 #include "editor/base/params.h"
 #include "editor/base/screen.h"
 #include "editor/edit/field_display.h"
+#include "modules/sdk/words.h"
 
 namespace dm {
 
@@ -56,22 +57,17 @@ int activate() {
     shm->msg_top = static_cast<std::int16_t>(std::min<int>(shm->cur_row + 2, shm->er3));
     a.activated_line = current_line();
     read_line(a.line, a.activated_line);
-    // The command part starts after a 0xFE mark, else after the control column.
-    char* mark = static_cast<char*>(std::memchr(a.line, 0xFE, shm->ed1));
-    char* part = mark ? mark + 1 : a.line + 1;
-    char* kept_from = mark ? mark : a.line;
+    // The command part starts after a 0xFE mark, else after the control
+    // column; the copy kept for the echo and the "=" rule starts at the mark
+    // (or the control column).
+    char* part = a.line + dalmo_sdk::command_start(a.line, shm->ed1);
+    char* kept_from = part - 1;
     char kept[257];
     copy_text(kept, kept_from);
     const std::size_t kept_base = static_cast<std::size_t>(kept_from - a.line);
-    int n = split_words(part, a.words, 24);
+    int n = dalmo_sdk::split_words(part, a.words, dalmo_sdk::kMaxCommandWords);
     a.words[n] = nullptr;
-    int count = n;
-    for (int i = 0; i < n; ++i) {
-        if (is(a.words[i], "/")) {
-            count = i;
-            break;
-        }
-    }
+    const int count = dalmo_sdk::command_count(a.words, n);
     if (count == 0) {
         shm->run_mode = 0;
         return kActivationNone;

@@ -20,6 +20,7 @@
 #include "editor/edit/line_refs.h"
 #include "editor/edit/shadow_pool.h"
 #include "editor/edit/field_display.h"
+#include "modules/sdk/words.h"
 #include "platform/bounded_int.h"
 #include "platform/clock.h"
 #include "platform/command_interpreter.h"
@@ -222,7 +223,7 @@ int cmd_qpath() {
     char copy[257];
     std::memcpy(copy, buf, sizeof copy);
     char* w[2];
-    if (split_words(copy, w, 2) < 2) return kActivationFailed;
+    if (dalmo_sdk::split_words(copy, w, 2) < 2) return kActivationFailed;
     copy_text(settings.qpath, buf + (w[1] - copy));
     return kActivationRedrawLine;
 }

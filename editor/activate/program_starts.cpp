@@ -15,6 +15,7 @@
 #include "editor/base/params.h"
 #include "editor/base/screen.h"
 #include "editor/base/hooks.h"
+#include "modules/sdk/words.h"
 #include "platform/codepage.h"
 #include "platform/command_interpreter.h"
 #include "platform/dosfs.h"
@@ -98,11 +99,11 @@ int cmd_child() {
         // is an argument like any other.
         read_line(a.line, current_line());
         char* first[1];
-        if (split_words(a.line + 1, first, 1) < 1) return kActivationRedraw;
+        if (dalmo_sdk::split_words(a.line + 1, first, 1) < 1) return kActivationRedraw;
         char* rest = first[0] + std::strlen(first[0]);
         if (rest < a.line + shm->ed1) ++rest;
         char* w[25];
-        int n = split_words(rest, w, 24);
+        int n = dalmo_sdk::split_words(rest, w, dalmo_sdk::kMaxCommandWords);
         w[n] = nullptr;
         for (int i = 0; i < n; ++i) argv.emplace_back(w[i]);
     }
@@ -115,7 +116,7 @@ int cmd_dos() {
     char buf[257];
     read_line(buf, current_line());
     char* w[2];
-    int n = split_words(buf + 1, w, 2);
+    int n = dalmo_sdk::split_words(buf + 1, w, 2);
     std::size_t start;
     if (n >= 1 && w[0][0] == '>') {
         start = static_cast<std::size_t>(w[0] - buf) + 1;

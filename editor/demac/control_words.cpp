@@ -17,6 +17,7 @@
 #include "editor/demac/tutstack.h"
 #include "editor/edit/cursor_movement.h"
 #include "editor/edit/field_display.h"
+#include "modules/sdk/words.h"
 
 namespace dm {
 
@@ -103,7 +104,7 @@ void goto_word() {
         line += p[2].substr(0, 31);
     }
     copy_text(activation.line, line.c_str());
-    int n = split_words(activation.line, activation.words, 24);
+    int n = dalmo_sdk::split_words(activation.line, activation.words, dalmo_sdk::kMaxCommandWords);
     activation.words[n] = nullptr;
     activation.word_count = static_cast<std::int16_t>(n);
     copy_text(activation.module_name, "GOTO");

@@ -12,6 +12,8 @@
 #include "editor/base/screen.h"
 #include "editor/base/state.h"
 #include "editor/edit/field_display.h"
+#include "modules/sdk/activated_line.h"
+#include "modules/sdk/words.h"
 #include "support/headless_editor.h"
 
 namespace fs = std::filesystem;
@@ -208,6 +210,60 @@ TEST_F(Activation, CommandPartAndWords) {
     activate("NAME " + many);
     EXPECT_EQ(dm::activation.word_count, 24);
     EXPECT_STREQ(dm::activation.words[23], "w23");
+}
+
+// One splitter for every reader of a line: separators in a row count as
+// one, and the last word a caller asks for ends at its separator, the rest
+// of the text as it was.
+TEST(Words, SplitInPlace) {
+    struct Case {
+        const char* text;
+        int max;
+        std::vector<std::string> words;
+        const char* rest;  // after the last word's NUL; null: it ran to the end
+    } cases[] = {
+        {"  LOAD,,X  Y,Z W", 3, {"LOAD", "X", "Y"}, "Z W"},
+        {"A", 24, {"A"}, nullptr},
+        {"A, ", 24, {"A"}, " "},
+        {" ,, ", 24, {}, nullptr},
+        {"", 24, {}, nullptr},
+        {"A B", 0, {}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        char text[64];
+        dm::copy_text(text, c.text);
+        char* w[24];
+        const int n = dalmo_sdk::split_words(text, w, c.max);
+        ASSERT_EQ(std::vector<std::string>(w, w + n), c.words);
+        if (c.rest) {
+            EXPECT_STREQ(w[n - 1] + std::strlen(w[n - 1]) + 1, c.rest);
+        }
+    }
+}
+
+// A module reads the words of the activated line that activation read: the
+// same mark, separators, lone "/" and 24 words at most.
+TEST_F(Activation, ModulesGetTheWordsOfActivation) {
+    program("!NAME.EXE");
+    std::string many, slash_late;
+    for (int i = 1; i <= 30; ++i) many += "w" + std::to_string(i) + " ";
+    for (int i = 1; i <= 27; ++i) slash_late += (i == 26 ? std::string("/") : "w" + std::to_string(i)) + ",";
+    const std::string lines[] = {
+        "NAME a / b c",
+        "junk words \xFE NAME x,y",
+        "  ,,-name  a,,b , ",
+        "NAME a/b c/ /",
+        "NAME " + many,
+        "NAME " + slash_late,
+    };
+    for (const std::string& line : lines) {
+        SCOPED_TRACE(line);
+        ASSERT_EQ(activate(line), 1);
+        const std::vector<std::string> seen(dm::activation.words, dm::activation.words + dm::activation.word_count);
+        EXPECT_EQ(module_line::command_words(ed.line(5)), seen);
+    }
+    EXPECT_EQ(dm::activation.word_count, 24);
 }
 
 TEST_F(Activation, EchoUnlessTheLineIsHidden) {
