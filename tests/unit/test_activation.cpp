@@ -13,6 +13,7 @@
 #include "editor/base/state.h"
 #include "editor/edit/field_display.h"
 #include "modules/sdk/activated_line.h"
+#include "modules/sdk/commands.h"
 #include "modules/sdk/words.h"
 #include "support/headless_editor.h"
 
@@ -136,6 +137,26 @@ TEST_F(Activation, RulesTakeWordsInTheirOrder) {
     EXPECT_EQ(activate("/NOSUCH a"), 0);
     EXPECT_EQ(ran(), "");
     EXPECT_NE(std::string(dm::screen.sbuf).find("Demac NOSUCH not found!"), std::string::npos);
+}
+
+// Every word of the command table that F3 offers reaches its own entry
+// when it is activated, and an entry with a program runs exactly the file
+// whose presence F3 checks.
+TEST_F(Activation, EveryListedWordRunsItsEntry) {
+    dm::copy_text(dm::settings.qpath, "C:\\Q\\EDQ");
+    int modules = 0;
+    for (const dalmo_sdk::Command& c : dalmo_sdk::kCommands) {
+        if (!c.listed) continue;
+        SCOPED_TRACE(c.word);
+        EXPECT_EQ(dalmo_sdk::find_command(c.word), &c);
+        if (dalmo_sdk::is_builtin(c.runs)) continue;
+        ++modules;
+        const std::string file = std::string(c.prefix) + c.program + ".EXE";
+        program(file);
+        EXPECT_EQ(activate(c.word), 1);
+        EXPECT_EQ(ran(), sys(file));
+    }
+    EXPECT_EQ(modules, 28);
 }
 
 TEST_F(Activation, AProgramPathOfItsOwn) {
