@@ -23,13 +23,13 @@ ActivationState activation;
 namespace {
 
 // The editor's function for a built-in command of the table.
-int (*builtin(dalmo_sdk::Runs r))() {
+int (*builtin(dalmo_sdk::Runs r))(const Words&) {
     using dalmo_sdk::Runs;
     switch (r) {
         case Runs::scratch: return cmd_scratch;
         case Runs::save: return cmd_save;
         case Runs::load: return cmd_load;
-        case Runs::goto_line: return cmd_goto;
+        case Runs::goto_line: return goto_line;
         case Runs::redim: return cmd_redim;
         case Runs::time: return cmd_time;
         case Runs::child: return cmd_child;
@@ -110,7 +110,7 @@ int activate() {
     const int eq_at = static_cast<int>(shm->first_col) + shm->cur_col - 2;
     const bool equals = eq_at >= 0 && static_cast<std::size_t>(eq_at) < std::strlen(kept) && kept[eq_at] == '=';
     const dalmo_sdk::Command* c = dalmo_sdk::find_command(a.command_word, equals);
-    if (c && dalmo_sdk::is_builtin(c->runs)) return builtin(c->runs)();
+    if (c && dalmo_sdk::is_builtin(c->runs)) return builtin(c->runs)(Words(a.words, count));
     // The '=' gives the help context even where a later rule names the
     // program.
     if (equals) copy_text(a.saved_command_word, dalmo_sdk::equals_rule().topic);

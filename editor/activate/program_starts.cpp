@@ -86,14 +86,14 @@ bool hold_output() {
 
 }  // namespace
 
-int cmd_child() {
+int cmd_child(const Words& words) {
     shm->msg_shadow = kShadowNormal;
     ActivationState& a = activation;
     std::vector<std::string> argv;
-    if (a.word_count == 1) {
+    if (words.size() == 1) {
         argv.push_back(std::string(shm->esysd) + "DM.EXE");
-    } else if (a.word_count == 2) {
-        argv.push_back(a.words[1]);
+    } else if (words.size() == 2) {
+        argv.push_back(words[1]);
     } else {
         // The line again, split from the word after CHILD on; a "/" there
         // is an argument like any other.
@@ -111,7 +111,7 @@ int cmd_child() {
     return kActivationRedraw;
 }
 
-int cmd_dos() {
+int cmd_dos(const Words& words) {
     show_message("\n");
     char buf[257];
     read_line(buf, current_line());
@@ -121,7 +121,7 @@ int cmd_dos() {
     if (n >= 1 && w[0][0] == '>') {
         start = static_cast<std::size_t>(w[0] - buf) + 1;
     } else {
-        if (activation.word_count < 2 || n < 2) return kActivationFailed;
+        if (words.size() < 2 || n < 2) return kActivationFailed;
         start = static_cast<std::size_t>(w[1] - buf);
     }
     read_line(buf, current_line());
@@ -153,12 +153,12 @@ int help_module_start(const char* topic) {
     return start_module("C");
 }
 
-int cmd_help() {
+int cmd_help(const Words&) {
     help_module_start("HELP");
     return kActivationRedraw;
 }
 
-int cmd_help_f() {
+int cmd_help_f(const Words&) {
     help_module_start("F");
     return kActivationRedraw;
 }

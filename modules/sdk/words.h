@@ -52,4 +52,19 @@ inline int command_count(char* const* words, int n) {
     return n;
 }
 
+// The words of a command as a built-in command gets them: pointers into the
+// text they were split from, the command word first.
+class Words {
+public:
+    Words() = default;
+    Words(const char* const* words, int count) : words_(words), count_(count < 0 ? 0 : count) {}
+    int size() const { return count_; }
+    // Word i, or an empty text past the last one.
+    const char* operator[](int i) const { return i >= 0 && i < count_ ? words_[i] : ""; }
+
+private:
+    const char* const* words_ = nullptr;
+    int count_ = 0;
+};
+
 }  // namespace dalmo_sdk

@@ -398,6 +398,15 @@ TEST_F(Demac, ControlWordGoto) {
         EXPECT_EQ(dm::shm->first_col, c.first_col);
         EXPECT_EQ(dm::shm->cur_col, c.cur_col);
     }
+    // A parameter is one word, blanks and all: "12 30" is no line, and the
+    // window stays. The words of the activated line stay as they were.
+    write("G.TUT", F2T + "gC5@1@C3@");
+    ed.place(1, 1, 1, 1);
+    ASSERT_EQ(start({"TUTOR", "G", "12 30"}), 1);
+    play(1);
+    EXPECT_NE(std::string(dm::screen.sbuf).find("Line '12 30' not found!"), std::string::npos);
+    EXPECT_EQ(dm::shm->first_line, 1);
+    EXPECT_EQ(dm::activation.word_count, 0);
 }
 
 TEST_F(Demac, ControlWordFailures) {
