@@ -14,6 +14,7 @@
 #include "editor/edit/shadow_pool.h"
 #include "platform/bounded_int.h"
 #include "platform/clock.h"
+#include "modules/sdk/words.h"
 #include "platform/dosfs.h"
 
 namespace dm {
@@ -58,21 +59,6 @@ bool edit_path(char* path, const char* name) {
 }
 
 }  // namespace
-
-int split_words(char* text, char** words, int max) {
-    int count = 0;
-    char* p = text;
-    auto sep = [](char c) { return c == ' ' || c == ','; };
-    while (*p && count < max) {
-        while (*p && sep(*p)) ++p;
-        if (!*p) break;
-        words[count++] = p;
-        while (*p && !sep(*p)) ++p;
-        if (!*p) break;
-        *p++ = 0;
-    }
-    return count;
-}
 
 void compose_data_path(char* dest, std::size_t cap, const char* name) {
     if (std::strchr(name, ':')) {
@@ -120,7 +106,7 @@ int load_edit_file(const char* name) {
     if (!data.empty()) std::memcpy(header, data.data(), std::min<std::size_t>(data.size(), 128));
     header[127] = 0;
     char* w[5];
-    int nw = split_words(header, w, 5);
+    int nw = dalmo_sdk::split_words(header, w, 5);
     // The sizes are held just past their limits, so a header of any digits
     // is refused by the limits below and (ed2 + ed3) x ed1 cannot wrap.
     auto size = [](const char* text) { return static_cast<long>(platform::bounded_int(text, -1, 65536)); };

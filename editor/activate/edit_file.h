@@ -19,7 +19,4 @@ int load_edit_file(const char* name);
 int save_request(const char* name, int first, int second);
 int autosave(const char* name);
 
-// Splits a writable text at blanks and commas into at most max words.
-int split_words(char* text, char** words, int max);
-
 }  // namespace dm

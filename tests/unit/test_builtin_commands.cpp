@@ -115,8 +115,8 @@ TEST_F(Builtins, GotoKeepsTheCursorInTheWindow) {
 TEST_F(Builtins, TimeReplacesTheText) {
     ed.set_line(4, "_old text that is long enough to be replaced");
     dm::shm->cur_row = 4;
-    dm::activation.word_count = 1;
-    EXPECT_EQ(dm::cmd_time(), 2);
+    const char* words[] = {"TIME"};
+    EXPECT_EQ(dm::cmd_time(dm::Words(words, 1)), 2);
     std::string l = ed.line(4);
     EXPECT_EQ(l[0], '_');
     EXPECT_EQ(l.substr(1, 5), "TIME ");

@@ -47,16 +47,6 @@ TEST(EditFilePaths, CompositionAndDefaultExtension) {
     }
 }
 
-TEST(EditFilePaths, WordSplitting) {
-    char text[] = "  LOAD,,X  Y,Z W";
-    char* w[3];
-    EXPECT_EQ(dm::split_words(text, w, 3), 3);
-    EXPECT_STREQ(w[0], "LOAD");
-    EXPECT_STREQ(w[1], "X");
-    EXPECT_STREQ(w[2], "Y");  // ends at its separator
-    EXPECT_STREQ(w[2] + 2, "Z W");  // the rest stays unsplit
-}
-
 class EditFileLoad : public testing::Test {
 protected:
     dmtest::HeadlessEditor ed{{41, 30, 6, 23, 72}};
