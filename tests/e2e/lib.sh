@@ -24,6 +24,10 @@ cleanup() {
     rm -rf "$WORK"
 }
 trap cleanup EXIT
+# bash runs no EXIT trap when a signal ends it: a signal ends it by exit.
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 fail() {
     echo "FAIL: $*"
