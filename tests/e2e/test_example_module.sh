@@ -5,7 +5,7 @@
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/checks.sh"
 
-if ! command -v python3 >/dev/null; then
+if ! type -P python3 >/dev/null; then
     echo "skipped: python3 is not installed (tools/deps.sh test installs it)"
     exit 0
 fi

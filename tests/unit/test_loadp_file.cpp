@@ -306,6 +306,8 @@ protected:
         fs::create_directory(data("OLD"));
         spit(data("REPORT.EDT"), std::string(1234, 'x'));
         spit(data("DEMO.TUT"), "abc");
+        spit(data("notes.edt"), "e");
+        spit(data("intro.tut"), "t");
         spit(data("notes.txt"), std::string(56, 'n'));
         spit(data("README"), "r");
         spit(data("LIB-A.TUT"), "l");
@@ -318,12 +320,15 @@ TEST_F(FileList, ListsEachFileAsTheCommandThatOpensIt) {
     make_files();
     ed.set_line(3, "*below");
     ASSERT_EQ(run(2, "*FILE"), 1);
-    EXPECT_EQ(notice(), "6 files, 1 directory in " + std::string(dm::shm->edisk));
+    EXPECT_EQ(notice(), "8 files, 1 directory in " + std::string(dm::shm->edisk));
     const std::vector<std::string> want = {
         "*FILE OLD\\       / <DIR> " + date_of("OLD"),
         "*/ a:b.txt             1 " + date_of("a:b.txt"),
         "*TUTOR DEMO.TUT  /     3 " + date_of("DEMO.TUT"),
+        // The extension is read without regard to case.
+        "*TUTOR intro.tut /     1 " + date_of("intro.tut"),
         "*/ LIB-A.TUT           1 " + date_of("LIB-A.TUT"),
+        "*LOAD notes.edt  /     1 " + date_of("notes.edt"),
         "*LOADP notes.txt /    56 " + date_of("notes.txt"),
         "*/ README              1 " + date_of("README"),
         "*LOAD REPORT.EDT /  1234 " + date_of("REPORT.EDT"),
@@ -334,9 +339,9 @@ TEST_F(FileList, ListsEachFileAsTheCommandThatOpensIt) {
     // A pattern, without regard to case; a directory by its name.
     dm::new_field();
     ASSERT_EQ(run(1, "*FILE *.t?t"), 1);
-    EXPECT_EQ(notice(), "4 files in " + std::string(dm::shm->edisk));
+    EXPECT_EQ(notice(), "5 files in " + std::string(dm::shm->edisk));
     EXPECT_EQ(text_of(2).substr(0, 10), "*/ a:b.txt");
-    EXPECT_EQ(text_of(6), "*");
+    EXPECT_EQ(text_of(7), "*");
     dm::new_field();
     spit(data("OLD/B.EDT"), "b");
     ASSERT_EQ(run(1, "*FILE old"), 1);
@@ -356,8 +361,10 @@ TEST_F(FileList, EscOnAListedLineOpensWhatItNames) {
     ed.set_line(1, "*the saved field");
     ASSERT_EQ(run(2, "*SAVE OLD\\REPORT"), 1);
     ASSERT_TRUE(fs::exists(data("OLD/REPORT.EDT")));
+    // Names in lower case open as well.
+    fs::rename(data("OLD/REPORT.EDT"), data("OLD/notes.edt"));
     spit(data("NOTES.TXT"), "a text line\n");
-    spit(data("DEMO.TUT"), "x");
+    spit(data("demo.tut"), "x");
     dm::new_field();
 
     // FILE on a directory's line lists it; LOAD on an edit file's line
@@ -365,7 +372,7 @@ TEST_F(FileList, EscOnAListedLineOpensWhatItNames) {
     ASSERT_EQ(run(1, "*FILE"), 1);
     ASSERT_EQ(text_of(2).substr(0, 10), "*FILE OLD\\");
     ASSERT_EQ(run(5, text_of(2)), 1);
-    ASSERT_EQ(text_of(6).substr(0, 21), "*LOAD OLD\\REPORT.EDT ");
+    ASSERT_EQ(text_of(6).substr(0, 20), "*LOAD OLD\\notes.edt ");
     run_line(6);
     EXPECT_EQ(text_of(1), "*the saved field");
     EXPECT_EQ(text_of(2), "*SAVE OLD\\REPORT");
@@ -377,10 +384,10 @@ TEST_F(FileList, EscOnAListedLineOpensWhatItNames) {
     ASSERT_EQ(run_line(4), 1);
     EXPECT_EQ(text_of(5), "*a text line");
     ASSERT_EQ(run(7, "*FILE d*"), 1);
-    ASSERT_EQ(text_of(8).substr(0, 16), "*TUTOR DEMO.TUT ");
+    ASSERT_EQ(text_of(8).substr(0, 16), "*TUTOR demo.tut ");
     run_line(8);
     EXPECT_EQ(dm::shm->demac_mode, 2);
-    EXPECT_NE(std::string(dm::shm->demac_path).find("\\D\\DEMO.TUT"), std::string::npos);
+    EXPECT_NE(std::string(dm::shm->demac_path).find("\\D\\demo.tut"), std::string::npos) << dm::shm->demac_path;
 }
 
 TEST_F(FileList, PatternsThatFindNothingAndFieldsWithoutRoomAreReported) {
@@ -402,7 +409,7 @@ TEST_F(FileList, PatternsThatFindNothingAndFieldsWithoutRoomAreReported) {
     ed.set_line(1, "*FILE");
     const std::string before = field_bytes();
     EXPECT_EQ(run_line(1), -1);
-    EXPECT_EQ(message(), "Not room for 7 lines! (Use REDIM, please!)  Press any key!");
+    EXPECT_EQ(message(), "Not room for 9 lines! (Use REDIM, please!)  Press any key!");
     EXPECT_EQ(field_bytes(), before);
 }
 
