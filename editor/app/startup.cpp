@@ -178,6 +178,7 @@ void install_hooks() {
     hooks.start_demac = demac_start_hook;
     set_prefix_dispatcher(dispatch_special);
     hooks.block_operation = block_operation;
+    hooks.draw_notice = [] { draw_notice(screen.notice_shadow); };
 }
 
 void reset_editor() {
