@@ -76,6 +76,16 @@ TEST(SlotLock, APlaceOfADeadHolderIsFreeAgain) {
         for (;;) pause();
     }
     close(ready[1]);
+    // The holder goes however the test ends.
+    struct Reaper {
+        pid_t pid;
+        ~Reaper() {
+            if (pid <= 0) return;
+            kill(pid, SIGKILL);
+            int status = 0;
+            waitpid(pid, &status, 0);
+        }
+    } holder{child};
     char place = 0;
     ASSERT_EQ(read(ready[0], &place, 1), 1);
     close(ready[0]);
@@ -86,6 +96,7 @@ TEST(SlotLock, APlaceOfADeadHolderIsFreeAgain) {
     kill(child, SIGKILL);
     int status = 0;
     waitpid(child, &status, 0);
+    holder.pid = 0;
     EXPECT_EQ(mine.claim(lock, 5), 0) << "free once the holder was killed";
 }
 
