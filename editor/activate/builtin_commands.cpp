@@ -10,8 +10,10 @@
 #include "editor/activate/edit_file.h"
 #include "editor/activate/module_start.h"
 #include "editor/base/edit_field.h"
+#include "editor/base/field_changes.h"
 #include "editor/base/key_input.h"
 #include "editor/base/params.h"
+#include "editor/base/recovery_file.h"
 #include "editor/base/screen.h"
 #include "editor/base/window_size.h"
 #include "editor/activate/setup.h"
@@ -50,12 +52,14 @@ int cmd_scratch(const Words&) {
     // Ended first, so that the held line below gets its text and slot back
     // before they are cleared.
     if (edit.shadow_edit_line) shadow_edit();
+    const FieldReplacement replacing = before_replacing_field(current_line());
     std::uint16_t from = current_line();
     clear_lines(from);
     for (std::uint32_t j = from; j <= shm->ed2; ++j) {
         free_shadow_slot(shadow_index[j]);
         shadow_index[j] = 0;
     }
+    after_replacing_field(replacing);
     return kActivationRedraw;
 }
 
@@ -75,7 +79,9 @@ int cmd_load(const Words& words) {
         incomplete_operation();
         return kActivationRedraw;
     }
+    const FieldReplacement replacing = before_replacing_field(current_line());
     if (load_edit_file(words[1]) < 0) return kActivationRedraw;
+    after_replacing_field(replacing);
     shm->first_col = shm->cur_col = shm->first_line = shm->cur_row = 1;
     if (words.size() < 3) return kActivationRedraw;
     int l = line_ref(words[2], 1, true);
@@ -157,10 +163,8 @@ int cmd_redim(const Words&) {
         return kActivationFailed;
     }
     if (r < 0) return kActivationFailed;
-    char path[128];
-    copy_text(path, shm->tempdisk);
-    append_text(path, "DALMO.EDT");
-    load_edit_file(path);
+    // The module wrote the field to this DM's recovery file.
+    load_edit_file(recovery_path().c_str());
     return kActivationRedraw;
 }
 
@@ -237,8 +241,10 @@ int cmd_setup(const Words& words) {
     copy_text(file, path);
     char tutstack[sizeof shm->tutstack];
     std::memcpy(tutstack, shm->tutstack, sizeof tutstack);
+    const FieldReplacement replacing = before_replacing_field(current_line());
     int r = init_editor(file, false);
     std::memcpy(shm->tutstack, tutstack, sizeof tutstack);
+    after_replacing_field(replacing);
     return r;
 }
 
@@ -266,6 +272,7 @@ int cmd_init(const Words& words) {
     const long s = words.size() >= 4 ? size_number(words[3]) : shm->ed3;
     if (n < least_field_lines() || l > 253 || l < 2 || s < 0) return kActivationFailed;
     if ((n + s) * l >= 65536) return kActivationRedraw;
+    const FieldReplacement replacing = before_replacing_field(current_line());
     shm->ed2 = shm->last_line = static_cast<std::uint16_t>(n);
     shm->ed1 = static_cast<std::uint16_t>(l);
     shm->ed3 = static_cast<std::uint16_t>(s);
@@ -275,6 +282,7 @@ int cmd_init(const Words& words) {
         report_no_field_space();
         throw ProgramExit{1};
     }
+    after_replacing_field(replacing);
     return kActivationRedraw;
 }
 

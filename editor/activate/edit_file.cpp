@@ -8,7 +8,9 @@
 #include "editor/activate/module_start.h"
 #include "editor/activate/setup.h"
 #include "editor/base/edit_field.h"
+#include "editor/base/field_changes.h"
 #include "editor/base/key_input.h"
+#include "editor/base/recovery_file.h"
 #include "editor/base/screen.h"
 #include "editor/base/window_size.h"
 #include "editor/edit/shadow_pool.h"
@@ -143,9 +145,15 @@ int load_edit_file(const char* name) {
     init_shadows();
     restore_invariants(shm->ed1, shm->ed2, shm->ed3);
 
+    // A file the user keeps holds the field now; the recovery file does not
+    // count: the next exit or autosave replaces it.
+    const bool kept = !is_recovery_path(path);
     std::size_t pos = static_cast<std::size_t>(ed1) * (ed2 + 1);
     auto record = [&](std::size_t at) { return data.data() + at; };
-    if (data.size() < pos + ed1 || std::memcmp(record(pos), "Sha", 3) != 0) return 1;
+    if (data.size() < pos + ed1 || std::memcmp(record(pos), "Sha", 3) != 0) {
+        if (kept) mark_field_kept();
+        return 1;
+    }
     // A shadow section that ends with the file instead of "END" keeps the
     // shadows read so far.
     for (pos += ed1; data.size() >= pos + ed1; pos += ed1) {
@@ -162,6 +170,7 @@ int load_edit_file(const char* name) {
         text[n] = 0;
         write_line(text, shadow_index[owner], 0);
     }
+    if (kept) mark_field_kept();
     return 1;
 }
 
@@ -169,6 +178,8 @@ int save_request(const char* name, int first, int second) {
     char path[kPathCap];
     if (!edit_path(path, name)) return -1;
     keys.save_time = platform::now_seconds();
+    // The field an earlier run left in the recovery file is kept first.
+    if (is_recovery_file(path)) keep_earlier_field();
     std::snprintf(shm->module_info, sizeof shm->module_info, "SAVE %s %d %d", path, first, second);
     set_module_name("CLEAR");
     const int started = start_module("!");
@@ -176,7 +187,10 @@ int save_request(const char* name, int first, int second) {
     // say why has not saved the field: the user must hear of it.
     const ModuleEnd& end = last_module_end();
     if (!end.clean && !end.reported) report("\nEdit field cannot be loaded/saved! (%s not written)", path, '1');
-    return started < 0 || !end.clean ? -1 : 1;
+    const bool saved = started >= 0 && end.clean;
+    // The recovery file is no keeping: the next exit or autosave replaces it.
+    if (saved && !is_recovery_path(path)) mark_field_kept();
+    return saved ? 1 : -1;
 }
 
 int autosave(const char* name) {

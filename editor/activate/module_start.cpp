@@ -11,6 +11,7 @@
 #include "editor/base/edit_field.h"
 #include "editor/base/key_input.h"
 #include "editor/base/params.h"
+#include "editor/base/recovery_file.h"
 #include "editor/base/screen.h"
 #include "editor/base/hooks.h"
 #include "editor/edit/edit_state.h"
@@ -168,6 +169,8 @@ int start_module(const char* prefix, void (*meanwhile)()) {
         shm->terminal_touched = 0;
         // The help path in force (QPATH changes it) is not in the region.
         setenv("DALMO_QPATH", settings.qpath, 1);
+        // REPLACE and REDIM write this DM's recovery file, not another's.
+        publish_recovery_file();
         if (console) console->release_for_child(false);
         rr = platform::run_module(host, {path, address}, meanwhile);
         // A module that died may have drawn without saying so.

@@ -10,6 +10,7 @@
 #include "editor/base/edit_field.h"
 #include "editor/base/key_input.h"
 #include "editor/base/params.h"
+#include "editor/base/recovery_file.h"
 #include "editor/base/screen.h"
 #include "editor/base/window_size.h"
 #include "editor/edit/shadow_pool.h"
@@ -137,6 +138,7 @@ int init_editor(const char* path, bool first) {
         append_text(shm->edisk, "D\\");
     }
     take_text("tempdisk", shm->tempdisk, sizeof shm->tempdisk);
+    claim_recovery_file();
     take_text("eout", shm->eout, sizeof shm->eout);
     take_text("last_disk", settings.last_disk, sizeof settings.last_disk);
     take_text("qpath", settings.qpath, sizeof settings.qpath);

@@ -1,5 +1,6 @@
 #include "editor/app/startup.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,9 +14,11 @@
 #include "editor/app/dispatcher.h"
 #include "editor/app/idle_tasks.h"
 #include "editor/base/edit_field.h"
+#include "editor/base/field_changes.h"
 #include "editor/base/hooks.h"
 #include "editor/base/key_input.h"
 #include "editor/base/params.h"
+#include "editor/base/recovery_file.h"
 #include "editor/base/screen.h"
 #include "editor/base/window_size.h"
 #include "editor/demac/player.h"
@@ -31,19 +34,27 @@ StartupState startup;
 
 namespace {
 
-std::string autosave_path() { return std::string(shm->tempdisk) + "DALMO.EDT"; }
+// Whenever DM ends, the field goes to the recovery file (DALMO.EDT in
+// tempdisk, or this DM's own name beside it when another DM holds that), so
+// that what was typed since the last SAVE can be brought back with LOAD.
+// True when the file was written (or there is no field to lose).
+bool save_on_leaving() { return !field || autosave(recovery_name().c_str()) > 0; }
 
-// Whenever DM ends, the field goes to the autosave file, so that what was
-// typed since the last SAVE can be brought back with LOAD. True when the
-// file was written (or there is no field to lose).
-bool save_on_leaving() { return !field || autosave("DALMO.EDT") > 0; }
+// What the line DM leaves on the terminal adds about the field the saved
+// one replaced: where this run kept it, or that it could not.
+std::string about_earlier_field() {
+    if (earlier_field_kept()) return "; the field it replaced is in " + recovery_backup_path();
+    if (!recovery.keep_error.empty())
+        return "; the field it replaced could not be kept as " + recovery_backup_path() + " (" + recovery.keep_error + ")";
+    return {};
+}
 
 // The field could not be saved at a confirmed exit: the user decides.
 bool leave_unsaved() {
     shm->msg_shadow = kShadowError;
     place_cursor(shm->er3 + 1, 1);
     std::snprintf(screen.sbuf, sizeof screen.sbuf, "\nThe edit field could not be saved to %s!",
-                  autosave_path().c_str());
+                  recovery_path().c_str());
     show_message(screen.sbuf);
     show_message("\nLeave all the same and lose it (Y/N)?");
     const platform::PcKey k = direct_key();
@@ -51,12 +62,24 @@ bool leave_unsaved() {
     return k.ch == 'Y' || k.ch == 'y';
 }
 
+// Another DM holds DALMO.EDT: the notice line names this one's file until
+// the first key.
+void show_recovery_notice() {
+    const std::string text = recovery_notice();
+    if (text.empty()) return;
+    const int width = std::min<int>(shm->ec3 + 8, dalmo::kScreenCols);
+    std::snprintf(screen.notice_buf, sizeof screen.notice_buf, "%.*s", width, text.c_str());
+    screen.notice_text = screen.notice_buf;
+    screen.notice_shadow = kShadowError;
+    screen.notice_until_key = true;
+}
+
 }  // namespace
 
 void leave_editor(int status) {
     if (save_on_leaving()) {
-        startup.farewell = "DM: the edit field was saved to " + autosave_path() + "; LOAD " + autosave_path() +
-                           " brings it back";
+        startup.farewell = "DM: the edit field was saved to " + recovery_path() + "; LOAD " + recovery_path() +
+                           " brings it back" + about_earlier_field();
     } else if (leave_unsaved()) {
         startup.farewell = "DM: the edit field was not saved";
     } else {
@@ -90,8 +113,9 @@ void hang_up() {
         if (field) {
             // Said first: a failing save that waits for a key meets the
             // gone terminal and ends DM from inside the save.
-            startup.farewell = "DM: terminal gone; the edit field could not be saved to " + autosave_path();
-            if (save_on_leaving()) startup.farewell = "DM: terminal gone; the edit field was saved to " + autosave_path();
+            startup.farewell = "DM: terminal gone; the edit field could not be saved to " + recovery_path();
+            if (save_on_leaving())
+                startup.farewell = "DM: terminal gone; the edit field was saved to " + recovery_path() + about_earlier_field();
         }
     }
     throw ProgramExit{1};
@@ -145,6 +169,7 @@ int run_editor(int argc, char** argv) {
     startup.run_flag = 1;
     if (init_editor(settings.apu_path, true) < 0) return 1;
     copy_text(settings.saved_edisk, shm->edisk);
+    show_recovery_notice();
     if (startup.start_mode == 0) {
         char name[256];
         if (get_param("start_demac", name, sizeof name)) {
@@ -178,6 +203,7 @@ void install_hooks() {
     hooks.start_demac = demac_start_hook;
     set_prefix_dispatcher(dispatch_special);
     hooks.block_operation = block_operation;
+    hooks.draw_notice = [] { draw_notice(screen.notice_shadow); };
 }
 
 void reset_editor() {
@@ -193,6 +219,8 @@ void reset_editor() {
     if (player.file) std::fclose(player.file);
     player = DemacPlayer{};
     prefix = PrefixState{};
+    recovery = RecoveryState{};
+    field_changes = FieldChanges{};
     take_time(false);
     startup = StartupState{};
     set_module_name("");

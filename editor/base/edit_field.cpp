@@ -1,4 +1,5 @@
 #include "editor/base/edit_field.h"
+#include "editor/base/field_changes.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -82,6 +83,8 @@ int new_field() {
     shm->first_line = shm->cur_row = shm->first_col = shm->cur_col = 1;
     fit_window_size();
     init_shadows();
+    // An empty field holds nothing a file would have to keep.
+    mark_field_kept();
     return 1;
 }
 
