@@ -8,6 +8,7 @@
 
 #include "editor/activate/activation.h"
 #include "editor/activate/edit_file.h"
+#include "editor/activate/field_file.h"
 #include "editor/activate/module_start.h"
 #include "editor/base/edit_field.h"
 #include "editor/base/key_input.h"
@@ -76,6 +77,7 @@ int cmd_load() {
         return kActivationRedraw;
     }
     if (load_edit_file(word(1)) < 0) return kActivationRedraw;
+    forget_field_file();
     shm->first_col = shm->cur_col = shm->first_line = shm->cur_row = 1;
     if (a().word_count < 3) return kActivationRedraw;
     int l = line_ref(word(2), 1, true);
@@ -238,6 +240,7 @@ int cmd_setup() {
     char tutstack[sizeof shm->tutstack];
     std::memcpy(tutstack, shm->tutstack, sizeof tutstack);
     int r = init_editor(file, false);
+    forget_field_file();
     std::memcpy(shm->tutstack, tutstack, sizeof tutstack);
     return r;
 }
@@ -275,6 +278,7 @@ int cmd_init() {
         report_no_field_space();
         throw ProgramExit{1};
     }
+    forget_field_file();
     return kActivationRedraw;
 }
 

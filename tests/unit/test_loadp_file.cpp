@@ -325,7 +325,7 @@ TEST_F(FileList, ListsEachFileAsTheCommandThatOpensIt) {
         "*TUTOR DEMO.TUT  /     3 " + date_of("DEMO.TUT"),
         "*/ LIB-A.TUT           1 " + date_of("LIB-A.TUT"),
         "*LOADP notes.txt /    56 " + date_of("notes.txt"),
-        "*/ README              1 " + date_of("README"),
+        "*LOADP README.   /     1 " + date_of("README"),
         "*LOAD REPORT.EDT /  1234 " + date_of("REPORT.EDT"),
         "*below",
     };
@@ -376,6 +376,14 @@ TEST_F(FileList, EscOnAListedLineOpensWhatItNames) {
     ASSERT_EQ(text_of(4).substr(0, 17), "*LOADP NOTES.TXT ");
     ASSERT_EQ(run_line(4), 1);
     EXPECT_EQ(text_of(5), "*a text line");
+    // A file without an extension is listed with the dot that says so:
+    // LOADP takes that very file, not the .TXT one beside it.
+    spit(data("GPL-3"), "the licence\n");
+    spit(data("GPL-3.TXT"), "not this one\n");
+    ASSERT_EQ(run(10, "*FILE g*"), 1);
+    ASSERT_EQ(text_of(11).substr(0, 14), "*LOADP GPL-3. ");
+    ASSERT_EQ(run_line(11), 1);
+    EXPECT_EQ(text_of(12), "*the licence");
     ASSERT_EQ(run(7, "*FILE d*"), 1);
     ASSERT_EQ(text_of(8).substr(0, 16), "*TUTOR DEMO.TUT ");
     run_line(8);
