@@ -178,6 +178,75 @@ TEST_F(TextFiles, LoadpAfterTheLineGivenAndByTheEditorsFileNameRule) {
     EXPECT_EQ(text_of(23), "*1,2");
 }
 
+// A name without an extension reads that very file when it has no .TXT
+// file; a final dot says there is no extension; host paths reach their
+// files through the drive table, or are refused.
+TEST_F(TextFiles, NamesWithoutAnExtensionAndHostPaths) {
+    spit(host("GPL-3"), "the licence\n");
+    fs::create_directory(host("etc"));
+    spit(host("etc/services"), "ftp 21/tcp\n");
+    struct Case {
+        std::string command, line;
+    };
+    const std::vector<Case> reads = {
+        {"*LOADP GPL-3", "*the licence"},
+        {"*LOADP " + std::string(dm::shm->esysd) + "etc\\services.", "*ftp 21/tcp"},
+        {"*LOADP " + std::string(dm::shm->esysd) + "etc\\services", "*ftp 21/tcp"},
+        {"*LOADP " + host("etc/services"), "*ftp 21/tcp"},  // a host path
+    };
+    for (const Case& c : reads) {
+        SCOPED_TRACE(c.command);
+        dm::new_field();
+        ASSERT_EQ(run(1, c.command), 1) << message();
+        EXPECT_EQ(text_of(2), c.line);
+    }
+    // With a .TXT file beside it, the name takes the extension; the dot
+    // still names the file without one.
+    spit(host("GPL-3.TXT"), "the text file\n");
+    dm::new_field();
+    ASSERT_EQ(run(1, "*LOADP gpl-3"), 1);
+    EXPECT_EQ(text_of(2), "*the text file");
+    ASSERT_EQ(run(1, "*LOADP gpl-3."), 1);
+    EXPECT_EQ(text_of(2), "*the licence");
+    dm::new_field();
+    ASSERT_EQ(run(1, "*LOADP nothing"), -1);
+    EXPECT_EQ(message(), "Text file " + dos("nothing.TXT") + " not found!  Press any key!");
+
+    // ~/ and ./ as a shell user means them.
+    const char* old_home = std::getenv("HOME");
+    const std::string saved_home = old_home ? old_home : "";
+    fs::create_directory(host("home"));
+    spit(host("home/y.txt"), "from home\n");
+    setenv("HOME", host("home").c_str(), 1);
+    const fs::path old_cwd = fs::current_path();
+    fs::current_path(host("etc"));  // the modules' working directory
+    dm::new_field();
+    ed.set_line(2, "*to be written");
+    ASSERT_EQ(run(1, "*SAVEP ~/x.txt 2"), 1) << message();
+    EXPECT_EQ(slurp(host("home/x.txt")), "to be written\n");
+    ASSERT_EQ(run(1, "*LOADP ~/y.txt"), 1) << message();
+    EXPECT_EQ(text_of(2), "*from home");
+    ASSERT_EQ(run(1, "*LOADP ./services"), 1) << message();
+    EXPECT_EQ(text_of(2), "*ftp 21/tcp");
+    ASSERT_EQ(run(1, "*LOADP ../home/y.txt"), 1) << message();
+    EXPECT_EQ(text_of(2), "*from home");
+
+    // No drive holds the directory: said, nothing read or written.
+    setenv("DALMO_DRIVES", ("Q=" + host("etc")).c_str(), 1);
+    setenv("HOME", "/nowhere/ann", 1);
+    const std::string before = field_bytes();
+    for (const Case& c : {Case{"*LOADP ~/y.txt", "y.txt"}, Case{"*SAVEP ~/x.txt 2", "x.txt"}}) {
+        ASSERT_EQ(run(1, c.command), -1) << c.command;
+        EXPECT_EQ(message(), "No drive holds /nowhere/ann/" + c.line + "! (DALMO_DRIVES)  Press any key!");
+        ed.set_line(1, before.substr(0, dm::shm->ed1));
+    }
+    EXPECT_EQ(field_bytes(), before);
+    unsetenv("DALMO_DRIVES");
+    fs::current_path(old_cwd);
+    if (old_home) setenv("HOME", saved_home.c_str(), 1);
+    else unsetenv("HOME");
+}
+
 TEST_F(TextFiles, BadInputIsReportedAndTheFieldStaysAsItWas) {
     fs::create_directory(host("SUB.TXT"));
     spit(host("A.TXT"), "a\n");
