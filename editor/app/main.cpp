@@ -33,7 +33,7 @@ const char kUsage[] =
     "252 columns and 64 KB at most); a file that does not fit is refused and left\n"
     "alone. The header shows its name; SAVEP alone writes it back, and F8 asks\n"
     "\"Write FILE (Y/N/Esc)?\" first when the field differs from the file.\n"
-    "A name that is no existing file is a demac: a recorded key sequence (a .TUT\n"
+    "Any other name names a demac. A demac is a recorded key sequence (a .TUT\n"
     "file) that DM plays as if typed; one named here starts at once, in place of\n"
     "START.EDT.\n"
     "Esc on a line runs the command written on it; F1 gives help. F8 (or Ctrl-C)\n"
