@@ -25,6 +25,7 @@
 #include "platform/dosfs.h"
 #include "support/headless_editor.h"
 #include "support/module_fixture.h"
+#include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -81,6 +82,40 @@ TEST(CommandLine, OptionsNameAndErrors) {
     char* v[] = {version};
     EXPECT_TRUE(dm::parse_command_line(1, h).help);
     EXPECT_TRUE(dm::parse_command_line(1, v).version);
+}
+
+// Which names on the command line are text files: existing files from the
+// working directory that are no demacs, and any name with -e.
+TEST(CommandLine, ANameIsATextFileOrADemac) {
+    dmtest::TempDir dir;
+    const std::string d = dir.path();
+    spit(d + "/notes.txt", "x\n");
+    spit(d + "/LESSON.TUT", "x");
+    spit(d + "/README", "x\n");
+    fs::create_directory(d + "/sub.txt");
+    platform::DosFs::instance().configure(nullptr, d);
+    const char* old_home = std::getenv("HOME");
+    const std::string saved_home = old_home ? old_home : "";
+    setenv("HOME", d.c_str(), 1);
+    struct Case {
+        const char* name;
+        bool edit, text;
+    };
+    const Case cases[] = {
+        {"notes.txt", false, true},     {"README", false, true},         {"~/notes.txt", false, true},
+        {"./notes.txt", false, true},   {"missing.txt", false, false},   {"LESSON.TUT", false, false},
+        {"./LESSON.TUT", false, true},  {"lesson.tut", false, false},    {"sub.txt", false, false},
+        {"missing.txt", true, true},    {"LESSON.TUT", true, true},      {"LESSON", false, false},
+    };
+    for (const Case& c : cases) {
+        dm::CommandLine cl;
+        cl.name = c.name;
+        cl.edit = c.edit;
+        EXPECT_EQ(dm::names_text_file(cl), c.text) << c.name << (c.edit ? " with -e" : "");
+    }
+    EXPECT_FALSE(dm::names_text_file(dm::CommandLine{}));
+    if (old_home) setenv("HOME", saved_home.c_str(), 1);
+    else unsetenv("HOME");
 }
 
 TEST(FieldFit, TheFieldGrowsToTheFileWithinTheLimits) {
