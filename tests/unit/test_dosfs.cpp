@@ -8,6 +8,8 @@
 #include <fstream>
 #include <string>
 
+#include "support/env_guard.h"
+
 namespace fs = std::filesystem;
 using platform::DosFs;
 
@@ -179,8 +181,7 @@ TEST_F(DosFsTest, HostWordsReachTheirFilesThroughTheDriveTable) {
     for (const char* w : {"", ".", "..", "~", "~x", ".\\X", "..\\X", "X/y", "C:/x", "-/x", ".x/"})
         EXPECT_FALSE(platform::is_host_word(w)) << w;
 
-    const char* home = std::getenv("HOME");
-    const std::string saved_home = home ? home : "";
+    const dmtest::EnvGuard env{"HOME"};
     setenv("HOME", (c + "/Work").c_str(), 1);
     struct Case {
         std::string word;
@@ -217,7 +218,6 @@ TEST_F(DosFsTest, HostWordsReachTheirFilesThroughTheDriveTable) {
     EXPECT_EQ(dfs().host_word("~/x").kind, platform::HostWord::NoHome);
     EXPECT_EQ(platform::host_word_refusal(dfs().host_word("~/x")), "~/ names no directory: HOME is not set!");
     EXPECT_EQ(dfs().host_word("./x").kind, platform::HostWord::Dos);  // HOME is for ~/ alone
-    if (home) setenv("HOME", saved_home.c_str(), 1);
 }
 
 TEST_F(DosFsTest, OpenExistsAndDirectories) {

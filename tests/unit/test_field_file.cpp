@@ -23,6 +23,7 @@
 #include "editor/edit/field_display.h"
 #include "modules/sdk/field_text.h"
 #include "platform/dosfs.h"
+#include "support/env_guard.h"
 #include "support/headless_editor.h"
 #include "support/module_fixture.h"
 #include "support/temp_dir.h"
@@ -94,8 +95,7 @@ TEST(CommandLine, ANameIsATextFileOrADemac) {
     spit(d + "/README", "x\n");
     fs::create_directory(d + "/sub.txt");
     platform::DosFs::instance().configure(nullptr, d);
-    const char* old_home = std::getenv("HOME");
-    const std::string saved_home = old_home ? old_home : "";
+    const dmtest::EnvGuard env{"HOME"};
     setenv("HOME", d.c_str(), 1);
     struct Case {
         const char* name;
@@ -114,8 +114,6 @@ TEST(CommandLine, ANameIsATextFileOrADemac) {
         EXPECT_EQ(dm::names_text_file(cl), c.text) << c.name << (c.edit ? " with -e" : "");
     }
     EXPECT_FALSE(dm::names_text_file(dm::CommandLine{}));
-    if (old_home) setenv("HOME", saved_home.c_str(), 1);
-    else unsetenv("HOME");
 }
 
 TEST(FieldFit, TheFieldGrowsToTheFileWithinTheLimits) {
@@ -417,8 +415,7 @@ TEST_F(FieldFileTest, ANewFileIsMadeByTheFirstWrite) {
 // through the drive that holds it.
 TEST_F(FieldFileTest, HostPathsInLoadSaveFileAndTut) {
     for (const char* p : {"FI/F", "CTUT"}) dmtest::link_module(ed, p);
-    const char* old_home = std::getenv("HOME");
-    const std::string saved_home = old_home ? old_home : "";
+    const dmtest::EnvGuard env{"HOME"};
     fs::create_directory(host("home"));
     setenv("HOME", host("home").c_str(), 1);
 
@@ -471,8 +468,6 @@ TEST_F(FieldFileTest, HostPathsInLoadSaveFileAndTut) {
     EXPECT_TRUE(ed.screen_shows("No drive holds " + host("x") + "! (DALMO_DRIVES)"));
     EXPECT_FALSE(fs::exists(host("x.EDT")));
     platform::DosFs::instance().configure(nullptr, ed.sysdir());
-    if (old_home) setenv("HOME", saved_home.c_str(), 1);
-    else unsetenv("HOME");
 }
 
 TEST_F(FieldFileTest, LoadSetupAndInitEndTheTieToTheFile) {

@@ -19,6 +19,7 @@
 #include "editor/base/screen.h"
 #include "editor/base/state.h"
 #include "editor/edit/shadow_pool.h"
+#include "support/env_guard.h"
 #include "support/headless_editor.h"
 #include "support/module_fixture.h"
 #include "support/module_io.h"
@@ -213,12 +214,11 @@ TEST_F(TextFiles, NamesWithoutAnExtensionAndHostPaths) {
     EXPECT_EQ(message(), "Text file " + dos("nothing.TXT") + " not found!  Press any key!");
 
     // ~/ and ./ as a shell user means them.
-    const char* old_home = std::getenv("HOME");
-    const std::string saved_home = old_home ? old_home : "";
+    const dmtest::EnvGuard env{"HOME", "DALMO_DRIVES"};
+    const dmtest::CwdGuard cwd;
     fs::create_directory(host("home"));
     spit(host("home/y.txt"), "from home\n");
     setenv("HOME", host("home").c_str(), 1);
-    const fs::path old_cwd = fs::current_path();
     fs::current_path(host("etc"));  // the modules' working directory
     dm::new_field();
     ed.set_line(2, "*to be written");
@@ -241,10 +241,6 @@ TEST_F(TextFiles, NamesWithoutAnExtensionAndHostPaths) {
         ed.set_line(1, before.substr(0, dm::shm->ed1));
     }
     EXPECT_EQ(field_bytes(), before);
-    unsetenv("DALMO_DRIVES");
-    fs::current_path(old_cwd);
-    if (old_home) setenv("HOME", saved_home.c_str(), 1);
-    else unsetenv("HOME");
 }
 
 TEST_F(TextFiles, BadInputIsReportedAndTheFieldStaysAsItWas) {
