@@ -8,6 +8,7 @@
 
 #include "editor/activate/activation.h"
 #include "editor/activate/edit_file.h"
+#include "editor/activate/field_file.h"
 #include "editor/activate/module_start.h"
 #include "editor/base/edit_field.h"
 #include "editor/base/field_changes.h"
@@ -82,6 +83,7 @@ int cmd_load(const Words& words) {
     const FieldReplacement replacing = before_replacing_field(current_line());
     if (load_edit_file(words[1]) < 0) return kActivationRedraw;
     after_replacing_field(replacing);
+    forget_field_file();
     shm->first_col = shm->cur_col = shm->first_line = shm->cur_row = 1;
     if (words.size() < 3) return kActivationRedraw;
     int l = line_ref(words[2], 1, true);
@@ -243,6 +245,7 @@ int cmd_setup(const Words& words) {
     std::memcpy(tutstack, shm->tutstack, sizeof tutstack);
     const FieldReplacement replacing = before_replacing_field(current_line());
     int r = init_editor(file, false);
+    forget_field_file();
     std::memcpy(shm->tutstack, tutstack, sizeof tutstack);
     after_replacing_field(replacing);
     return r;
@@ -283,6 +286,7 @@ int cmd_init(const Words& words) {
         throw ProgramExit{1};
     }
     after_replacing_field(replacing);
+    forget_field_file();
     return kActivationRedraw;
 }
 

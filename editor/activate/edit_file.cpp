@@ -50,7 +50,7 @@ bool read_whole(std::FILE* f, std::vector<std::uint8_t>& out) {
 // fit the 64-byte path buffers.
 bool edit_path(char* path, const char* name) {
     char full[256];
-    compose_data_path(full, sizeof full, name);
+    if (!compose_file_name(full, sizeof full, name)) return false;
     default_extension(full, sizeof full, ".EDT");
     if (std::strlen(full) >= kPathCap) {
         report("\nPath %.60s... is too long!", full, '1');
@@ -74,6 +74,20 @@ void compose_data_path(char* dest, std::size_t cap, const char* name) {
         copy_text(dest, cap, shm->edisk);
         append_text(dest, cap, name);
     }
+}
+
+bool compose_file_name(char* dest, std::size_t cap, const char* name) {
+    if (!platform::is_host_word(name)) {
+        compose_data_path(dest, cap, name);
+        return true;
+    }
+    const platform::HostWord w = platform::DosFs::instance().host_word(name);
+    if (w.kind != platform::HostWord::Dos) {
+        report("\n%s", platform::host_word_refusal(w).c_str(), '1');
+        return false;
+    }
+    copy_text(dest, cap, w.dos.c_str());
+    return true;
 }
 
 void default_extension(char* path, std::size_t cap, const char* ext) {

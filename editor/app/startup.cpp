@@ -5,10 +5,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <strings.h>
+#include <sys/stat.h>
 
 #include "editor/activate/activation.h"
 #include "editor/activate/block.h"
 #include "editor/activate/edit_file.h"
+#include "editor/activate/field_file.h"
 #include "editor/activate/module_start.h"
 #include "editor/activate/setup.h"
 #include "editor/app/dispatcher.h"
@@ -26,6 +29,7 @@
 #include "editor/edit/char_entry.h"
 #include "editor/edit/edit_state.h"
 #include "editor/edit/field_display.h"
+#include "platform/dosfs.h"
 #include "platform/process.h"
 
 namespace dm {
@@ -93,6 +97,10 @@ void leave_editor(int status) {
 
 int exit_confirm(bool interrupt) {
     keys.in_exit_confirm = true;
+    if (!ask_to_write_field_file(interrupt)) {
+        keys.in_exit_confirm = false;
+        return 0;
+    }
     shm->msg_shadow = kShadowQuestion;
     place_cursor(shm->er3 + 1, 1);
     show_message("Exit from DALMO 62K (Y/N)?");
@@ -156,21 +164,111 @@ void main_loop() {
     }
 }
 
-int run_editor(int argc, char** argv) {
+CommandLine parse_command_line(int argc, char** argv) {
+    CommandLine cl;
+    int i = 0;
+    if (argc > 0 && std::strncmp(argv[0], "/S:", 3) == 0) {
+        cl.apu = argv[0] + 3;
+        i = 1;
+    }
+    for (; i < argc; ++i) {
+        const char* a = argv[i];
+        if (std::strcmp(a, "--") == 0) {
+            if (i + 1 < argc) cl.name = argv[i + 1];
+            break;
+        }
+        if (a[0] != '-' || a[1] == 0) {
+            cl.name = a;
+            break;
+        }
+        if (std::strcmp(a, "-e") == 0 || std::strcmp(a, "--edit") == 0) cl.edit = true;
+        else if (std::strcmp(a, "--help") == 0 || std::strcmp(a, "-h") == 0) cl.help = true;
+        else if (std::strcmp(a, "--version") == 0) cl.version = true;
+        else {
+            cl.error = std::string("unknown option ") + a;
+            return cl;
+        }
+    }
+    if (cl.edit && !cl.name && !cl.help && !cl.version) cl.error = "-e needs the name of a file";
+    return cl;
+}
+
+namespace {
+
+// The name on the command line as a host word: a plain name lies in the
+// working directory.
+platform::HostWord command_line_file(const char* name) {
+    const std::string word = platform::is_host_word(name) ? std::string(name) : std::string("./") + name;
+    return platform::DosFs::instance().host_word(word);
+}
+
+bool is_demac_name(const char* name) {
+    if (std::strchr(name, '/')) return false;
+    const char* dot = std::strrchr(name, '.');
+    return dot && strcasecmp(dot, ".TUT") == 0;
+}
+
+// The text file named on the command line, read and checked before the
+// screen opens: a file that no field can hold is refused with nothing
+// shown. False with the reason in the farewell.
+bool read_command_line_file(const CommandLine& cl, std::string& dos, TextFileRead& read) {
+    const platform::HostWord w = command_line_file(cl.name);
+    if (w.kind == platform::HostWord::NoHome) {
+        startup.farewell = "DM: ~/ names no directory: HOME is not set";
+        return false;
+    }
+    if (w.kind != platform::HostWord::Dos) {
+        const std::string dir = w.host.substr(0, std::max<std::size_t>(w.host.rfind('/'), 1));
+        startup.farewell = "DM: no drive holds " + w.host + ";\nadd one to DALMO_DRIVES, e.g. DALMO_DRIVES='C=/;H=" +
+                           dir + "'";
+        return false;
+    }
+    // The system's paths live in 64-byte buffers.
+    if (w.dos.size() >= 64) {
+        const std::string dir = w.host.substr(0, std::max<std::size_t>(w.host.rfind('/'), 1));
+        startup.farewell = "DM: the DOS path of " + std::string(cl.name) + ", " + w.dos +
+                           ", is longer than 63 characters;\nmap a drive to its directory, e.g. "
+                           "DALMO_DRIVES='C=/;H=" + dir + "'";
+        return false;
+    }
+    read = read_text_file(w.dos, cl.name, cl.edit);
+    if (!read.why.empty()) {
+        startup.farewell = "DM: " + read.why + "; nothing was changed";
+        return false;
+    }
+    dos = w.dos;
+    return true;
+}
+
+}  // namespace
+
+bool names_text_file(const CommandLine& cl) {
+    if (!cl.name) return false;
+    if (cl.edit) return true;
+    const platform::HostWord w = command_line_file(cl.name);
+    struct stat st{};
+    if (w.host.empty() || ::stat(w.host.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    return !is_demac_name(cl.name);
+}
+
+int run_editor(const CommandLine& cl) {
     copy_text(settings.apu_path, shm->esysd);
     append_text(settings.apu_path, "DALMO.APU");
-    if (argc > 0 && std::strncmp(argv[0], "/S:", 3) == 0) {
-        copy_text(settings.apu_path, argv[0] + 3);
-        ++argv;
-        --argc;
-    }
-    startup.start_mode = static_cast<std::int16_t>(argc > 0 ? 1 : 0);
-    if (argc > 0) copy_text(startup.start_demac, argv[0]);
+    if (cl.apu) copy_text(settings.apu_path, cl.apu);
+    const bool text = names_text_file(cl);
+    std::string text_dos;
+    TextFileRead read;
+    if (text && !read_command_line_file(cl, text_dos, read)) return 1;
+    startup.start_mode = static_cast<std::int16_t>(cl.name && !text ? 1 : 0);
+    if (startup.start_mode) copy_text(startup.start_demac, cl.name);
     startup.run_flag = 1;
     if (init_editor(settings.apu_path, true) < 0) return 1;
     copy_text(settings.saved_edisk, shm->edisk);
     show_recovery_notice();
-    if (startup.start_mode == 0) {
+    if (text) {
+        // The file takes the place of START.EDT and start_demac.
+        if (take_text_file(text_dos, read) < 0) return 1;
+    } else if (startup.start_mode == 0) {
         char name[256];
         if (get_param("start_demac", name, sizeof name)) {
             startup.start_mode = -1;
@@ -225,6 +323,8 @@ void reset_editor() {
     startup = StartupState{};
     set_module_name("");
     forget_printed_log();
+    field_file = FieldFile{};
+    unsetenv("DALMO_TEXT_FILE");
     install_hooks();
     // The version for the modules (SYSTEM reports it), as the banner has it.
     const std::string version = std::string(1, kVersion[0]) + "." + (kVersion + 1);
