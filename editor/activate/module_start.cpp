@@ -11,8 +11,10 @@
 #include "editor/base/edit_field.h"
 #include "editor/base/key_input.h"
 #include "editor/base/params.h"
+#include "editor/base/recovery_file.h"
 #include "editor/base/screen.h"
 #include "editor/base/hooks.h"
+#include "editor/edit/edit_state.h"
 #include "editor/edit/field_display.h"
 #include "platform/clock.h"
 #include "platform/dosfs.h"
@@ -167,6 +169,8 @@ int start_module(const char* prefix, void (*meanwhile)()) {
         shm->terminal_touched = 0;
         // The help path in force (QPATH changes it) is not in the region.
         setenv("DALMO_QPATH", settings.qpath, 1);
+        // REPLACE and REDIM write this DM's recovery file, not another's.
+        publish_recovery_file();
         if (console) console->release_for_child(false);
         rr = platform::run_module(host, {path, address}, meanwhile);
         // A module that died may have drawn without saying so.
@@ -175,7 +179,8 @@ int start_module(const char* prefix, void (*meanwhile)()) {
     if (demac.demac_hide) shm->demac_mode = hidden_mode;
     const bool region_mended = restore_region_header(editor_pid, esysd);
     const bool demac_mended = restore_demac_state(demac_was);
-    const bool mended = restore_invariants(ed1, ed2, ed3);
+    // Shadow-line editing holds the slot of the line below meanwhile.
+    const bool mended = restore_invariants(ed1, ed2, ed3, &edit.shadow_edit_line, &edit.saved_shadow_entry);
     g_last_end = ModuleEnd{rr.dos_error == 0 && rr.signal == 0 && rr.exit_status == 0, false};
     if (shm->demac_mode > 0) resume_demac();
     hang_up_if_asked();  // a SIGTERM or SIGHUP ended the wait

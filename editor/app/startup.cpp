@@ -1,21 +1,27 @@
 #include "editor/app/startup.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <strings.h>
+#include <sys/stat.h>
 
 #include "editor/activate/activation.h"
 #include "editor/activate/block.h"
 #include "editor/activate/edit_file.h"
+#include "editor/activate/field_file.h"
 #include "editor/activate/module_start.h"
 #include "editor/activate/setup.h"
 #include "editor/app/dispatcher.h"
 #include "editor/app/idle_tasks.h"
 #include "editor/base/edit_field.h"
+#include "editor/base/field_changes.h"
 #include "editor/base/hooks.h"
 #include "editor/base/key_input.h"
 #include "editor/base/params.h"
+#include "editor/base/recovery_file.h"
 #include "editor/base/screen.h"
 #include "editor/base/window_size.h"
 #include "editor/demac/player.h"
@@ -23,6 +29,7 @@
 #include "editor/edit/char_entry.h"
 #include "editor/edit/edit_state.h"
 #include "editor/edit/field_display.h"
+#include "platform/dosfs.h"
 #include "platform/process.h"
 
 namespace dm {
@@ -31,19 +38,27 @@ StartupState startup;
 
 namespace {
 
-std::string autosave_path() { return std::string(shm->tempdisk) + "DALMO.EDT"; }
+// Whenever DM ends, the field goes to the recovery file (DALMO.EDT in
+// tempdisk, or this DM's own name beside it when another DM holds that), so
+// that what was typed since the last SAVE can be brought back with LOAD.
+// True when the file was written (or there is no field to lose).
+bool save_on_leaving() { return !field || autosave(recovery_name().c_str()) > 0; }
 
-// Whenever DM ends, the field goes to the autosave file, so that what was
-// typed since the last SAVE can be brought back with LOAD. True when the
-// file was written (or there is no field to lose).
-bool save_on_leaving() { return !field || autosave("DALMO.EDT") > 0; }
+// What the line DM leaves on the terminal adds about the field the saved
+// one replaced: where this run kept it, or that it could not.
+std::string about_earlier_field() {
+    if (earlier_field_kept()) return "; the field it replaced is in " + recovery_backup_path();
+    if (!recovery.keep_error.empty())
+        return "; the field it replaced could not be kept as " + recovery_backup_path() + " (" + recovery.keep_error + ")";
+    return {};
+}
 
 // The field could not be saved at a confirmed exit: the user decides.
 bool leave_unsaved() {
     shm->msg_shadow = kShadowError;
     place_cursor(shm->er3 + 1, 1);
     std::snprintf(screen.sbuf, sizeof screen.sbuf, "\nThe edit field could not be saved to %s!",
-                  autosave_path().c_str());
+                  recovery_path().c_str());
     show_message(screen.sbuf);
     show_message("\nLeave all the same and lose it (Y/N)?");
     const platform::PcKey k = direct_key();
@@ -51,12 +66,24 @@ bool leave_unsaved() {
     return k.ch == 'Y' || k.ch == 'y';
 }
 
+// Another DM holds DALMO.EDT: the notice line names this one's file until
+// the first key.
+void show_recovery_notice() {
+    const std::string text = recovery_notice();
+    if (text.empty()) return;
+    const int width = std::min<int>(shm->ec3 + 8, dalmo::kScreenCols);
+    std::snprintf(screen.notice_buf, sizeof screen.notice_buf, "%.*s", width, text.c_str());
+    screen.notice_text = screen.notice_buf;
+    screen.notice_shadow = kShadowError;
+    screen.notice_until_key = true;
+}
+
 }  // namespace
 
 void leave_editor(int status) {
     if (save_on_leaving()) {
-        startup.farewell = "DM: the edit field was saved to " + autosave_path() + "; LOAD " + autosave_path() +
-                           " brings it back";
+        startup.farewell = "DM: the edit field was saved to " + recovery_path() + "; LOAD " + recovery_path() +
+                           " brings it back" + about_earlier_field();
     } else if (leave_unsaved()) {
         startup.farewell = "DM: the edit field was not saved";
     } else {
@@ -70,6 +97,10 @@ void leave_editor(int status) {
 
 int exit_confirm(bool interrupt) {
     keys.in_exit_confirm = true;
+    if (!ask_to_write_field_file(interrupt)) {
+        keys.in_exit_confirm = false;
+        return 0;
+    }
     shm->msg_shadow = kShadowQuestion;
     place_cursor(shm->er3 + 1, 1);
     show_message("Exit from DALMO 62K (Y/N)?");
@@ -90,8 +121,9 @@ void hang_up() {
         if (field) {
             // Said first: a failing save that waits for a key meets the
             // gone terminal and ends DM from inside the save.
-            startup.farewell = "DM: terminal gone; the edit field could not be saved to " + autosave_path();
-            if (save_on_leaving()) startup.farewell = "DM: terminal gone; the edit field was saved to " + autosave_path();
+            startup.farewell = "DM: terminal gone; the edit field could not be saved to " + recovery_path();
+            if (save_on_leaving())
+                startup.farewell = "DM: terminal gone; the edit field was saved to " + recovery_path() + about_earlier_field();
         }
     }
     throw ProgramExit{1};
@@ -132,20 +164,111 @@ void main_loop() {
     }
 }
 
-int run_editor(int argc, char** argv) {
+CommandLine parse_command_line(int argc, char** argv) {
+    CommandLine cl;
+    int i = 0;
+    if (argc > 0 && std::strncmp(argv[0], "/S:", 3) == 0) {
+        cl.apu = argv[0] + 3;
+        i = 1;
+    }
+    for (; i < argc; ++i) {
+        const char* a = argv[i];
+        if (std::strcmp(a, "--") == 0) {
+            if (i + 1 < argc) cl.name = argv[i + 1];
+            break;
+        }
+        if (a[0] != '-' || a[1] == 0) {
+            cl.name = a;
+            break;
+        }
+        if (std::strcmp(a, "-e") == 0 || std::strcmp(a, "--edit") == 0) cl.edit = true;
+        else if (std::strcmp(a, "--help") == 0 || std::strcmp(a, "-h") == 0) cl.help = true;
+        else if (std::strcmp(a, "--version") == 0) cl.version = true;
+        else {
+            cl.error = std::string("unknown option ") + a;
+            return cl;
+        }
+    }
+    if (cl.edit && !cl.name && !cl.help && !cl.version) cl.error = "-e needs the name of a file";
+    return cl;
+}
+
+namespace {
+
+// The name on the command line as a host word: a plain name lies in the
+// working directory.
+platform::HostWord command_line_file(const char* name) {
+    const std::string word = platform::is_host_word(name) ? std::string(name) : std::string("./") + name;
+    return platform::DosFs::instance().host_word(word);
+}
+
+bool is_demac_name(const char* name) {
+    if (std::strchr(name, '/')) return false;
+    const char* dot = std::strrchr(name, '.');
+    return dot && strcasecmp(dot, ".TUT") == 0;
+}
+
+// The text file named on the command line, read and checked before the
+// screen opens: a file that no field can hold is refused with nothing
+// shown. False with the reason in the farewell.
+bool read_command_line_file(const CommandLine& cl, std::string& dos, TextFileRead& read) {
+    const platform::HostWord w = command_line_file(cl.name);
+    if (w.kind == platform::HostWord::NoHome) {
+        startup.farewell = "DM: ~/ names no directory: HOME is not set";
+        return false;
+    }
+    if (w.kind != platform::HostWord::Dos) {
+        const std::string dir = w.host.substr(0, std::max<std::size_t>(w.host.rfind('/'), 1));
+        startup.farewell = "DM: no drive holds " + w.host + ";\nadd one to DALMO_DRIVES, e.g. DALMO_DRIVES='C=/;H=" +
+                           dir + "'";
+        return false;
+    }
+    // The system's paths live in 64-byte buffers.
+    if (w.dos.size() >= 64) {
+        const std::string dir = w.host.substr(0, std::max<std::size_t>(w.host.rfind('/'), 1));
+        startup.farewell = "DM: the DOS path of " + std::string(cl.name) + ", " + w.dos +
+                           ", is longer than 63 characters;\nmap a drive to its directory, e.g. "
+                           "DALMO_DRIVES='C=/;H=" + dir + "'";
+        return false;
+    }
+    read = read_text_file(w.dos, cl.name, cl.edit);
+    if (!read.why.empty()) {
+        startup.farewell = "DM: " + read.why + "; nothing was changed";
+        return false;
+    }
+    dos = w.dos;
+    return true;
+}
+
+}  // namespace
+
+bool names_text_file(const CommandLine& cl) {
+    if (!cl.name) return false;
+    if (cl.edit) return true;
+    const platform::HostWord w = command_line_file(cl.name);
+    struct stat st{};
+    if (w.host.empty() || ::stat(w.host.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    return !is_demac_name(cl.name);
+}
+
+int run_editor(const CommandLine& cl) {
     copy_text(settings.apu_path, shm->esysd);
     append_text(settings.apu_path, "DALMO.APU");
-    if (argc > 0 && std::strncmp(argv[0], "/S:", 3) == 0) {
-        copy_text(settings.apu_path, argv[0] + 3);
-        ++argv;
-        --argc;
-    }
-    startup.start_mode = static_cast<std::int16_t>(argc > 0 ? 1 : 0);
-    if (argc > 0) copy_text(startup.start_demac, argv[0]);
+    if (cl.apu) copy_text(settings.apu_path, cl.apu);
+    const bool text = names_text_file(cl);
+    std::string text_dos;
+    TextFileRead read;
+    if (text && !read_command_line_file(cl, text_dos, read)) return 1;
+    startup.start_mode = static_cast<std::int16_t>(cl.name && !text ? 1 : 0);
+    if (startup.start_mode) copy_text(startup.start_demac, cl.name);
     startup.run_flag = 1;
     if (init_editor(settings.apu_path, true) < 0) return 1;
     copy_text(settings.saved_edisk, shm->edisk);
-    if (startup.start_mode == 0) {
+    show_recovery_notice();
+    if (text) {
+        // The file takes the place of START.EDT and start_demac.
+        if (take_text_file(text_dos, read) < 0) return 1;
+    } else if (startup.start_mode == 0) {
         char name[256];
         if (get_param("start_demac", name, sizeof name)) {
             startup.start_mode = -1;
@@ -178,6 +301,7 @@ void install_hooks() {
     hooks.start_demac = demac_start_hook;
     set_prefix_dispatcher(dispatch_special);
     hooks.block_operation = block_operation;
+    hooks.draw_notice = [] { draw_notice(screen.notice_shadow); };
 }
 
 void reset_editor() {
@@ -193,10 +317,14 @@ void reset_editor() {
     if (player.file) std::fclose(player.file);
     player = DemacPlayer{};
     prefix = PrefixState{};
+    recovery = RecoveryState{};
+    field_changes = FieldChanges{};
     take_time(false);
     startup = StartupState{};
     set_module_name("");
     forget_printed_log();
+    field_file = FieldFile{};
+    unsetenv("DALMO_TEXT_FILE");
     install_hooks();
     // The version for the modules (SYSTEM reports it), as the banner has it.
     const std::string version = std::string(1, kVersion[0]) + "." + (kVersion + 1);

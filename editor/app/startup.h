@@ -42,8 +42,25 @@ void install_hooks();
 // at start-up, the tests and benchmarks for each fresh editor.
 void reset_editor();
 
-// The whole start-up after the platform is in place; argv without argv[0].
-// Returns the exit status for a start that failed, else runs until the exit.
-int run_editor(int argc, char** argv);
+// DM's command line: DM [/S:parameter-file] [-e|--edit] [--] [file|demac],
+// and --help, --version.
+struct CommandLine {
+    const char* apu = nullptr;   // /S:path, the first argument only
+    bool edit = false;           // -e, --edit: the name is a text file, new or not
+    const char* name = nullptr;  // a text file or a demac; what follows it is not read
+    bool help = false, version = false;
+    std::string error;           // an option DM does not know, or -e without a file
+};
+// argv without argv[0].
+CommandLine parse_command_line(int argc, char** argv);
+
+// Whether DM started with this name edits it as a text file: with -e, or
+// when it names an existing file that is no demac (its extension is not
+// .TUT, or it holds a '/'). Looked for from the working directory.
+bool names_text_file(const CommandLine& cl);
+
+// The whole start-up after the platform is in place. Returns the exit
+// status for a start that failed, else runs until the exit.
+int run_editor(const CommandLine& cl);
 
 }  // namespace dm

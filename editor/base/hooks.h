@@ -39,6 +39,8 @@ struct Hooks {
     int (*start_demac)(const char* name) = nullptr;
     // Ctrl-End on a marked block: the block module erases it.
     void (*block_operation)(int target_line, int target_column) = nullptr;
+    // The notice line drawn again from screen.notice_text.
+    void (*draw_notice)() = nullptr;
 };
 extern Hooks hooks;
 

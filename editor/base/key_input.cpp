@@ -1,10 +1,12 @@
 #include "editor/base/key_input.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <utility>
 
 #include "editor/base/hooks.h"
+#include "editor/base/refused_input.h"
 #include "editor/base/screen.h"
 #include "editor/base/window_size.h"
 #include "platform/clock.h"
@@ -25,9 +27,7 @@ void handle_interrupt() {
     ask_exit_question();
 }
 
-void sound_rejected() {
-    for (int n = kb().take_rejected(); n > 0; --n) bell();
-}
+void sound_rejected() { say_refused_input(); }
 
 // While the terminal is too small for any window nothing of the editor
 // shows, so what is typed is refused with the bell, not carried out unseen.
@@ -44,8 +44,14 @@ bool await_key(int timeout_ms, bool main_wait = false) {
     ensure_screen();
     if (main_wait && window_size.refit_pending && hooks.resize) hooks.resize(true);
     if (console) console->flush();
+    const std::uint64_t start = platform::monotonic_ms();
     for (;;) {
-        platform::InputEvent ev = kb().wait(timeout_ms);
+        // A wait that ends early for refused characters goes on for the rest.
+        int left = timeout_ms;
+        if (timeout_ms >= 0)
+            left = static_cast<int>(std::max<std::int64_t>(
+                0, timeout_ms - static_cast<std::int64_t>(platform::monotonic_ms() - start)));
+        platform::InputEvent ev = kb().wait(left);
         sound_rejected();
         switch (ev) {
             case platform::InputEvent::Key:
@@ -55,7 +61,11 @@ bool await_key(int timeout_ms, bool main_wait = false) {
                     break;
                 }
                 return true;
-            case platform::InputEvent::Timeout: return false;
+            case platform::InputEvent::Timeout:
+                if (timeout_ms >= 0 && platform::monotonic_ms() - start >= static_cast<std::uint64_t>(timeout_ms))
+                    return false;
+                if (console) console->flush();
+                break;
             case platform::InputEvent::Interrupt:
                 handle_interrupt();
                 if (console) console->flush();
@@ -103,6 +113,7 @@ void take_peeked_key() { kb().read(); }
 platform::PcKey direct_key() {
     while (!await_key(-1)) {
     }
+    end_dropped_notice();
     return kb().read();
 }
 
@@ -126,6 +137,7 @@ int keyboard_key_at(bool main_wait) {
         if (!hooks.idle_second) keys.banner_now = 0;
         else if (hooks.idle_second(platform::now_seconds() - t0)) t0 = platform::now_seconds();
     }
+    end_dropped_notice();
     return translate(kb().read());
 }
 

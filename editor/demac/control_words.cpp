@@ -2,9 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "editor/activate/activation.h"
 #include "editor/activate/builtin_commands.h"
-#include "editor/activate/edit_file.h"
 #include "editor/activate/module_start.h"
 #include "editor/base/edit_field.h"
 #include "editor/base/hooks.h"
@@ -92,22 +90,17 @@ void prompt_word() {
     else redraw();
 }
 
+// GOTO with the parameters as its words, each cut at 31 characters: three,
+// or, when the third begins with '!', the first two and two more.
 void goto_word() {
     std::string p[5];
     if (!read_param(p[0]) || !read_param(p[1]) || !read_param(p[2])) return;
-    std::string line = "GOTO " + p[0].substr(0, 31) + " " + p[1].substr(0, 31) + " ";
-    if (!p[2].empty() && p[2][0] == '!') {
-        if (!read_param(p[3]) || !read_param(p[4])) return;
-        line += p[3].substr(0, 31) + " " + p[4].substr(0, 31);
-    } else {
-        line += p[2].substr(0, 31);
-    }
-    copy_text(activation.line, line.c_str());
-    int n = split_words(activation.line, activation.words, 24);
-    activation.words[n] = nullptr;
-    activation.word_count = static_cast<std::int16_t>(n);
-    copy_text(activation.module_name, "GOTO");
-    cmd_goto();
+    const bool five = !p[2].empty() && p[2][0] == '!';
+    if (five && (!read_param(p[3]) || !read_param(p[4]))) return;
+    const std::string args[4] = {p[0].substr(0, 31), p[1].substr(0, 31), (five ? p[3] : p[2]).substr(0, 31),
+                                 p[4].substr(0, 31)};
+    const char* words[5] = {"GOTO", args[0].c_str(), args[1].c_str(), args[2].c_str(), args[3].c_str()};
+    goto_line(Words(words, five ? 5 : 4));
     redraw();
 }
 

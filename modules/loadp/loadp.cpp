@@ -6,9 +6,13 @@
 //                            line a field line, control character '*'
 //   SAVEP file [from [to]]   the lines (by default the block below the
 //                            activated line) are written as UTF-8 text
+//   SAVEP                    the field is written whole to the text file
+//                            DM was started on (DM notes.txt)
 //
 // The file name takes ".TXT" unless its last name has an extension, and
-// becomes a path as the editor's file names do. What could not be taken in
+// becomes a path as the editor's file names do; LOADP of a name without
+// an extension reads the file of that very name when there is no .TXT
+// file. What could not be taken in
 // full (a line longer than the field's, lines with no room left in the
 // field, characters code page 437 has no form for, control bytes) is
 // counted and said in the notice; nothing is lost silently. So is what
@@ -22,20 +26,25 @@
 // ".CSV" or ".TSV". LOADP takes the first record for the column names
 // unless one of its fields is a number; the word HEADER or NOHEADER says
 // which. Records that do not fit the lines or the field are refused whole.
+// SAVEP alone writes a field DM was started on as records when its file is
+// a .CSV or .TSV file, as DM read it.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "modules/loadp/csv_file.h"
-#include "modules/loadp/replace_file.h"
-#include "modules/loadp/text_file.h"
 #include "modules/sdk/activated_line.h"
+#include "modules/sdk/csv_file.h"
 #include "modules/sdk/data_path.h"
 #include "modules/sdk/field_lines.h"
+#include "modules/sdk/field_text.h"
 #include "modules/sdk/line_refs.h"
 #include "modules/sdk/module.h"
+#include "modules/sdk/replace_file.h"
+#include "modules/sdk/text_file.h"
 #include "platform/dosfs.h"
 
 namespace {
@@ -51,6 +60,10 @@ void fail(dalmo_sdk::Module& m, const std::string& before, const std::string& pa
 }
 
 bool path_of(dalmo_sdk::Module& m, const std::string& name, const char* ext, std::string& path) {
+    if (const std::string why = data_path::unreachable(name); !why.empty()) {
+        refuse(m, why);
+        return false;
+    }
     if (data_path::file_path(m, name, ext, path)) return true;
     fail(m, "Path ", path, " is too long!");
     return false;
@@ -81,14 +94,9 @@ Format format_of(const std::vector<std::string>& words, std::vector<std::string>
         }
     }
     if (!f.table && rest.size() >= 2) {
-        const std::string& name = rest[1];
-        const std::size_t dot = name.rfind('.');
-        if (dot != std::string::npos && dot >= data_path::last_name_at(name)) {
-            const std::string ext = module_line::upper(name.substr(dot + 1));
-            if (ext == "CSV" || ext == "TSV") {
-                f.table = true;
-                f.delimiter = ext == "CSV" ? ',' : '\t';
-            }
+        if (const char d = csv_file::delimiter_of(rest[1])) {
+            f.table = true;
+            f.delimiter = d;
         }
     }
     if (!f.table) return f;
@@ -150,33 +158,16 @@ void loadp_table(dalmo_sdk::Module& m, const std::string& path, std::uint16_t af
     const FieldLines fl(m);
     const std::size_t room = fl.room_after(after);
     const unsigned last_col = fl.last_col();
-    csv_file::Read r = csv_file::read(data, f.delimiter, room + 1, last_col + 1u);
-    if (r.unclosed_at)
-        return fail(m, "The quote opened in line " + std::to_string(r.unclosed_at) + " of ", path, " never closes!");
-    if (r.records.empty()) {
-        m.notice("0 records read" + (r.empty ? ", " + count(r.empty, "empty record", "empty records") + " left out"
-                                               : std::string()));
+    const csv_file::Table t = csv_file::table(data, f.delimiter, f.header, room + 1, last_col);
+    if (t.read.unclosed_at)
+        return fail(m, "The quote opened in line " + std::to_string(t.read.unclosed_at) + " of ", path,
+                    " never closes!");
+    if (t.read.records.empty()) {
+        m.notice(csv_file::read_report(t));
         m.set_result(1);
         return;
     }
-    bool header = f.header == 1;
-    if (f.header == -1) {
-        header = true;
-        const csv_file::Record& first = r.records[0];
-        for (std::size_t k = 0; k < first.kept(); ++k)
-            if (csv_file::is_number(first.field(k))) header = false;
-    }
-    if (header) {
-        // The mark would begin a command inside the header line.
-        for (char& c : r.records[0].text)
-            if (c == csv_file::kMark) {
-                c = text_file::kReplacement;
-                ++r.replaced;
-            }
-    }
-    const std::size_t first_data = header ? 1 : 0;
-    const std::size_t records = r.record_count - first_data;
-    const csv_file::Layout l = csv_file::lay_out(r.records, first_data, last_col);
+    const csv_file::Layout& l = t.layout;
     if (l.needed > last_col) {
         const std::string lines = ", lines have " + std::to_string(last_col) + "! (Use REDIM, please!)";
         if (l.past == 0) return refuse(m, "The columns need " + std::to_string(l.needed) + lines);
@@ -184,39 +175,24 @@ void loadp_table(dalmo_sdk::Module& m, const std::string& path, std::uint16_t af
                              lines);
     }
     std::size_t too_long = 0;
-    const std::vector<std::string> head = csv_file::header_lines(l.columns, header, last_col, too_long);
+    const std::vector<std::string> head = csv_file::header_lines(l.columns, t.header, last_col, too_long);
     if (too_long)
-        return refuse(m, "Column " + std::to_string(too_long) + (header ? "'s name" : "") +
+        return refuse(m, "Column " + std::to_string(too_long) + (t.header ? "'s name" : "") +
                              " does not fit a header line of " + std::to_string(last_col) + " columns!");
     // A blank line ends the records' block when text follows, so that the
     // commands on the header line read the records and nothing else.
     const bool closed = after < fl.ed2() && !fl.blank(static_cast<std::uint16_t>(after + 1));
-    const std::size_t needed = head.size() + records + (closed ? 1 : 0);
+    const std::size_t needed = head.size() + t.records + (closed ? 1 : 0);
     if (needed > room) return refuse(m, "Not room for " + count(needed, "line", "lines") + "! (Use REDIM, please!)");
 
     std::vector<dalmo_sdk::Line> lines;
     lines.reserve(needed);
-    for (const std::string& t : head) lines.push_back(fl.text_line(t, '*'));
-    for (const std::string& t : l.lines) lines.push_back(fl.text_line(t, '*'));
+    for (const std::string& h : head) lines.push_back(fl.text_line(h, '*'));
+    for (const std::string& d : l.lines) lines.push_back(fl.text_line(d, '*'));
     if (closed) lines.push_back(fl.fresh());
     if (fl.insert(after, lines) != dalmo_sdk::Outcome::Done)
         return refuse(m, "Not room for " + count(lines.size(), "line", "lines") + "! (Use REDIM, please!)");
-
-    // The count, what was lost, what is held in a form of its own, then
-    // what SAVEP will not write back.
-    std::string report = count(records, "record", "records") + (header ? " and a header" : "") + " read";
-    if (r.replaced) report += ", " + std::to_string(r.replaced) + " characters as ?";
-    if (r.control) report += ", " + count(r.control, "control byte", "control bytes");
-    if (r.empty) report += ", " + std::to_string(r.empty) + " empty left out";
-    if (l.padded) report += ", " + std::to_string(l.padded) + " short padded";
-    if (r.trailing_blanks) report += ", " + std::to_string(r.trailing_blanks) + " trailing blanks cut";
-    if (r.pictures) report += ", " + std::to_string(r.pictures) + " \x0A\x0D\x09 as LF CR tab";
-    if (r.line_breaks) report += ", " + count(r.line_breaks, "line break", "line breaks") + " as \x0A";
-    if (r.tabs) report += ", " + count(r.tabs, "tab", "tabs") + " as \x09";
-    if (r.cr_line_ends) report += ", CR LF as LF";
-    if (r.byte_order_mark) report += ", byte order mark dropped";
-    if (!r.utf8) report += " (code page 437)";
-    m.notice(report);
+    m.notice(csv_file::read_report(t));
     m.set_result(1);
 }
 
@@ -232,6 +208,13 @@ void loadp(dalmo_sdk::Module& m, const std::vector<std::string>& line_words) {
         if (!after) return refuse(m, "Line '" + words[2].substr(0, 32) + "' not found!");
     }
     if (!after) return refuse(m, "Use: LOADP file [line] [CSV|TSV]");
+    // A name without an extension that has no file with the default one is
+    // the file of that very name (GPL-3, README).
+    auto& fs = platform::DosFs::instance();
+    if (!fs.exists(path)) {
+        std::string plain = data_path::compose(m, words[1]);
+        if (plain + f.extension == path && plain.size() < data_path::kPathCap && fs.exists(plain)) path = plain;
+    }
     if (f.table) return loadp_table(m, path, after, f);
     std::string data;
     if (!read_file(m, path, data)) return;
@@ -276,50 +259,46 @@ std::string text_of(const dalmo_sdk::Module& m, std::uint16_t j) {
     return t;
 }
 
-bool blank_text(const std::string& t) { return t.find_first_not_of(' ') == std::string::npos; }
+// What a write of records says it wrote.
+std::string records_written(const csv_file::Written& w) {
+    std::string done = count(w.records, "record", "records");
+    if (w.blanks) done += " (" + count(w.blanks, "blank line", "blank lines") + " left out)";
+    if (w.guessed) done += " (columns by the blanks)";
+    return done;
+}
 
-// A table: the header's names as the first record, then a record a line in
-// the header's columns (without a header, in the columns the blanks leave).
-std::string table_text(dalmo_sdk::Module& m, const dalmo_sdk::LineRange& range, char delimiter, std::string& text,
-                       std::size_t& records, std::size_t& blanks, bool& guessed) {
-    std::vector<std::string> texts;
-    for (long j = range.from; j <= range.to; ++j) texts.push_back(text_of(m, static_cast<std::uint16_t>(j)));
-    const unsigned last_col = m.ed1() - 1u;
-    const csv_file::Header h = csv_file::parse_header(texts, last_col);
-    if (!h.fault.empty())
-        return "Line " + std::to_string(range.from + h.fault_at) + ": the column header cannot be read, " + h.fault +
-               "!";
-    const std::vector<std::string> data(texts.begin() + static_cast<long>(h.lines), texts.end());
-    guessed = h.lines == 0;
-    const std::vector<csv_file::Column> columns = guessed ? csv_file::columns_from_blanks(data) : h.columns;
-    if (columns.empty()) return "No records to write in lines " + std::to_string(range.from) + "-" +
-                                std::to_string(range.to) + "!";
-    std::vector<std::string> fields;
-    records = blanks = 0;
-    if (h.named) {
-        for (const csv_file::Column& c : columns) fields.push_back(c.name);
-        csv_file::append_record(text, fields, delimiter);
-        ++records;
+void write_to(dalmo_sdk::Module& m, const std::string& path, const std::string& text, const std::string& done) {
+    const auto host = platform::DosFs::instance().host_path(path);
+    if (!host) return fail(m, "Cannot write ", path, "! (No such directory)");
+    const std::string why = replace_file::write(*host, text);
+    if (!why.empty()) return fail(m, "Cannot write ", path, "! (" + why + ")");
+    const std::string written = done + " written to ";
+    m.notice(written + data_path::shown(path, written.size() < 75 ? 79 - written.size() : 4));
+    m.set_result(1);
+}
+
+// SAVEP alone: the field is the text file DM was started on (the
+// environment names it), written whole; a .CSV or .TSV file gets the
+// field's records, as DM read them.
+void save_text_file(dalmo_sdk::Module& m) {
+    const char* named = std::getenv("DALMO_TEXT_FILE");
+    if (!named || !*named) return refuse(m, "Use: SAVEP file [from [to]] [CSV|TSV]");
+    const std::string path = named;
+    if (const char d = csv_file::delimiter_of(path)) {
+        std::string text;
+        const csv_file::Written w = csv_file::field_records(m.field(), m.ed1(), m.ed2(), d, text);
+        if (!w.fault.empty()) return refuse(m, w.fault);
+        return write_to(m, path, text, records_written(w));
     }
-    for (std::size_t i = 0; i < data.size(); ++i) {
-        if (blank_text(data[i])) {
-            ++blanks;
-            continue;
-        }
-        unsigned at = 0;
-        if (!csv_file::split_line(data[i], columns, guessed, fields, at))
-            return "Line " + std::to_string(range.from + h.lines + i) + " has text in column " + std::to_string(at) +
-                   ", outside the columns of the header!";
-        csv_file::append_record(text, fields, delimiter);
-        ++records;
-    }
-    return {};
+    const std::string text = text_file::field_text(m.field(), m.ed1(), m.ed2());
+    const auto n = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+    write_to(m, path, text, count(n, "line", "lines"));
 }
 
 void savep(dalmo_sdk::Module& m, const std::vector<std::string>& line_words) {
     std::vector<std::string> words;
     const Format f = format_of(line_words, words);
-    if (words.size() < 2) return refuse(m, "Use: SAVEP file [from [to]] [CSV|TSV]");
+    if (words.size() < 2) return save_text_file(m);
     std::string path;
     if (!path_of(m, words[1], f.extension, path)) return;
     dalmo_sdk::LineRange range;
@@ -329,31 +308,19 @@ void savep(dalmo_sdk::Module& m, const std::vector<std::string>& line_words) {
     std::string text;
     std::string done;
     if (f.table) {
-        std::size_t records = 0, blanks = 0;
-        bool guessed = false;
-        const std::string why = table_text(m, range, f.delimiter, text, records, blanks, guessed);
-        if (!why.empty()) return refuse(m, why);
-        done = count(records, "record", "records");
-        if (blanks) done += " (" + count(blanks, "blank line", "blank lines") + " left out)";
-        if (guessed) done += " (columns by the blanks)";
+        std::vector<csv_file::BlockLine> block;
+        for (long j = range.from; j <= range.to; ++j)
+            block.push_back({static_cast<std::size_t>(j), text_of(m, static_cast<std::uint16_t>(j))});
+        const csv_file::Written w = csv_file::write_records(block, m.ed1() - 1u, f.delimiter, text);
+        if (!w.fault.empty()) return refuse(m, w.fault);
+        done = records_written(w);
     } else {
         text.reserve(static_cast<std::size_t>(range.to - range.from + 1) * m.ed1());
-        for (long j = range.from; j <= range.to; ++j) {
-            const auto* p = reinterpret_cast<const char*>(m.line(static_cast<std::uint16_t>(j)));
-            std::string_view body(p + 1, m.ed1() - 1u);
-            const std::size_t end = body.find_last_not_of(std::string_view(" \0", 2));
-            text_file::append_line_utf8(text, body.substr(0, end == std::string_view::npos ? 0 : end + 1));
-            text += '\n';
-        }
+        for (long j = range.from; j <= range.to; ++j)
+            text_file::append_field_line(text, m.line(static_cast<std::uint16_t>(j)), m.ed1());
         done = count(static_cast<std::size_t>(range.to - range.from + 1), "line", "lines");
     }
-    const auto host = platform::DosFs::instance().host_path(path);
-    if (!host) return fail(m, "Cannot write ", path, "! (No such directory)");
-    const std::string why = replace_file::write(*host, text);
-    if (!why.empty()) return fail(m, "Cannot write ", path, "! (" + why + ")");
-    const std::string written = done + " written to ";
-    m.notice(written + data_path::shown(path, written.size() < 75 ? 79 - written.size() : 4));
-    m.set_result(1);
+    write_to(m, path, text, done);
 }
 
 }  // namespace

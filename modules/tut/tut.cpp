@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "modules/sdk/activated_line.h"
+#include "modules/sdk/data_path.h"
 #include "modules/sdk/demac_files.h"
 #include "modules/sdk/demac_text.h"
 #include "modules/sdk/field_lines.h"
@@ -115,6 +116,7 @@ int show(dalmo_sdk::Module& m, const dalmo_sdk::FieldLines& f, std::uint16_t at,
     // name-member names a member of the library name, as for TUTOR.
     const std::size_t dash = name.find('-');
     const std::string file = name.substr(0, dash);
+    if (const std::string why = data_path::unreachable(file); !why.empty()) return fail(m, why);
     const std::string path = dalmo_sdk::find_demac(m, file);
     std::string bytes;
     if (path.empty() || !read_demac(path, bytes) ||
@@ -168,6 +170,7 @@ bool write_demac(const std::string& dos, const std::string& bytes) {
 int make(dalmo_sdk::Module& m, const dalmo_sdk::FieldLines& f, const std::vector<std::string>& words,
          std::size_t name_at) {
     const std::string name = words[name_at];
+    if (const std::string why = data_path::unreachable(name); !why.empty()) return fail(m, why);
     const std::string path = dalmo_sdk::with_extension(dalmo_sdk::data_path(m, name), ".TUT");
     const std::size_t last = path.find_last_of("\\:");
     if (path.find('-', last == std::string::npos ? 0 : last + 1) != std::string::npos)

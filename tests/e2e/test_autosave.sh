@@ -16,7 +16,7 @@ grep -q "XYZ" "$SYS/DALMO.EDT" || fail "the typed text is not in the saved field
 wait_for "the edit field was saved to" || fail "no line naming the saved file"
 wait_for 'DALMO.EDT brings it back' || fail "the line does not say how to load it"
 
-tmux -L "$SOCK" kill-server 2>/dev/null
+stop_tmux
 start_dm
 wait_for "Welcome to DM" || fail "no welcome field"
 screen_text | grep -q "XYZ" && fail "the welcome field already shows the text"

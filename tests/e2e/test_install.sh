@@ -62,12 +62,12 @@ type_save_exit() {
     keys Down Home C-End
     keys -l 'SAVE NOTE'
     keys Escape
-    sleep 0.1
+    taken
     keys F8
     wait_for "Exit from DALMO 62K (Y/N)?" || fail "F8 did not ask"
     keys y
     [ "$(wait_exit)" = 0 ] || fail "a confirmed exit did not end with status 0"
-    tmux -L "$SOCK" kill-server 2>/dev/null
+    stop_tmux
 }
 
 # expect_user_files DATA STATE SYSTEM: NOTE.EDT in DATA, DALMO.EDT in STATE
@@ -127,7 +127,7 @@ refused() {  # refused TEXT ENV...: DM with that environment says TEXT, status 2
         "cd '$WORK' && '$SYS/DM'; echo \$? > '$WORK/status'; sleep 30"
     [ "$(wait_exit)" = 2 ] || fail "DM with $* did not refuse to start"
     screen_text | tr -d '\n' | grep -qF -- "$text" || fail "DM with $* did not say: $text"
-    tmux -L "$SOCK" kill-server 2>/dev/null
+    stop_tmux
 }
 refused "is too long for DOS paths of 64 characters.Set XDG_DATA_HOME" "HOME=$H" "XDG_DATA_HOME=$LONG"
 refused "has a blank or a comma" "HOME=$H" "XDG_STATE_HOME=$WORK/a,b"

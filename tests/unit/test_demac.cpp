@@ -394,6 +394,43 @@ TEST_F(Demac, ControlWordsOnTheTutstack) {
     EXPECT_EQ(text(1), "A12");
 }
 
+// g runs GOTO with its parameters: three, or five when the third begins
+// with '!' (the '!' word itself is left out).
+TEST_F(Demac, ControlWordGoto) {
+    struct Case {
+        std::string word;
+        const char* tutstack;
+        std::uint16_t first_line, cur_row, first_col, cur_col;
+    } cases[] = {
+        {"gC10@C12@C3@", "", 10, 3, 1, 3},
+        {"gC5@C6@C!@C2@C4@", "", 5, 2, 2, 3},
+        {"g1@2@3@", "20@21@5@", 20, 2, 1, 5},
+        {"gC90@CEND@C9@", "", 78, 23, 1, 9},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.word);
+        write("G.TUT", F2T + c.word);
+        ed.place(1, 1, 1, 1);
+        ed.set_line(100, "*the last line with text");
+        ASSERT_EQ(start({"TUTOR", "G", "@"}), 1);
+        dm::copy_text(dm::shm->tutstack, c.tutstack);
+        play();
+        EXPECT_EQ(dm::shm->first_line, c.first_line);
+        EXPECT_EQ(dm::shm->cur_row, c.cur_row);
+        EXPECT_EQ(dm::shm->first_col, c.first_col);
+        EXPECT_EQ(dm::shm->cur_col, c.cur_col);
+    }
+    // A parameter is one word, blanks and all: "12 30" is no line, and the
+    // window stays. The words of the activated line stay as they were.
+    write("G.TUT", F2T + "gC5@1@C3@");
+    ed.place(1, 1, 1, 1);
+    ASSERT_EQ(start({"TUTOR", "G", "12 30"}), 1);
+    play(1);
+    EXPECT_NE(std::string(dm::screen.sbuf).find("Line '12 30' not found!"), std::string::npos);
+    EXPECT_EQ(dm::shm->first_line, 1);
+    EXPECT_EQ(dm::activation.word_count, 0);
+}
+
 TEST_F(Demac, ControlWordFailures) {
     struct { std::string bytes; const char* message; } cases[] = {
         {"a" + F2T + "M" + std::string(100, 'w') + "@b", "Error in Demac!"},

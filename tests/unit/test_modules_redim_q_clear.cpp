@@ -25,6 +25,7 @@
 #include "editor/base/window_size.h"
 #include "editor/base/state.h"
 #include "editor/edit/shadow_pool.h"
+#include "modules/sdk/commands.h"
 #include "platform/dosfs.h"
 #include "support/headless_editor.h"
 #include "support/module_fixture.h"
@@ -527,13 +528,9 @@ TEST(HelpFile, EveryReferenceAndEveryWordHasItsTopic) {
     EXPECT_TRUE(duplicates.empty()) << duplicates.front();
     EXPECT_GT(refs.size(), 100u);
     for (const std::string& r : refs) EXPECT_TRUE(names.count(r)) << "reference {" << r << "}";
+    // Every entry of the command table has its topic.
+    for (const dalmo_sdk::Command& c : dalmo_sdk::kCommands) EXPECT_TRUE(names.count(c.topic)) << c.word << ": " << c.topic;
     const char* words[] = {
-        // the built-in commands, HELP and F
-        "SCRATCH", "SAVE", "LOAD", "GOTO", "REDIM", "TIME", "CHILD", "WAIT", "TUTOR", "DOS", ">",
-        "PATH", "DISK", "HELP", "F", "SETUP", "QPATH", "COPR", "SHADOW", "INIT",
-        // the words of the modules we ship, and those we do not
-        "CLEAR", "COPY", "SET", "OUTPUT", "CHECK", "FIND", "REPLACE", "T", "TRIM", "LOADP", "PLOT",
-        "GPLOT", "FILE", "MASK", "INSERT", "DELETE",
         // the special keys
         "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "ALT-F2", "ALT-F3", "ALT-F4",
         "ALT-F5", "ALT-F6", "ALT-F7", "ALT-F9", "ALT-F10", "CTRL-END", "ESC", "ENTER", "TAB",
@@ -545,12 +542,20 @@ TEST(HelpFile, EveryReferenceAndEveryWordHasItsTopic) {
     for (const char* w : words) EXPECT_TRUE(names.count(w)) << w;
 }
 
-TEST_F(Help, EveryCommandWordShowsItsOwnTopic) {
-    for (const char* w : {"SCRATCH", "SAVE", "LOAD", "GOTO", "REDIM", "TIME", "CHILD", "WAIT", "TUTOR",
-                          "DOS", "PATH", "HELP", "F", "SETUP", "QPATH", "COPR", "SHADOW", "INIT", "CLEAR",
-                          "COPY"}) {
-        ASSERT_EQ(ask(w), 1);
-        EXPECT_EQ(title().substr(0, 7 + std::strlen(w) + 1), std::string(" Help: ") + w + " ") << title();
+// The help module finds the topic of every entry of the command table, and
+// the words of the built-in commands name topics of their own.
+TEST_F(Help, EveryCommandShowsItsTopic) {
+    std::vector<std::string> refs, duplicates;
+    const auto names = topic_names_and_refs(refs, duplicates);
+    for (const dalmo_sdk::Command& c : dalmo_sdk::kCommands) {
+        SCOPED_TRACE(c.word);
+        ASSERT_TRUE(names.count(c.topic)) << c.topic;
+        const std::string topic = names.at(c.topic);
+        if (dalmo_sdk::is_builtin(c.runs) && c.match == dalmo_sdk::Match::word) {
+            EXPECT_TRUE(topic == c.word || c.runs == dalmo_sdk::Runs::path) << topic;
+        }
+        ASSERT_EQ(ask(c.topic), 1);
+        EXPECT_EQ(title().substr(0, 7 + topic.size() + 1), " Help: " + topic + " ") << title();
     }
 }
 

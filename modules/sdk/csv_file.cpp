@@ -1,9 +1,10 @@
-#include "modules/loadp/csv_file.h"
+#include "modules/sdk/csv_file.h"
 
 #include <algorithm>
 
-#include "modules/loadp/text_file.h"
+#include "modules/sdk/field_text.h"
 #include "modules/sdk/number_text.h"
+#include "modules/sdk/text_file.h"
 #include "platform/codepage.h"
 
 namespace csv_file {
@@ -442,6 +443,136 @@ void append_record(std::string& out, const std::vector<std::string>& fields, cha
         out += '"';
     }
     out += '\n';
+}
+
+char delimiter_of(std::string_view path) {
+    const std::size_t end = path.find_last_not_of('.');
+    if (end == std::string_view::npos) return 0;
+    path = path.substr(0, end + 1);
+    const std::size_t at = path.find_last_of("\\/:");
+    const std::size_t dot = path.rfind('.');
+    if (dot == std::string_view::npos || (at != std::string_view::npos && dot < at)) return 0;
+    std::string ext(path.substr(dot + 1));
+    for (char& c : ext)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return ext == "CSV" ? ',' : ext == "TSV" ? '\t' : 0;
+}
+
+Table table(std::string_view bytes, char delimiter, int header, std::size_t keep_records, unsigned last_col) {
+    Table t;
+    t.read = read(bytes, delimiter, keep_records, last_col + 1u);
+    Read& r = t.read;
+    if (r.unclosed_at || r.records.empty()) return t;
+    t.header = header == 1;
+    if (header == -1) {
+        t.header = true;
+        const Record& first = r.records[0];
+        for (std::size_t k = 0; k < first.kept(); ++k)
+            if (is_number(first.field(k))) t.header = false;
+    }
+    if (t.header) {
+        // The mark would begin a command inside the header line.
+        for (char& c : r.records[0].text)
+            if (c == kMark) {
+                c = text_file::kReplacement;
+                ++r.replaced;
+            }
+    }
+    const std::size_t first_data = t.header ? 1 : 0;
+    t.records = r.record_count - first_data;
+    t.layout = lay_out(r.records, first_data, last_col);
+    return t;
+}
+
+namespace {
+
+std::string count(std::size_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+}  // namespace
+
+std::string read_report(const Table& t) {
+    const Read& r = t.read;
+    if (r.records.empty())
+        return "0 records read" + (r.empty ? ", " + count(r.empty, "empty record", "empty records") + " left out"
+                                            : std::string());
+    // The count, what was lost, what is held in a form of its own, then
+    // what SAVEP will not write back.
+    std::string report = count(t.records, "record", "records") + (t.header ? " and a header" : "") + " read";
+    if (r.replaced) report += ", " + std::to_string(r.replaced) + " characters as ?";
+    if (r.control) report += ", " + count(r.control, "control byte", "control bytes");
+    if (r.empty) report += ", " + std::to_string(r.empty) + " empty left out";
+    if (t.layout.padded) report += ", " + std::to_string(t.layout.padded) + " short padded";
+    if (r.trailing_blanks) report += ", " + std::to_string(r.trailing_blanks) + " trailing blanks cut";
+    if (r.pictures) report += ", " + std::to_string(r.pictures) + " \x0A\x0D\x09 as LF CR tab";
+    if (r.line_breaks) report += ", " + count(r.line_breaks, "line break", "line breaks") + " as \x0A";
+    if (r.tabs) report += ", " + count(r.tabs, "tab", "tabs") + " as \x09";
+    if (r.cr_line_ends) report += ", CR LF as LF";
+    if (r.byte_order_mark) report += ", byte order mark dropped";
+    if (!r.utf8) report += " (code page 437)";
+    return report;
+}
+
+Written write_records(const std::vector<BlockLine>& lines, unsigned last_col, char delimiter, std::string& out) {
+    Written w;
+    if (lines.empty()) return w;
+    std::size_t top = 0;
+    while (top < lines.size() && blank(lines[top].text)) ++top;
+    w.blanks = top;
+    std::vector<std::string> texts;
+    texts.reserve(lines.size() - top);
+    for (std::size_t i = top; i < lines.size(); ++i) texts.push_back(lines[i].text);
+    const Header h = parse_header(texts, last_col);
+    if (!h.fault.empty()) {
+        w.fault = "Line " + std::to_string(lines[top + h.fault_at].number) + ": the column header cannot be read, " +
+                  h.fault + "!";
+        return w;
+    }
+    const std::vector<std::string> data(texts.begin() + static_cast<long>(h.lines), texts.end());
+    w.guessed = h.lines == 0;
+    const std::vector<Column> columns = w.guessed ? columns_from_blanks(data) : h.columns;
+    if (columns.empty()) {
+        w.fault = "No records to write in lines " + std::to_string(lines.front().number) + "-" +
+                  std::to_string(lines.back().number) + "!";
+        return w;
+    }
+    std::vector<std::string> fields;
+    if (h.named) {
+        for (const Column& c : columns) fields.push_back(c.name);
+        append_record(out, fields, delimiter);
+        ++w.records;
+    }
+    for (std::size_t i = 0; i < data.size(); ++i) {
+        if (blank(data[i])) {
+            ++w.blanks;
+            continue;
+        }
+        unsigned at = 0;
+        if (!split_line(data[i], columns, w.guessed, fields, at)) {
+            w.fault = "Line " + std::to_string(lines[top + h.lines + i].number) + " has text in column " +
+                      std::to_string(at) + ", outside the columns of the header!";
+            return w;
+        }
+        append_record(out, fields, delimiter);
+        ++w.records;
+    }
+    return w;
+}
+
+Written field_records(const std::uint8_t* field, std::size_t ed1, std::size_t lines, char delimiter,
+                      std::string& out) {
+    std::vector<BlockLine> block;
+    for (std::size_t j = 1; j <= lines; ++j) {
+        const std::uint8_t* line = field + (j - 1) * ed1;
+        if (text_file::is_write_command(line, ed1)) continue;
+        BlockLine b{j, std::string(reinterpret_cast<const char*>(line) + 1, ed1 > 0 ? ed1 - 1 : 0)};
+        for (char& c : b.text)
+            if (c == 0) c = ' ';
+        block.push_back(std::move(b));
+    }
+    while (!block.empty() && blank(block.back().text)) block.pop_back();
+    return write_records(block, ed1 > 0 ? static_cast<unsigned>(ed1 - 1) : 0, delimiter, out);
 }
 
 }  // namespace csv_file

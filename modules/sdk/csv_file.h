@@ -123,4 +123,54 @@ bool split_line(std::string_view line, const std::vector<Column>& columns, bool 
 // when it is the record's only field and empty); LF at the end.
 void append_record(std::string& out, const std::vector<std::string>& fields, char delimiter);
 
+// The separator a file's name stands for: ',' for a .CSV file, a tab for a
+// .TSV file, in any case and with the dots a name may end with dropped
+// ("DATA.CSV." is DATA.CSV); 0 for every other name.
+char delimiter_of(std::string_view path);
+
+// A file's records as the field shows them (LOADP, and DM started on the
+// file).
+struct Table {
+    Read read;
+    bool header = false;      // the first record names the columns
+    std::size_t records = 0;  // the records below it, kept or not
+    Layout layout;            // layout.needed > last_col: they do not fit
+};
+// header: 1 the first record names the columns, 0 it does not, -1 it does
+// unless one of its fields is a number. The first keep_records records are
+// kept; the data lines are laid out for lines of last_col text columns. A
+// quote that never closes (read.unclosed_at) or a file without records
+// leaves the layout empty.
+Table table(std::string_view bytes, char delimiter, int header, std::size_t keep_records, unsigned last_col);
+
+// The notice of a table read: "12 records and a header read" and what was
+// lost or changed on the way in, each only when there is some.
+std::string read_report(const Table& t);
+
+// A line of a block to write as records: its number in the field and its
+// text columns (a NUL as a blank).
+struct BlockLine {
+    std::size_t number = 0;
+    std::string text;
+};
+
+struct Written {
+    std::size_t records = 0;  // the header's names count as one
+    std::size_t blanks = 0;   // blank lines, left out
+    bool guessed = false;     // no header: the columns are the ones the blanks leave
+    std::string fault;        // why nothing can be written ("Line 4 has text in column 30, ...!")
+};
+
+// The block as records appended to out: the names of its header (the
+// header lines at its top, after any blank lines) as the first record,
+// then a record a line in the header's columns; without a header, in the
+// columns the blanks leave.
+Written write_records(const std::vector<BlockLine>& lines, unsigned last_col, char delimiter, std::string& out);
+
+// The whole field (lines of ed1 bytes, control column first) as records:
+// lines 1 up to the last with text, without the lines that hold the
+// command SAVEP alone (text_file::is_write_command).
+Written field_records(const std::uint8_t* field, std::size_t ed1, std::size_t lines, char delimiter,
+                      std::string& out);
+
 }  // namespace csv_file
