@@ -1,5 +1,6 @@
 #include "editor/app/startup.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +24,7 @@
 #include "editor/edit/char_entry.h"
 #include "editor/edit/edit_state.h"
 #include "editor/edit/field_display.h"
+#include "modules/sdk/load_back.h"
 #include "platform/process.h"
 
 namespace dm {
@@ -38,6 +40,15 @@ std::string autosave_path() { return std::string(shm->tempdisk) + "DALMO.EDT"; }
 // file was written (or there is no field to lose).
 bool save_on_leaving() { return !field || autosave("DALMO.EDT") > 0; }
 
+// The line left on the terminal: where the field went, and the command
+// that brings it back in the next DM (which may have another data
+// directory: none is counted on).
+std::string saved_farewell(const std::string& lead) {
+    const std::string file = autosave_path();
+    const std::string load = load_back::command(file, shm->esysd);
+    return lead + "the edit field was saved to " + file + (load.empty() ? "" : "; " + load + " brings it back");
+}
+
 // The field could not be saved at a confirmed exit: the user decides.
 bool leave_unsaved() {
     shm->msg_shadow = kShadowError;
@@ -51,12 +62,24 @@ bool leave_unsaved() {
     return k.ch == 'Y' || k.ch == 'y';
 }
 
+// The first screen's notice: what the start made, as long as it fits.
+void show_first_notice() {
+    const std::size_t width = static_cast<std::size_t>(std::min<int>(shm->ec3 + 8, dalmo::kScreenCols));
+    for (const std::string& text : startup.first_notice) {
+        if (text.size() > width && &text != &startup.first_notice.back()) continue;
+        std::snprintf(screen.notice_buf, sizeof screen.notice_buf, "%.*s", static_cast<int>(width), text.c_str());
+        screen.notice_text = screen.notice_buf;
+        screen.notice_shadow = kShadowError;
+        screen.notice_until_key = true;
+        return;
+    }
+}
+
 }  // namespace
 
 void leave_editor(int status) {
     if (save_on_leaving()) {
-        startup.farewell = "DM: the edit field was saved to " + autosave_path() + "; LOAD " + autosave_path() +
-                           " brings it back";
+        startup.farewell = saved_farewell("DM: ");
     } else if (leave_unsaved()) {
         startup.farewell = "DM: the edit field was not saved";
     } else {
@@ -91,7 +114,7 @@ void hang_up() {
             // Said first: a failing save that waits for a key meets the
             // gone terminal and ends DM from inside the save.
             startup.farewell = "DM: terminal gone; the edit field could not be saved to " + autosave_path();
-            if (save_on_leaving()) startup.farewell = "DM: terminal gone; the edit field was saved to " + autosave_path();
+            if (save_on_leaving()) startup.farewell = saved_farewell("DM: terminal gone; ");
         }
     }
     throw ProgramExit{1};
@@ -157,6 +180,7 @@ int run_editor(int argc, char** argv) {
             load_edit_file(path);
         }
     }
+    show_first_notice();
     redraw();
     main_loop();
     return 0;
@@ -178,6 +202,7 @@ void install_hooks() {
     hooks.start_demac = demac_start_hook;
     set_prefix_dispatcher(dispatch_special);
     hooks.block_operation = block_operation;
+    hooks.exit_file = autosave_path;
 }
 
 void reset_editor() {

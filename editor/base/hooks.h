@@ -6,6 +6,7 @@
 // are what the layers call.
 #pragma once
 #include <cstdint>
+#include <string>
 
 namespace dm {
 
@@ -39,6 +40,10 @@ struct Hooks {
     int (*start_demac)(const char* name) = nullptr;
     // Ctrl-End on a marked block: the block module erases it.
     void (*block_operation)(int target_line, int target_column) = nullptr;
+    // The DOS path of the edit file the field goes to when DM ends (the
+    // modules are told it, so that the help names the LOAD that brings it
+    // back).
+    std::string (*exit_file)() = nullptr;
 };
 extern Hooks hooks;
 

@@ -370,6 +370,36 @@ TEST_F(Help, ShowsTheTopicInTheWindow) {
     EXPECT_EQ(ed.attr(row, col + 5), dm::shm->attr_table[' ']);
 }
 
+// The topics that tell how to get the field back name the LOAD that does it
+// in this DM, for the file DM saves the field to as it ends.
+TEST_F(Help, TheWayBackIsTheCommandThatWorksHere) {
+    // The whole topic, page by page (Space goes on, Esc back).
+    const auto whole = [&](const char* topic) {
+        std::string text;
+        for (int pages = 0; pages < 6; ++pages) {
+            int master, slave;
+            EXPECT_TRUE(dmtest::open_pty(master, slave, true));
+            const std::string keys = std::string(static_cast<std::size_t>(pages), ' ') + "\x1b";
+            EXPECT_EQ(write(master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+            EXPECT_EQ(ask(topic, "*", slave), 1);
+            close(slave);
+            close(master);
+            text += screen_text();
+        }
+        return text;
+    };
+    for (const char* topic : {"F8", "INSTALLED", "REPLACE"}) {
+        SCOPED_TRACE(topic);
+        dm::copy_text(dm::shm->tempdisk, dm::shm->esysd);
+        std::string text = whole(topic);
+        EXPECT_NE(text.find("  LOAD .\\DALMO "), std::string::npos) << text;
+        EXPECT_EQ(text.find('%'), std::string::npos) << text;
+        dm::copy_text(dm::shm->tempdisk, "C:\\HOME\\ANN\\.LOCAL\\STATE\\DALMO\\");
+        text = whole(topic);
+        EXPECT_NE(text.find("  LOAD C:\\HOME\\ANN\\.LOCAL\\STATE\\DALMO\\DALMO "), std::string::npos) << text;
+    }
+}
+
 TEST_F(Help, TopicRequests) {
     struct Case {
         const char* topic;  // the module info topic
