@@ -21,6 +21,7 @@
 #include "editor/activate/module_start.h"
 #include "editor/activate/program_starts.h"
 #include "editor/base/edit_field.h"
+#include "editor/base/hooks.h"
 #include "editor/base/screen.h"
 #include "editor/base/window_size.h"
 #include "editor/base/state.h"
@@ -398,6 +399,9 @@ TEST_F(Help, TheWayBackIsTheCommandThatWorksHere) {
         text = whole(topic);
         EXPECT_NE(text.find("  LOAD C:\\HOME\\ANN\\.LOCAL\\STATE\\DALMO\\DALMO "), std::string::npos) << text;
     }
+    // The file is the one DM says it saves to as it ends.
+    dm::hooks.exit_file = [] { return std::string("D:\\KEEP\\DALMO2.EDT"); };
+    EXPECT_NE(whole("F8").find("  LOAD D:\\KEEP\\DALMO2 "), std::string::npos);
 }
 
 TEST_F(Help, TopicRequests) {
