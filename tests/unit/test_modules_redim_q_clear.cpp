@@ -401,7 +401,8 @@ TEST_F(Help, TheWayBackIsTheCommandThatWorksHere) {
     }
     // The file is the one DM says it saves to as it ends.
     dm::hooks.exit_file = [] { return std::string("D:\\KEEP\\DALMO2.EDT"); };
-    EXPECT_NE(whole("F8").find("  LOAD D:\\KEEP\\DALMO2 "), std::string::npos);
+    const std::string f8 = whole("F8");
+    EXPECT_NE(f8.find("  LOAD D:\\KEEP\\DALMO2 "), std::string::npos) << f8;
 }
 
 TEST_F(Help, TopicRequests) {
