@@ -118,6 +118,9 @@ keys Escape
 wait_for "INSTALLED - where an installed DM keeps your files" || fail "the installed help does not say where the files go"
 keys Escape
 wait_gone "Help: " || fail "Esc did not leave the help window"
+# The shipped demacs play from the system directory.
+command "TUTOR TUTHELLO"
+wait_for "typed by the demac TUTHELLO" || fail "the shipped demac TUTHELLO did not play"
 
 # The README's walkthrough on the data set: TAB counts the stations, C+
 # sums the temperatures, HISTO draws them, GHISTO writes them as SVG into
