@@ -1,10 +1,10 @@
 // DM: the program. Sets up the platform (shared region, terminal, keyboard,
 // DOS drives), derives the system directory and runs the editor.
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
