@@ -34,7 +34,7 @@ const char kUsage[] =
     "Esc on a line runs the command written on it; F1 gives help. F8 (or Ctrl-C)\n"
     "asks \"Exit from DALMO 62K (Y/N)?\" and leaves on Y, saving the field to\n"
     "DALMO.EDT in tempdisk (the system directory unless DALMO.APU says\n"
-    "otherwise); LOAD with that path brings it back.\n"
+    "otherwise); the line it leaves names the LOAD that brings it back.\n"
     "An installed DM (its directory holds INSTALLED, or you cannot write it)\n"
     "keeps your files in your own directories unless DALMO.APU names others:\n"
     "the data directory edisk is $XDG_DATA_HOME/dalmo (~/.local/share/dalmo),\n"
