@@ -76,8 +76,8 @@ int exit_confirm(bool interrupt) {
     // The exit key may come from a demac, which then answers too; Ctrl-C
     // is the user's, and so is the answer: a playing demac waits meanwhile
     // and a recording does not keep it.
-    int code = interrupt ? keyboard_key() : read_key();
-    if (!keys.special_key && (code == 'Y' || code == 'y')) leave_editor(0);
+    const Key answer = interrupt ? keyboard_key() : read_key();
+    if (answer.is_char('Y') || answer.is_char('y')) leave_editor(0);
     keys.in_exit_confirm = false;
     redraw();
     return 0;
@@ -107,17 +107,23 @@ void start_first_demac() {
     redraw();
 }
 
-int main_loop_step(int prev_code) {
+Key read_command_key(int prev_code) {
     place_cursor(shm->cur_row, shm->cur_col);
     keys.prev_key = static_cast<std::int16_t>(prev_code);
-    keys.main_wait = true;
-    const int code = read_key();
-    keys.main_wait = false;
+    return read_key(Wait::BetweenCommands);
+}
+
+void carry_out(Key key) {
     shm->module_info[0] = 0;
     drop_module_notice();
-    if (keys.special_key) dispatch_special(code);
-    else enter_character(code);
-    return code;
+    if (key.special) dispatch_special(key.code);
+    else enter_character(key.code);
+}
+
+int main_loop_step(int prev_code) {
+    const Key key = read_command_key(prev_code);
+    carry_out(key);
+    return key.code;
 }
 
 void main_loop() {

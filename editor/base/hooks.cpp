@@ -24,7 +24,7 @@ void resume_demac() {
     if (hooks.resume_demac) hooks.resume_demac();
 }
 
-int next_demac_key() { return hooks.demac_key ? hooks.demac_key() : 0; }
+Key next_demac_key(Wait wait) { return hooks.demac_key ? hooks.demac_key(wait) : Key{}; }
 
 void record_key(int code) {
     if (hooks.record_key) hooks.record_key(code);

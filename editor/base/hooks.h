@@ -7,6 +7,8 @@
 #pragma once
 #include <cstdint>
 
+#include "editor/base/key.h"
+
 namespace dm {
 
 struct Hooks {
@@ -29,10 +31,10 @@ struct Hooks {
     // "Continue operation (Y/N)?" answered N at a space break: the user
     // leaves (returns when he stays after all).
     void (*leave)(int status) = nullptr;
-    // The demac player: the next key code of a playing demac (255 asks
+    // The demac player: the next key of a playing demac (code 255 asks
     // again, 0 none), a key to record, the demac file closed around a
     // module or a new field and opened again, a demac started by name.
-    int (*demac_key)() = nullptr;
+    Key (*demac_key)(Wait wait) = nullptr;
     void (*record_key)(int code) = nullptr;
     void (*suspend_demac)() = nullptr;
     void (*resume_demac)() = nullptr;
@@ -55,8 +57,8 @@ void ask_exit_question();
 [[noreturn]] void hang_up_now();
 void suspend_demac();
 void resume_demac();
-// 0 when no demac supplies the key.
-int next_demac_key();
+// Code 0 when no demac supplies the key.
+Key next_demac_key(Wait wait);
 void record_key(int code);
 // The activation result; -1 when no player is there.
 int start_demac(const char* name);

@@ -64,12 +64,12 @@ void timed_choice() {
     if (ms <= 0) ms = 60000;
     int outcome = 0;
     if (!player.nowait && wait_with_clock(ms, refresh_clock, true)) {
-        const int k = keyboard_key();
-        if (!keys.special_key && k == '.') {
+        const Key k = keyboard_key();
+        if (k.is_char('.')) {
             stop_by_user();
             return;
         }
-        const std::size_t at = list.find(static_cast<char>(k));
+        const std::size_t at = list.find(static_cast<char>(k.code));
         outcome = at == std::string::npos ? 0 : static_cast<int>(at);
     }
     choose(static_cast<int>(list.size()), outcome);
@@ -139,8 +139,8 @@ void control_word() {
     const int peek = std::getc(player.file);
     if (peek == EOF) return;
     std::ungetc(peek, player.file);
-    const int got = play_next_key();
-    if (shm->demac_mode != 2 || got == 0) return;
+    const Key got = play_next_key(Wait::InCommand);
+    if (shm->demac_mode != 2 || got.code == 0) return;
     const int letter = player.last_byte;
     std::string w, a, b, op;
     switch (letter) {

@@ -146,23 +146,22 @@ void show_played_key(int code) {
 // a '.' inside a played command (F2 and its key, F2 # and its digit, a
 // prompt and its answer) would leave the rest of that command to the next
 // key the user types.
-bool playback_keyboard() {
-    if (!keys.between_commands || !key_waiting()) return true;
-    const int k = keyboard_key();
-    const bool special = keys.special_key != 0;
+bool playback_keyboard(Wait wait) {
+    if (wait != Wait::BetweenCommands || !key_waiting()) return true;
+    const Key k = keyboard_key();
     if (player.kbd_off) return true;
-    if (!special && k == '+') {
+    if (k.is_char('+')) {
         shm->demac_delay = static_cast<std::int16_t>(std::max(1, shm->demac_delay - 1));
-    } else if (!special && k == '-') {
+    } else if (k.is_char('-')) {
         shm->demac_delay = static_cast<std::int16_t>(std::min(40, shm->demac_delay + 1));
-    } else if (!special && k == '*') {
+    } else if (k.is_char('*')) {
         shm->demac_delay = 0;
-    } else if (!special && k == '&') {
+    } else if (k.is_char('&')) {
         player.nowait = true;
         shm->demac_delay = 0;
-    } else if (!special && k == '.') {
+    } else if (k.is_char('.')) {
         return stop_by_user();
-    } else if (special && k == CODE_HELP) {
+    } else if (k.is(CODE_HELP)) {
         player.user_step = true;
         player.nowait = false;
         shm->demac_display = 2;
@@ -341,28 +340,22 @@ void write_recorded_key(int code) {
 }
 
 void step_wait(int code) {
-    const std::int16_t special = keys.special_key;
     if (shm->demac_delay < 2) {
         refresh_clock();
         return;
     }
+    const Key expected{code, is_special_code(code)};
     for (;;) {
-        int k = code;
-        bool k_special = is_special_code(code);
-        if (wait_with_clock(10000, refresh_clock, true)) {
-            k = keyboard_key();
-            k_special = keys.special_key != 0;
-        }
-        if ((k == code && k_special == is_special_code(code)) || (k_special && k == CODE_LEFT)) break;
-        if (k_special && k == CODE_HELP) {
+        const Key k = wait_with_clock(10000, refresh_clock, true) ? keyboard_key() : expected;
+        if ((k.code == expected.code && k.special == expected.special) || k.is(CODE_LEFT)) break;
+        if (k.is(CODE_HELP)) {
             player.user_step = false;
             shm->demac_display = 0;
             break;
         }
         bell();
-        if (k_special && k == CODE_HOME) show_running_demac();
+        if (k.is(CODE_HOME)) show_running_demac();
     }
-    keys.special_key = special;
 }
 
 void go_to(const std::string& target) {
@@ -440,7 +433,7 @@ void end_level() {
     show_header_marks();
 }
 
-int play_next_key() {
+Key play_next_key(Wait wait) {
     // At full speed nothing else reaches the terminal until the demac ends
     // or waits: the screen follows it at most about 60 times a second.
     if (console) console->flush_throttled();
@@ -453,7 +446,7 @@ int play_next_key() {
             shm->demac_level = 1;
             go_to(player.error_name);
             show_header_marks();
-            if (shm->demac_mode != 2) return 0;
+            if (shm->demac_mode != 2) return {};
         }
         code = next_file_byte();
         if (code == 1 && player.file) {
@@ -467,29 +460,22 @@ int play_next_key() {
             if (shm->demac_level <= 0) {
                 clear_saved_command_word();
                 end_all_playback();
-                return 0;
+                return {};
             }
-            if (shm->demac_mode == 1) return 0;
-            if (shm->demac_mode != 2) return 0;
+            if (shm->demac_mode != 2) return {};  // the caller records
             continue;
         }
         break;
     }
-    if (!playback_keyboard()) return 0;
-    keys.special_key = 0;
+    if (!playback_keyboard(wait)) return {};
     if (shm->demac_delay > 1) wait_with_clock(10 * shm->demac_delay, nothing, false);
     if (code == 242) {
         shm->demac_display = 0;
         shm->demac_module_flag = 0;
-        return 255;
+        return {255, false};
     }
-    keys.special_key = is_special_code(code) ? 1 : 0;
-    if (shm->demac_display > 0 && !player.quiet_prefix) {
-        const std::int16_t special = keys.special_key;
-        show_played_key(code);
-        keys.special_key = special;
-    }
-    return code;
+    if (shm->demac_display > 0 && !player.quiet_prefix) show_played_key(code);
+    return {code, is_special_code(code)};
 }
 
 int start_demac_words(std::vector<std::string> words) {
@@ -574,7 +560,7 @@ void demac_functions() {
     char answer[64] = "";
     if (shm->demac_mode == 0) {
         menu_prompt("Demac functions: S=Start definition, R=Run ? ");
-        const int k = keyboard_key();
+        const int k = keyboard_key().code;
         if (k == 'S' || k == 's') {
             menu_prompt("");
             prompt_line("Define a demac: Name of file ? ", answer, 32);
@@ -601,7 +587,7 @@ void demac_functions() {
         }
     } else {
         menu_prompt("Demac functions: E=End of definition, C=Control codes, R=Repeat ? ");
-        const int k = keyboard_key();
+        const int k = keyboard_key().code;
         if (k == 'E' || k == 'e') {
             std::fputc(255, player.file);
             const bool ok = std::fclose(player.file) == 0;
@@ -638,7 +624,7 @@ void demac_functions() {
 
 void demac_suspend_hook() { suspend_demac_file(); }
 void demac_resume_hook() { resume_demac_file(); }
-int demac_next_hook() { return play_next_key(); }
+Key demac_next_hook(Wait wait) { return play_next_key(wait); }
 void demac_record_hook(int code) { write_recorded_key(code); }
 
 int demac_start_hook(const char* name) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "editor/base/key.h"
+
 namespace dm {
 
 struct DemacLevel {
@@ -38,7 +40,10 @@ inline constexpr int kWordMax = 99;
 bool is_special_code(int code);
 
 int open_demac(const char* name, const char* mode);
-int play_next_key();
+// The next key of the playing demac (code 0: none, read the keyboard; 255:
+// none, ask again). wait: the key reader's; between commands the keys the
+// user presses steer the playback.
+Key play_next_key(Wait wait);
 void write_recorded_key(int code);
 void demac_functions();
 void go_to(const std::string& target);
@@ -68,7 +73,7 @@ int next_file_byte();
 // The hooks the application registers.
 void demac_suspend_hook();
 void demac_resume_hook();
-int demac_next_hook();
+Key demac_next_hook(Wait wait);
 void demac_record_hook(int code);
 int demac_start_hook(const char* name);
 

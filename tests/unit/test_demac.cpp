@@ -10,7 +10,6 @@
 #include <random>
 
 #include "editor/activate/activation.h"
-#include "editor/app/dispatcher.h"
 #include "editor/app/startup.h"
 #include "editor/base/edit_field.h"
 #include "editor/base/key_input.h"
@@ -20,7 +19,6 @@
 #include "editor/demac/player.h"
 #include "editor/demac/prefix_commands.h"
 #include "editor/demac/tutstack.h"
-#include "editor/edit/char_entry.h"
 #include "editor/edit/edit_display.h"
 #include "editor/edit/field_display.h"
 #include "editor/edit/shadow_pool.h"
@@ -56,14 +54,8 @@ protected:
     }
     // The main loop's step: its key read is where the user's keys steer a
     // playing demac.
-    void step() {
-        dm::place_cursor(dm::shm->cur_row, dm::shm->cur_col);
-        dm::keys.main_wait = true;
-        int code = dm::read_key();
-        dm::shm->module_info[0] = 0;
-        if (dm::keys.special_key) dm::dispatch_special(code);
-        else dm::enter_character(code);
-    }
+    int prev_code = 0;
+    void step() { prev_code = dm::main_loop_step(prev_code); }
     // Plays until no demac runs.
     void play(int answers = 0) {
         later_keys(answers + 1);
@@ -516,17 +508,13 @@ TEST_F(Demac, DotInsideAPlayedCommandKeepsTheNextKey) {
         // F2 that opens the command.
         for (int prefixes = 0; prefixes < c.at_prefix;) {
             ASSERT_EQ(dm::shm->demac_mode, 2) << c.demac;
-            dm::keys.main_wait = true;
-            const int code = dm::read_key();
-            if (!dm::keys.special_key) {
-                dm::enter_character(code);
-                continue;
-            }
-            if (code == platform::CODE_PREFIX && ++prefixes == c.at_prefix) {
+            const dm::Key key = dm::read_command_key(prev_code);
+            prev_code = key.code;
+            if (key.is(platform::CODE_PREFIX) && ++prefixes == c.at_prefix) {
                 platform::Keyboard::instance().inject({'.', 0});
                 platform::Keyboard::instance().inject({'Z', 0});
             }
-            dm::dispatch_special(code);
+            dm::carry_out(key);
         }
         // No key waits after Z: the demac stops at the latest where Z is read.
         for (int i = 0; i < 20 && dm::shm->demac_mode != 0; ++i) step();
