@@ -15,6 +15,7 @@
 #include "editor/edit/edit_state.h"
 #include "editor/edit/field_display.h"
 #include "editor/edit/prompts.h"
+#include "modules/sdk/demac_format.h"
 #include "platform/dosfs.h"
 
 namespace dm {
@@ -62,49 +63,28 @@ std::FILE* try_open(char* path, const char* mode) {
     return fs().open(path, mode);
 }
 
-// The member index of a library: a word not used, the count n, then n
-// entries "<c>NAME <offset>". A lying index finds nothing.
+// A library member: the index (modules/sdk/demac_format.h) names where it
+// begins. A lying index finds no member.
 bool find_member(std::FILE* f) {
-    auto word = [f](std::string& w) {
-        w.clear();
-        for (;;) {
-            int c = std::getc(f);
-            if (c == EOF) return false;
-            if (c == '@') return true;
-            if (w.size() >= kWordMax) return false;
-            w += static_cast<char>(c);
-        }
-    };
-    std::string w;
-    if (!word(w) || !word(w)) return false;
-    long n = parse_number(w.c_str());
     if (std::fseek(f, 0, SEEK_END) != 0) return false;
     const long size = std::ftell(f);
-    std::fseek(f, 0, SEEK_SET);
-    word(w);
-    word(w);
-    for (long i = 0; i < n; ++i) {
-        if (!word(w)) return false;
-        const std::size_t blank = w.find(' ');
-        if (w.size() < 2 || blank == std::string::npos || blank < 1) continue;
-        std::string name = w.substr(1, blank);  // up to and including the blank
-        long offset = parse_number(w.c_str() + blank + 1);
-        if (name.size() != std::strlen(player.member)) continue;
-        bool same = true;
-        for (std::size_t k = 0; k < name.size() && same; ++k)
-            same = std::toupper(static_cast<unsigned char>(name[k])) ==
-                   std::toupper(static_cast<unsigned char>(player.member[k]));
-        if (!same) continue;
-        if (offset < 0 || offset > size) return false;
-        player.base = static_cast<std::int32_t>(offset);
-        return std::fseek(f, offset, SEEK_SET) == 0;
-    }
-    return false;
+    if (size < 0 || std::fseek(f, 0, SEEK_SET) != 0) return false;
+    const demac_format::LibraryIndex index = demac_format::read_index(
+        [f] {
+            const int c = std::getc(f);
+            return c == EOF ? -1 : c;
+        },
+        size);
+    // The member's name and its blank.
+    const demac_format::IndexEntry* e = index.find(std::string_view(player.member).substr(0, player.member.size() - 1));
+    if (!e) return false;
+    player.base = static_cast<std::int32_t>(e->offset);
+    return std::fseek(f, e->offset, SEEK_SET) == 0;
 }
 
 void show_running_demac() {
     char t[160];
-    std::snprintf(t, sizeof t, "%s-%s  ", shm->demac_path, player.member);
+    std::snprintf(t, sizeof t, "%s-%.80s  ", shm->demac_path, player.member.c_str());
     hide_cursor();
     write_screen(t, static_cast<int>(std::strlen(t)), kShadowHeader, shm->er3 + 2, 9);
     place_cursor(shm->cur_row, shm->cur_col);
@@ -251,7 +231,7 @@ bool read_word(std::string& word) {
 
 int open_demac(const char* name, const char* mode) {
     player.kbd_off = 0;
-    player.member[0] = 0;
+    player.member.clear();
     player.base = 0;
     char asked[128];
     copy_text(asked, name);
@@ -262,7 +242,7 @@ int open_demac(const char* name, const char* mode) {
     // A recording is a whole file: a '-' in its name names no member.
     if (char* dash = writing ? nullptr : std::strchr(file_part, '-')) {
         *dash = 0;
-        std::snprintf(player.member, sizeof player.member, "%.61s ", dash + 1);
+        player.member = std::string(dash + 1) + ' ';
         same_file = file_part[0] == '*';
     }
     std::FILE* f = nullptr;
@@ -293,7 +273,7 @@ int open_demac(const char* name, const char* mode) {
             if (f) copy_text(shm->demac_path, path);
         }
     }
-    if (f && player.member[0] && !find_member(f)) {
+    if (f && !player.member.empty() && !find_member(f)) {
         std::fclose(f);
         f = nullptr;
     }

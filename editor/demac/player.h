@@ -23,7 +23,7 @@ struct DemacLevel {
 struct DemacPlayer {
     std::FILE* file = nullptr;
     std::int32_t base = 0;
-    char member[64] = "";
+    std::string member;  // the library member's name and a blank, or empty
     bool end = false, nowait = false, user_step = false, quiet_prefix = false, relay = false;
     std::int16_t kbd_off = 0, no_pause = 0;
     char error_name[64] = "DALMOERR";

@@ -197,8 +197,7 @@ void relay_key() {
             char own_path[64];
             copy_text(own_path, shm->demac_path);
             const std::int32_t own_base = player.base;
-            char own_member[64];
-            copy_text(own_member, player.member);
+            const std::string own_member = player.member;
             player.file = platform::DosFs::instance().open(caller.path, "rb");
             int c = 0;
             if (player.file && std::fseek(player.file, caller.pos, SEEK_SET) == 0) {
@@ -213,7 +212,7 @@ void relay_key() {
             k = {c, is_special_code(c)};
             copy_text(shm->demac_path, own_path);
             player.base = own_base;
-            copy_text(player.member, own_member);
+            player.member = own_member;
             if (c == 0) k = keyboard_key();
         }
         shm->demac_pos = own_pos;

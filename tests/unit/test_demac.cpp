@@ -243,14 +243,31 @@ TEST_F(Demac, LibraryMembers) {
     later_keys(1);
     EXPECT_EQ(start({"TUTOR", "LIB-other"}), 0);
     EXPECT_TRUE(said("Demac LIB-other not found!"));
-    // An index that lies: a huge count, an offset past the end, negative.
-    for (const std::string& bad : {std::string("L@99999@*b 5@"), std::string("L@1@*a 999999@"),
-                                   std::string("L@1@*a -5@"), std::string("L@-3@"), std::string("L@1")}) {
+    // An index that lies: a huge count, an offset past the end, negative,
+    // into the index; a lie after the member's entry too.
+    for (const std::string& bad :
+         {std::string("L@99999@*b 5@"), std::string("L@1@*a 999999@"), std::string("L@1@*a -5@"), std::string("L@-3@"),
+          std::string("L@1"), std::string("L@1@*a 8@xy"), std::string("L@2@*a 16@*b 99@xy")}) {
         write("BAD.TUT", bad);
         later_keys(1);
         EXPECT_EQ(start({"TUTOR", "BAD-a"}), 0) << bad;
         EXPECT_EQ(dm::shm->demac_mode, 0);
     }
+    // The first member begins where the index ends, and a member may lie
+    // past 32767; a name may have the 62 characters a library holds.
+    const std::string name62(62, 'n');
+    std::string big = "L@2@*a 80@*" + name62 + " 40000@";
+    ASSERT_EQ(big.size(), 80u);
+    big += "a" + F2T + "\xff";
+    big += std::string(40000 - big.size(), 'x') + "far";
+    write("BIG.TUT", big);
+    ed.set_line(1, "*");
+    ed.place(1, 1, 1, 1);
+    ASSERT_EQ(start({"TUTOR", "BIG-a"}), 1);
+    play();
+    ASSERT_EQ(start({"TUTOR", "BIG-" + name62}), 1);
+    play();
+    EXPECT_EQ(text(1), "afar");
 }
 
 TEST_F(Demac, LabelsAndJumps) {
@@ -861,9 +878,9 @@ TEST_F(Demac, RandomDemacsKeepTheFieldSound) {
         }
         if (round % 3 == 0) d = "LIB@" + std::to_string(rng() % 4) + "@*m " + std::to_string(rng() % 300) + "@" + d;
         write("R.TUT", d);
+        later_keys(40);  // for the messages, "Demac R-m not found!" too
         if (start({"TUTOR", round % 3 == 0 ? "R-m" : "R"}) == 1) {
             dm::shm->demac_delay = 0;
-            later_keys(40);
             for (int i = 0; i < 5000 && dm::shm->demac_mode != 0; ++i) {
                 step();
                 ASSERT_EQ(field_fault(), "") << "round " << round << " key " << i;
