@@ -10,7 +10,7 @@
 #include "bench/demac_typing.h"
 #include "bench/headless_region.h"
 #include "editor/app/startup.h"
-#include "editor/demac/player.h"
+#include "editor/demac/levels.h"
 
 namespace {
 

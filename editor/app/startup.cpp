@@ -18,6 +18,7 @@
 #include "editor/base/params.h"
 #include "editor/base/screen.h"
 #include "editor/base/window_size.h"
+#include "editor/demac/levels.h"
 #include "editor/demac/player.h"
 #include "editor/demac/prefix_commands.h"
 #include "editor/edit/char_entry.h"

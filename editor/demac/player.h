@@ -1,12 +1,20 @@
-// The demac player: recording and playback of key sequences (.TUT files),
-// the level stack of nested demacs, jumps, step mode and the "Demac
-// functions" of F2 T. The key reader (editor/base/key_input) reaches it only
-// through its hooks: a played key sets the special-key flag as a typed one.
+// The demac player: recording and playback of key sequences (.TUT files,
+// modules/sdk/demac_format.h), nested demacs, jumps, step mode and the
+// "Demac functions" of F2 T. The key reader (editor/base/key_input) reaches
+// it only through its hooks: a played key is the same value as a typed one.
+//
+//   demac_file  one demac's file: the search, a library member, the bytes
+//               and words, labels and go_to
+//   levels      nested demacs, the end of a level and of all playback, the
+//               suspension around modules
+//   playback    the next played key, the user's keys meanwhile, the key
+//               display and step mode
+//   recording   the F2 T menu while no demac plays, recording
+//   control_words  the control words of a playing demac
 #pragma once
 #include <cstdint>
 #include <cstdio>
 #include <string>
-#include <vector>
 
 #include "editor/base/key.h"
 
@@ -34,41 +42,9 @@ struct DemacPlayer {
 };
 extern DemacPlayer player;
 
-inline constexpr int kWordMax = 99;
-
-// The bytes that play as special keys.
-bool is_special_code(int code);
-
-int open_demac(const char* name, const char* mode);
-// The next key of the playing demac (code 0: none, read the keyboard; 255:
-// none, ask again). wait: the key reader's; between commands the keys the
-// user presses steer the playback.
-Key play_next_key(Wait wait);
-void write_recorded_key(int code);
-void demac_functions();
-void go_to(const std::string& target);
-void step_wait(int code);
-void suspend_demac_file();
-void resume_demac_file();
-// Starts the demac named by words[1] (or words[0] after a '/'), the
-// further words filling the tutstack. 1 runs, 0 not found, -1 refused.
-int start_demac_words(std::vector<std::string> words);
-void end_level();
-void demac_error();
-// Every level ends: mode and level 0, the file closed.
-void end_all_playback();
-// The user stopped playback with '.': the notice goes; with a break_demac
-// that demac plays from level 1 (true), else every level ends (false).
-bool stop_by_user();
-void refresh_clock();
-// The header's first two cells: the F2 mark and the level digit.
-void show_header_marks();
-void recording_failed();
-// A word of the demac file: bytes up to '@', at most 99. False after a
-// demac error (too long, or the file ended inside it).
-bool read_word(std::string& word);
-// One byte of the demac file as a key (252 skipped); -1 at its end.
-int next_file_byte();
+void close_demac_file();
+// A message of the player with "Press any key!" and the key.
+void demac_message(const char* text, std::uint8_t shadow);
 
 // The hooks the application registers.
 void demac_suspend_hook();

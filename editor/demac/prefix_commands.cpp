@@ -18,7 +18,11 @@
 #include "editor/base/params.h"
 #include "editor/base/screen.h"
 #include "editor/base/state.h"
+#include "editor/demac/demac_file.h"
+#include "editor/demac/levels.h"
 #include "editor/demac/player.h"
+#include "editor/demac/playback.h"
+#include "editor/demac/recording.h"
 #include "editor/demac/tutstack.h"
 #include "editor/edit/char_entry.h"
 #include "editor/edit/cursor_movement.h"
@@ -28,6 +32,7 @@
 #include "editor/edit/line_editing.h"
 #include "editor/edit/line_refs.h"
 #include "editor/edit/shadow_pool.h"
+#include "modules/sdk/demac_format.h"
 #include "platform/clock.h"
 #include "platform/dosfs.h"
 
@@ -209,7 +214,7 @@ void relay_key() {
             }
             if (player.file) std::fclose(player.file);
             player.file = nullptr;
-            k = {c, is_special_code(c)};
+            k = {c, demac_format::is_special_code(c)};
             copy_text(shm->demac_path, own_path);
             player.base = own_base;
             player.member = own_member;

@@ -16,6 +16,7 @@
 #include "editor/base/params.h"
 #include "editor/base/screen.h"
 #include "editor/base/state.h"
+#include "editor/demac/levels.h"
 #include "editor/demac/player.h"
 #include "editor/demac/prefix_commands.h"
 #include "editor/demac/tutstack.h"

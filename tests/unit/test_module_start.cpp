@@ -17,6 +17,7 @@
 #include "editor/app/startup.h"
 #include "editor/base/state.h"
 #include "editor/base/window_size.h"
+#include "editor/demac/levels.h"
 #include "editor/demac/player.h"
 #include "editor/edit/shadow_pool.h"
 #include "editor/edit/field_display.h"
