@@ -19,7 +19,9 @@
 #include "editor/base/screen.h"
 #include "editor/base/window_size.h"
 #include "editor/demac/levels.h"
+#include "editor/demac/playback.h"
 #include "editor/demac/player.h"
+#include "editor/demac/recording.h"
 #include "editor/demac/prefix_commands.h"
 #include "editor/edit/char_entry.h"
 #include "editor/edit/edit_state.h"
@@ -178,10 +180,12 @@ void install_hooks() {
     hooks.idle_second = idle_second;
     hooks.alarm_check = alarm_check;
     hooks.leave = leave_editor;
-    hooks.demac_key = demac_next_hook;
-    hooks.record_key = demac_record_hook;
-    hooks.suspend_demac = demac_suspend_hook;
-    hooks.resume_demac = demac_resume_hook;
+    hooks.demac_key = play_next_key;
+    hooks.record_key = write_recorded_key;
+    hooks.suspend_demac = suspend_demac_file;
+    hooks.resume_demac = resume_demac_file;
+    hooks.demac_before_module = before_module;
+    hooks.demac_after_module = after_module;
     hooks.start_demac = demac_start_hook;
     set_prefix_dispatcher(dispatch_special);
     hooks.block_operation = block_operation;
@@ -197,7 +201,6 @@ void reset_editor() {
     edit = EditState{};
     activation = ActivationState{};
     demac = DemacState{};
-    if (player.file) std::fclose(player.file);
     player = DemacPlayer{};
     prefix = PrefixState{};
     take_time(false);

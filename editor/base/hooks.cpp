@@ -24,6 +24,12 @@ void resume_demac() {
     if (hooks.resume_demac) hooks.resume_demac();
 }
 
+void demac_before_module() {
+    if (hooks.demac_before_module) hooks.demac_before_module();
+}
+
+bool demac_after_module() { return hooks.demac_after_module && hooks.demac_after_module(); }
+
 Key next_demac_key(Wait wait) { return hooks.demac_key ? hooks.demac_key(wait) : Key{}; }
 
 void record_key(int code) {

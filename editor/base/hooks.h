@@ -38,6 +38,11 @@ struct Hooks {
     void (*record_key)(int code) = nullptr;
     void (*suspend_demac)() = nullptr;
     void (*resume_demac)() = nullptr;
+    // Around a module: the demac suspended and shown to the module as it
+    // may see it; afterwards what the module left of the demac state taken
+    // (true when a value was out of order and was put back).
+    void (*demac_before_module)() = nullptr;
+    bool (*demac_after_module)() = nullptr;
     int (*start_demac)(const char* name) = nullptr;
     // Ctrl-End on a marked block: the block module erases it.
     void (*block_operation)(int target_line, int target_column) = nullptr;
@@ -57,6 +62,8 @@ void ask_exit_question();
 [[noreturn]] void hang_up_now();
 void suspend_demac();
 void resume_demac();
+void demac_before_module();
+bool demac_after_module();
 // Code 0 when no demac supplies the key.
 Key next_demac_key(Wait wait);
 void record_key(int code);

@@ -19,13 +19,16 @@
 
 namespace dm {
 
+namespace df = demac_format;
+
 namespace {
 
 void nothing() {}
 
 void show_running_demac() {
+    const DemacFile* f = running_file();
     char t[160];
-    std::snprintf(t, sizeof t, "%s-%.80s  ", shm->demac_path, player.member.c_str());
+    std::snprintf(t, sizeof t, "%s-%.80s  ", shm->demac_path, f ? f->member.c_str() : "");
     hide_cursor();
     write_screen(t, static_cast<int>(std::strlen(t)), kShadowHeader, shm->er3 + 2, 9);
     place_cursor(shm->cur_row, shm->cur_col);
@@ -93,6 +96,13 @@ bool playback_keyboard(Wait wait) {
     return true;
 }
 
+// Three bytes 254 at the start of the tutstack: a module reports an error.
+bool module_reported_error() {
+    for (int i = 0; i < 3; ++i)
+        if (static_cast<unsigned char>(shm->tutstack[i]) != df::kErrorMark) return false;
+    return true;
+}
+
 }  // namespace
 
 void refresh_clock() {
@@ -115,7 +125,7 @@ bool stop_by_user() {
         redraw();
     }
     if (settings.break_demac[0]) {
-        shm->demac_level = 1;
+        drop_callers();
         go_to(settings.break_demac);
         show_header_marks();
         return true;
@@ -149,21 +159,16 @@ Key play_next_key(Wait wait) {
     if (console) console->flush_throttled();
     int code;
     for (;;) {
-        if (static_cast<unsigned char>(shm->tutstack[0]) == 254 &&
-            static_cast<unsigned char>(shm->tutstack[1]) == 254 &&
-            static_cast<unsigned char>(shm->tutstack[2]) == 254) {
+        if (module_reported_error()) {
             std::memcpy(shm->tutstack, "ERR", 3);
-            shm->demac_level = 1;
+            drop_callers();
             go_to(player.error_name);
             show_header_marks();
             if (shm->demac_mode != 2) return {};
         }
         code = next_file_byte();
-        if (code == 1 && player.file) {
-            int n = std::getc(player.file);
-            if (n != EOF) std::ungetc(n, player.file);
-            if (n == 'T') player.quiet_prefix = true;
-        }
+        if (code == df::kPrefix && running_file() && running_file()->peek_byte() == df::kControl)
+            player.quiet_prefix = true;
         if (code < 0 || player.end) {
             player.end = false;
             end_level();
@@ -179,7 +184,7 @@ Key play_next_key(Wait wait) {
     }
     if (!playback_keyboard(wait)) return {};
     if (shm->demac_delay > 1) wait_with_clock(10 * shm->demac_delay, nothing, false);
-    if (code == 242) {
+    if (code == df::kQuiet) {
         shm->demac_display = 0;
         shm->demac_module_flag = 0;
         return {255, false};

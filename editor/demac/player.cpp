@@ -4,17 +4,10 @@
 #include "editor/base/screen.h"
 #include "editor/base/state.h"
 #include "editor/demac/levels.h"
-#include "editor/demac/playback.h"
-#include "editor/demac/recording.h"
 
 namespace dm {
 
 DemacPlayer player;
-
-void close_demac_file() {
-    if (player.file) std::fclose(player.file);
-    player.file = nullptr;
-}
 
 void demac_message(const char* text, std::uint8_t shadow) {
     player.last_message = text;
@@ -23,11 +16,6 @@ void demac_message(const char* text, std::uint8_t shadow) {
     press_any_key();
     shm->msg_shadow = kShadowNormal;
 }
-
-void demac_suspend_hook() { suspend_demac_file(); }
-void demac_resume_hook() { resume_demac_file(); }
-Key demac_next_hook(Wait wait) { return play_next_key(wait); }
-void demac_record_hook(int code) { write_recorded_key(code); }
 
 int demac_start_hook(const char* name) {
     // Started from the activated line: its words, the first without '-'.

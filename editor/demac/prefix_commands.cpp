@@ -18,7 +18,6 @@
 #include "editor/base/params.h"
 #include "editor/base/screen.h"
 #include "editor/base/state.h"
-#include "editor/demac/demac_file.h"
 #include "editor/demac/levels.h"
 #include "editor/demac/player.h"
 #include "editor/demac/playback.h"
@@ -32,9 +31,7 @@
 #include "editor/edit/line_editing.h"
 #include "editor/edit/line_refs.h"
 #include "editor/edit/shadow_pool.h"
-#include "modules/sdk/demac_format.h"
 #include "platform/clock.h"
-#include "platform/dosfs.h"
 
 namespace dm {
 
@@ -183,46 +180,7 @@ void special_second(int k) {
 }
 
 void relay_key() {
-    Key k;
-    if (shm->demac_level < 2 || demac.demac_hide) {
-        k = keyboard_key();
-    } else {
-        DemacLevel& caller = player.saved[shm->demac_level - 1];
-        suspend_demac_file();
-        const std::int32_t own_pos = shm->demac_pos;
-        if (caller.mode == 1) {
-            k = keyboard_key();
-            std::FILE* c = platform::DosFs::instance().open(caller.path, "r+b");
-            if (c && std::fseek(c, caller.pos, SEEK_SET) == 0) {
-                std::fputc(k.code & 0xFF, c);
-                caller.pos = static_cast<std::int32_t>(std::ftell(c));
-            }
-            if (c) std::fclose(c);
-        } else {
-            char own_path[64];
-            copy_text(own_path, shm->demac_path);
-            const std::int32_t own_base = player.base;
-            const std::string own_member = player.member;
-            player.file = platform::DosFs::instance().open(caller.path, "rb");
-            int c = 0;
-            if (player.file && std::fseek(player.file, caller.pos, SEEK_SET) == 0) {
-                const std::int16_t display = shm->demac_display;
-                shm->demac_display = caller.display;
-                c = std::max(next_file_byte(), 0);
-                shm->demac_display = display;
-                caller.pos = static_cast<std::int32_t>(std::ftell(player.file));
-            }
-            if (player.file) std::fclose(player.file);
-            player.file = nullptr;
-            k = {c, demac_format::is_special_code(c)};
-            copy_text(shm->demac_path, own_path);
-            player.base = own_base;
-            player.member = own_member;
-            if (c == 0) k = keyboard_key();
-        }
-        shm->demac_pos = own_pos;
-        resume_demac_file();
-    }
+    const Key k = key_from_caller();
     if (k.special) {
         const std::int16_t mode = shm->demac_mode;
         shm->demac_mode = 0;

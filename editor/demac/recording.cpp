@@ -4,6 +4,8 @@
 #include "editor/demac/recording.h"
 
 #include <cstring>
+#include <string>
+#include <utility>
 
 #include "editor/base/key_input.h"
 #include "editor/base/screen.h"
@@ -13,8 +15,11 @@
 #include "editor/demac/player.h"
 #include "editor/demac/playback.h"
 #include "editor/edit/prompts.h"
+#include "modules/sdk/demac_format.h"
 
 namespace dm {
+
+namespace df = demac_format;
 
 namespace {
 
@@ -45,8 +50,9 @@ void recording_failed() {
 }
 
 void write_recorded_key(int code) {
-    if (!player.file) return;
-    if (std::fputc(code & 0xFF, player.file) == EOF || std::fflush(player.file) != 0) recording_failed();
+    const char byte = static_cast<char>(code);
+    DemacFile* f = running_file();
+    if (f && !f->write(std::string_view(&byte, 1))) recording_failed();
 }
 
 void demac_functions() {
@@ -68,7 +74,9 @@ void demac_functions() {
             prompt_line("Define a demac: Name of file ? ", answer, 32);
             menu_done();
             if (answer[0]) {
-                if (open_demac(answer, "wb")) {
+                DemacFile file = open_demac(answer, "wb");
+                if (file.is_open()) {
+                    run_alone(std::move(file));
                     shm->demac_mode = 1;
                     shm->demac_level = 1;
                 } else {
@@ -79,7 +87,9 @@ void demac_functions() {
             menu_prompt("");
             prompt_line("Run a demac: Name of file ? ", answer, 32);
             menu_done();
-            if (open_demac(answer, "rb")) {
+            DemacFile file = open_demac(answer, "rb");
+            if (file.is_open()) {
+                run_alone(std::move(file));
                 shm->demac_mode = 2;
                 shm->demac_delay = 2;
                 shm->demac_level = 1;
@@ -90,10 +100,14 @@ void demac_functions() {
     } else {
         menu_prompt("Demac functions: E=End of definition, C=Control codes, R=Repeat ? ");
         const int k = keyboard_key().code;
-        if (k == 'E' || k == 'e') {
-            std::fputc(255, player.file);
-            const bool ok = std::fclose(player.file) == 0;
-            player.file = nullptr;
+        DemacFile* f = running_file();
+        if (!f) {
+            // The recording's file could not be opened again after a
+            // module: the recording has ended.
+        } else if (k == 'E' || k == 'e') {
+            const char end = static_cast<char>(df::kEnd);
+            const bool ok = f->write_and_close(std::string_view(&end, 1));
+            player.levels.clear();
             shm->demac_mode = 0;
             shm->demac_level = 0;
             if (!ok) {
@@ -103,21 +117,22 @@ void demac_functions() {
         } else if (k == 'C' || k == 'c') {
             menu_prompt("");
             prompt_line("Control word ? ", answer, 64);
-            if (answer[0] == 'X') {
-                std::fseek(player.file, -2, SEEK_CUR);
-                copy_text(answer, "\xF2");
+            // X: the display-off byte takes the place of the F2 and T just
+            // recorded.
+            std::string word = answer;
+            if (!word.empty() && word[0] == 'X') {
+                f->step_back(2);
+                word = std::string(1, static_cast<char>(df::kQuiet));
             }
-            std::fputs(answer, player.file);
-            if (std::fflush(player.file) != 0) recording_failed();
+            if (!f->write(word)) recording_failed();
         } else if (k == 'R' || k == 'r') {
-            std::fputc(254, player.file);
-            std::fputc(255, player.file);
-            const bool ok = std::fclose(player.file) == 0;
-            player.file = nullptr;
+            // Played at once from the start, again at each F2 T 254.
+            const char last[] = {static_cast<char>(df::kRepeat), static_cast<char>(df::kEnd)};
+            const bool ok = f->write_and_close(std::string_view(last, 2));
             shm->demac_mode = 0;
             shm->demac_level = 0;
-            if (ok) player.file = try_open(shm->demac_path, "rb");
-            if (player.file) shm->demac_mode = 2;
+            if (ok && f->reopen(shm->demac_path, "rb", 0)) shm->demac_mode = 2;
+            else player.levels.clear();
         }
     }
     menu_done();

@@ -16,6 +16,7 @@
 #include "editor/base/params.h"
 #include "editor/base/screen.h"
 #include "editor/base/state.h"
+#include "editor/demac/demac_file.h"
 #include "editor/demac/levels.h"
 #include "editor/demac/player.h"
 #include "editor/demac/prefix_commands.h"
@@ -459,13 +460,11 @@ TEST_F(Demac, RecordingIntoAnUnwritableDirectory) {
 // A disk that fills while recording: the message, the recording stops, the
 // key that found the disk full still acts and the editor goes on.
 TEST_F(Demac, RecordingOntoAFullDisk) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    fs::create_symlink("/dev/full", ed.sysdir() + "/FULL.TUT");
     ed.ext(60); ed.key('T'); ed.key('S'); ed.text("FULL"); ed.key(13);
     ed.run_keys();
     ASSERT_EQ(dm::shm->demac_mode, 1);
-    std::FILE* full = std::fopen("/dev/full", "wb");
-    if (!full) GTEST_SKIP() << "no /dev/full";
-    std::fclose(dm::player.file);
-    dm::player.file = full;
     ed.key('a');
     ed.ext(104);  // the answer to the message
     ed.key('b');
@@ -473,7 +472,7 @@ TEST_F(Demac, RecordingOntoAFullDisk) {
     EXPECT_TRUE(said("Cannot write demac"));
     EXPECT_EQ(dm::shm->demac_mode, 0);
     EXPECT_EQ(dm::shm->demac_level, 0);
-    EXPECT_EQ(dm::player.file, nullptr);
+    EXPECT_EQ(dm::running_file(), nullptr);
     EXPECT_EQ(text(1), "ab");
 }
 
