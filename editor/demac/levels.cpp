@@ -188,7 +188,7 @@ int start_demac_words(std::vector<std::string> words) {
         copy_text(activation.module_name, words.empty() ? "TUTOR" : words[0].c_str());
         incomplete_operation();
         player.last_message = screen.sbuf;
-        if (calls) {
+        if (calls && !player.levels.empty()) {
             // The caller goes on where it was.
             shm->demac_display = player.levels.back().shown.display;
             resume_demac_file();
@@ -234,22 +234,25 @@ int start_demac_words(std::vector<std::string> words) {
 Key key_from_caller() {
     std::vector<DemacLevel>& levels = player.levels;
     if (shm->demac_level < 2 || demac.demac_hide || levels.size() < 2) return keyboard_key();
-    DemacLevel& caller = levels[levels.size() - 2];
+    const std::size_t caller = levels.size() - 2;
     suspend_demac_file();
-    Key k;
+    // The caller's own file, opened beside the running demac's.
     DemacFile from;
-    if (caller.shown.mode == 1) {
+    DemacLevel::Shown& shown = levels[caller].shown;
+    Key k;
+    if (shown.mode == 1) {
         k = keyboard_key();
-        if (from.reopen(caller.shown.path, "r+b", caller.shown.pos)) {
+        // The wait may have run a module (the autosave) that dropped it.
+        if (caller + 1 < levels.size() && from.reopen(levels[caller].shown.path, "r+b", levels[caller].shown.pos)) {
             const char byte = static_cast<char>(k.code);
             from.write(std::string_view(&byte, 1));
-            caller.shown.pos = from.position();
+            levels[caller].shown.pos = from.position();
         }
     } else {
         int c = 0;
-        if (from.reopen(caller.shown.path, "rb", caller.shown.pos)) {
+        if (from.reopen(shown.path, "rb", shown.pos)) {
             c = std::max(from.next_key_byte(), 0);
-            caller.shown.pos = from.position();
+            shown.pos = from.position();
         }
         k = c != 0 ? Key{c, demac_format::is_special_code(c)} : keyboard_key();
     }

@@ -858,7 +858,7 @@ std::string field_fault() {
 // Random demacs (and random libraries) leave a field that holds together.
 TEST_F(Demac, RandomDemacsKeepTheFieldSound) {
     std::mt19937 rng(1234);
-    const std::string safe_keys = std::string("abc xyz@012\x0d\x08\x7f\x1c\x1d\x1e\x1f\x02\x06\x0b\xba\xfc\xf2\xff", 29);
+    const std::string safe_keys = "abc xyz@012\x0d\x08\x7f\x1c\x1d\x1e\x1f\x02\x06\x0b\xba\xfc\xf2\xff";
     const std::string letters = "LXMEIJCWDstaBbpqcwkZ!=\xfe\xff" "FQ";
     for (int round = 0; round < 60; ++round) {
         std::string d;
