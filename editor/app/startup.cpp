@@ -24,7 +24,10 @@
 #include "editor/base/recovery_file.h"
 #include "editor/base/screen.h"
 #include "editor/base/window_size.h"
+#include "editor/demac/levels.h"
+#include "editor/demac/playback.h"
 #include "editor/demac/player.h"
+#include "editor/demac/recording.h"
 #include "editor/demac/prefix_commands.h"
 #include "editor/edit/char_entry.h"
 #include "editor/edit/edit_state.h"
@@ -107,8 +110,8 @@ int exit_confirm(bool interrupt) {
     // The exit key may come from a demac, which then answers too; Ctrl-C
     // is the user's, and so is the answer: a playing demac waits meanwhile
     // and a recording does not keep it.
-    int code = interrupt ? keyboard_key() : read_key();
-    if (!keys.special_key && (code == 'Y' || code == 'y')) leave_editor(0);
+    const Key answer = interrupt ? keyboard_key() : read_key();
+    if (answer.is_char('Y') || answer.is_char('y')) leave_editor(0);
     keys.in_exit_confirm = false;
     redraw();
     return 0;
@@ -139,17 +142,23 @@ void start_first_demac() {
     redraw();
 }
 
-int main_loop_step(int prev_code) {
+Key read_command_key(int prev_code) {
     place_cursor(shm->cur_row, shm->cur_col);
     keys.prev_key = static_cast<std::int16_t>(prev_code);
-    keys.main_wait = true;
-    const int code = read_key();
-    keys.main_wait = false;
+    return read_key(Wait::BetweenCommands);
+}
+
+void carry_out(Key key) {
     shm->module_info[0] = 0;
     drop_module_notice();
-    if (keys.special_key) dispatch_special(code);
-    else enter_character(code);
-    return code;
+    if (key.special) dispatch_special(key.code);
+    else enter_character(key.code);
+}
+
+int main_loop_step(int prev_code) {
+    const Key key = read_command_key(prev_code);
+    carry_out(key);
+    return key.code;
 }
 
 void main_loop() {
@@ -294,10 +303,12 @@ void install_hooks() {
     hooks.idle_second = idle_second;
     hooks.alarm_check = alarm_check;
     hooks.leave = leave_editor;
-    hooks.demac_key = demac_next_hook;
-    hooks.record_key = demac_record_hook;
-    hooks.suspend_demac = demac_suspend_hook;
-    hooks.resume_demac = demac_resume_hook;
+    hooks.demac_key = play_next_key;
+    hooks.record_key = write_recorded_key;
+    hooks.suspend_demac = suspend_demac_file;
+    hooks.resume_demac = resume_demac_file;
+    hooks.demac_before_module = before_module;
+    hooks.demac_after_module = after_module;
     hooks.start_demac = demac_start_hook;
     set_prefix_dispatcher(dispatch_special);
     hooks.block_operation = block_operation;
@@ -314,7 +325,6 @@ void reset_editor() {
     edit = EditState{};
     activation = ActivationState{};
     demac = DemacState{};
-    if (player.file) std::fclose(player.file);
     player = DemacPlayer{};
     prefix = PrefixState{};
     recovery = RecoveryState{};

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "editor/base/key.h"
+
 namespace dm {
 
 struct StartupState {
@@ -15,8 +17,14 @@ struct StartupState {
 };
 extern StartupState startup;
 
-// One turn of the main loop: a key read and carried out; returns its code.
+// One turn of the main loop: a key read between commands and carried out;
+// returns its code.
 int main_loop_step(int prev_code);
+// Its two halves: the cursor placed and the key read (prev_code: the code
+// of the turn before); the key carried out by the special-key dispatcher or
+// character entry.
+Key read_command_key(int prev_code);
+void carry_out(Key key);
 void main_loop();
 // The first turn of the main loop: the demac named on the command line or by
 // start_demac is started as the TUTOR command starts one.
