@@ -5,6 +5,10 @@
 // (and with the `sort -rn` that orders by count as TAB does). Two columns:
 // the station (6 values) and the line number (1,049 values, 100 listed and
 // one "other" row). The null module's round trip shows what a start costs.
+// Then TAB as the number of distinct values grows: 8,000 lines of numbers
+// with one decimal, 1,000 to 8,000 distinct values (each the same number of
+// times, so their order is decided by the values alone), beside
+// `sort | uniq -c | sort -rn` of the same values as a text file.
 #include <cstring>
 #include <fstream>
 
@@ -15,6 +19,9 @@ namespace {
 
 constexpr int kRuns = 50;
 constexpr std::uint16_t kEd1 = 61, kEd2 = 1070, kEd3 = 4, kData = 1049;
+// The widest field that holds 8,000 lines and the table: 8 columns.
+constexpr std::uint16_t kWideEd1 = 8, kWideLines = 8000, kWideEd2 = 8120, kWideEd3 = 4;
+constexpr int kWideRuns = 21;
 
 void put_line(std::uint16_t n, const std::string& text) {
     std::uint8_t* p = dm::field + static_cast<std::size_t>(n - 1) * dm::shm->ed1;
@@ -23,10 +30,8 @@ void put_line(std::uint16_t n, const std::string& text) {
     std::memcpy(p + 1, text.data(), std::min<std::size_t>(text.size(), dm::shm->ed1 - 1u));
 }
 
-}  // namespace
-
-int main() {
-    const auto system = bench::system_dir();
+// TAB of the station and the line number over the largest field.
+bool largest_field(const std::filesystem::path& system) {
     bench::HeadlessRegion ed({kEd1, kEd2, kEd3, 23, 60});
     std::error_code ec;
     std::filesystem::create_directory(ed.dir() / "TAB", ec);
@@ -35,7 +40,7 @@ int main() {
     for (std::string l; std::getline(in, l);) data.push_back(l);
     if (!ed.ok() || data.empty() || !ed.link_program(system / "TAB" / "TAB", "TAB/TAB")) {
         bench::note("bench_tab: no headless editor, no D/MEASURE.TXT or no TAB/TAB in " + system.string());
-        return 1;
+        return false;
     }
     // The lines, numbered on, as the field and as a text file.
     const auto text_file = ed.dir() / "lines.txt";
@@ -111,5 +116,81 @@ int main() {
     bench::print_row("null module round trip beside TAB (median of 50)", "ms",
                      {{"DM start_module", null_ms.size() == kRuns ? bench::fixed(bench::median(null_ms), 3)
                                                                    : std::string("missing")}});
+    return true;
+}
+
+// Value k of `all` distinct ones: (k - all / 2) / 10 with one decimal, half
+// of them below zero ("-400.0" .. "399.9" for 8,000).
+std::string distinct_value(unsigned k, unsigned all) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%.1f", (static_cast<double>(k) - all / 2.0) / 10.0);
+    return buf;
+}
+
+// TAB of 8,000 lines with 1k, 2k, 4k and 8k distinct values, each against
+// sort | uniq -c | sort -rn of the same values.
+void distinct_values(const std::filesystem::path& system) {
+    bench::HeadlessRegion ed({kWideEd1, kWideEd2, kWideEd3, 23, 8});
+    std::error_code ec;
+    std::filesystem::create_directory(ed.dir() / "TAB", ec);
+    if (!ed.ok() || !ed.link_program(system / "TAB" / "TAB", "TAB/TAB")) {
+        bench::note("bench_tab: no headless editor for the distinct values");
+        return;
+    }
+    const bool have_peers = !bench::find_program("sort").empty() && !bench::find_program("uniq").empty();
+    const std::size_t bytes = static_cast<std::size_t>(kWideEd1) * (kWideEd2 + kWideEd3);
+    const std::string sh = "/bin/sh";
+    for (unsigned all : {1000u, 2000u, 4000u, 8000u}) {
+        for (std::uint16_t j = 1; j <= kWideEd2; ++j) put_line(j, "");
+        // The command holds no line numbers in 7 columns: TAB reads the
+        // block below it and writes the table after the block and a blank
+        // line.
+        put_line(1, "TAB 1-7");
+        // Line j holds value (j * 7919) mod all: every value 8000 / all
+        // times, shuffled.
+        const auto text_file = ed.dir() / ("values" + std::to_string(all) + ".txt");
+        std::ofstream out(text_file);
+        for (unsigned j = 0; j < kWideLines; ++j) {
+            const std::string v = distinct_value(static_cast<unsigned>((j * 7919ULL) % all), all);
+            put_line(static_cast<std::uint16_t>(j + 2), v);
+            out << v << "\n";
+        }
+        out.close();
+        const std::vector<std::uint8_t> saved(dm::field, dm::field + bytes);
+        const std::string pipe = "sort '" + text_file.string() + "' | uniq -c | sort -rn >/dev/null";
+        std::vector<double> tab_ms, peer_ms;
+        bool failed = false;
+        for (int i = 0; i < kWideRuns && !failed; ++i) {
+            dm::shm->first_line = 1;
+            dm::shm->cur_row = 1;
+            dm::shm->module_info[0] = 0;
+            dm::set_module_name("TAB");
+            auto t0 = bench::Clock::now();
+            const int result = dm::start_module(".\\TAB\\");
+            auto t1 = bench::Clock::now();
+            failed = result != 1 ||
+                     std::memcmp(dm::field + static_cast<std::size_t>(kWideLines + 2) * kWideEd1, "*TAB ", 5) != 0;
+            std::memcpy(dm::field, saved.data(), bytes);
+            tab_ms.push_back(bench::ms_between(t0, t1));
+            if (!have_peers) continue;
+            auto t2 = bench::Clock::now();
+            bench::spawn_and_wait(sh, {"sh", "-c", pipe});
+            peer_ms.push_back(bench::ms_between(t2, bench::Clock::now()));
+        }
+        bench::print_row("TAB of 8,000 lines with " + std::to_string(all / 1000) +
+                             "k distinct values (median of " + std::to_string(kWideRuns) + ")",
+                         "ms",
+                         {{"DM start_module TAB", failed ? "failed" : bench::fixed(bench::median(tab_ms), 3)},
+                          {"sort|uniq -c|sort -rn",
+                           have_peers ? bench::fixed(bench::median(peer_ms), 3) : std::string("missing")}});
+    }
+}
+
+}  // namespace
+
+int main() {
+    const auto system = bench::system_dir();
+    if (!largest_field(system)) return 1;
+    distinct_values(system);
     return 0;
 }

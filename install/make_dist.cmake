@@ -13,13 +13,15 @@ endforeach()
 
 # Diskette 1: DM, the modules, the parameters, the key labels, the start
 # field, the shipped demacs. Optional parts: the help texts (HELP, diskette 2) and the example
-# module (EXAMPLES). What a run of DM left behind (DALMO.EDT) stays out.
+# module (EXAMPLES). What a run of DM left behind (DALMO.EDT, DALMO1.EDT ...,
+# their backups, the lock file DALMO.LCK) stays out.
 set(optional "!PYDEMO")
 file(GLOB files RELATIVE ${SYSTEM_DIR} ${SYSTEM_DIR}/*)
 list(SORT files)
 set(core "")
 foreach(f IN LISTS files)
-  if(IS_DIRECTORY ${SYSTEM_DIR}/${f} OR f STREQUAL "DALMO.EDT" OR f IN_LIST optional)
+  if(IS_DIRECTORY ${SYSTEM_DIR}/${f} OR f MATCHES "^DALMO[0-9]*\\.(EDT|BAK)$" OR f STREQUAL "DALMO.LCK"
+     OR f IN_LIST optional)
     continue()
   endif()
   list(APPEND core ${f})

@@ -64,6 +64,13 @@ int unicode_to_cp437(char32_t u) {
     return it == m.end() ? -1 : it->second;
 }
 
+bool cp437_has_place(char32_t u) {
+    if (unicode_to_cp437(u) > 0) return true;
+    for (int c = 1; c < 32; ++c)
+        if (kTable[c] == u) return true;
+    return false;
+}
+
 void append_utf8(std::string& out, char32_t u) {
     if (u < 0x80) {
         out += static_cast<char>(u);

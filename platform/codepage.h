@@ -17,6 +17,10 @@ char32_t cp437_to_unicode(std::uint8_t c);
 // none. Plain ASCII (32..126) maps to itself; control characters are not
 // looked up here.
 int unicode_to_cp437(char32_t u);
+// Whether code page 437 has a place for the character at all: one that
+// unicode_to_cp437 gives, or the picture of a control code (1-31), which a
+// cell shows but which is not typed as such.
+bool cp437_has_place(char32_t u);
 
 // Text for standard output and the terminal. Control bytes below 32 (line
 // feed, carriage return, tab, bell, backspace) stay as they are.

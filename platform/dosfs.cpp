@@ -100,6 +100,14 @@ std::optional<std::string> find_entry(const std::string& dir, const std::string&
     return best;
 }
 
+// A name without the dots it ends with ("NAME." is NAME); "." and ".."
+// and names of dots alone stay as they are.
+std::string without_final_dots(const std::string& name) {
+    const std::size_t end = name.find_last_not_of('.');
+    if (end == std::string::npos) return name;
+    return name.substr(0, end + 1);
+}
+
 // Wildcard matching over names: '*' any run of characters, '?' one
 // character other than '.', or none at the end of the name or before a dot
 // (so "FILE?.TXT" still finds FILE.TXT, as DOS did).
@@ -131,6 +139,7 @@ bool glob(std::string_view p, std::string_view n) {
 struct DosFs::State {
     std::array<std::optional<Drive>, 26> drives;
     char current = 'C';
+    std::string host_cwd = "/";  // the working directory given to configure
 };
 
 DosFs& DosFs::instance() {
@@ -146,6 +155,7 @@ DosFs::DosFs() : s_(new State) {
 
 void DosFs::configure(const char* drives, const std::string& host_cwd) {
     *s_ = State{};
+    s_->host_cwd = normalise_host(host_cwd);
     auto add = [this](char letter, std::string_view root) {
         Drive d;
         d.root = normalise_host(root);
@@ -244,11 +254,15 @@ static std::optional<Parsed> resolve(const std::array<std::optional<Drive>, 26>&
     std::string at = d->root;
     for (std::size_t k = 0; k < want.size(); ++k) {
         const bool last = k + 1 == want.size();
+        // As on DOS, "NAME." is NAME without an extension; a host name that
+        // really ends with the dot is still found as written first.
+        const std::string plain = without_final_dots(want[k]);
         auto found = find_entry(at, want[k]);
+        if (!found && plain != want[k]) found = find_entry(at, plain);
         if (!found) {
             if (!last || !is_dir_host(at)) return std::nullopt;
             p.last_exists = false;
-            p.comps.push_back(want[k]);
+            p.comps.push_back(plain);
             break;
         }
         at = child(at, *found);
@@ -310,6 +324,43 @@ std::optional<std::string> DosFs::dos_path(const std::string& host_abs) const {
     }
     if (!rel.empty() && host_abs.back() == '/') out += '\\';
     return out;
+}
+
+bool is_host_word(std::string_view w) {
+    if (w.size() < 2) return false;
+    return w[0] == '/' || w.substr(0, 2) == "./" || w.substr(0, 3) == "../" || w.substr(0, 2) == "~/";
+}
+
+std::string host_word_refusal(const HostWord& w, std::size_t room) {
+    if (w.kind == HostWord::NoHome) return "~/ names no directory: HOME is not set!";
+    std::string shown = w.host;
+    if (shown.size() > room && room > 3) shown = "..." + shown.substr(shown.size() - (room - 3));
+    return "No drive holds " + shown + "! (DALMO_DRIVES)";
+}
+
+HostWord DosFs::host_word(std::string_view word) const {
+    HostWord w;
+    std::string abs;
+    if (word.substr(0, 2) == "~/") {
+        const char* home = std::getenv("HOME");
+        if (!home || home[0] != '/') {
+            w.kind = HostWord::NoHome;
+            return w;
+        }
+        abs = std::string(home) + "/" + std::string(word.substr(2));
+    } else if (!word.empty() && word[0] == '/') {
+        abs = std::string(word);
+    } else {
+        abs = s_->host_cwd + "/" + std::string(word);
+    }
+    const bool dir = abs.back() == '/';
+    w.host = normalise_host(abs);
+    if (dir && w.host != "/") w.host += '/';
+    if (auto dos = dos_path(w.host)) {
+        w.kind = HostWord::Dos;
+        w.dos = std::move(*dos);
+    }
+    return w;
 }
 
 char DosFs::current_drive() const { return s_->current; }

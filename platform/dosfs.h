@@ -13,6 +13,23 @@
 
 namespace platform {
 
+// A file name as a Unix user writes it, in a command's file argument or on
+// DM's command line: a word that begins with "/", "./", "../" or "~/" is a
+// host path, not a DOS one. A lone "/" is none (it is the comment of a
+// command line).
+bool is_host_word(std::string_view word);
+
+// What a host word names.
+struct HostWord {
+    enum Kind { Dos, NoDrive, NoHome } kind = NoDrive;
+    std::string host;  // the absolute host path ("." and ".." applied, a final '/' kept)
+    std::string dos;   // Dos: its DOS path on the drive whose directory holds it
+};
+
+// The message for a host word that has no DOS path, the host path cut to
+// its last `room` characters: "No drive holds /home/ann/x.txt! (DALMO_DRIVES)".
+std::string host_word_refusal(const HostWord& w, std::size_t room = 44);
+
 class DosFs {
 public:
     static DosFs& instance();
@@ -35,6 +52,12 @@ public:
     // The DOS form of a host absolute path under the mapped drive with the
     // longest matching root, or nullopt.
     std::optional<std::string> dos_path(const std::string& host_abs) const;
+
+    // The DOS path of a host word (is_host_word): "./" and "../" start
+    // from the host working directory given to configure, "~/" from the
+    // environment's HOME; the drive is the one whose directory holds the
+    // path (dos_path). Every command that takes a file name asks here.
+    HostWord host_word(std::string_view word) const;
 
     char current_drive() const;
     bool set_current_drive(char letter);

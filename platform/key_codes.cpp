@@ -125,8 +125,12 @@ Token codepoint_token(char32_t u, std::size_t len, bool sequence) {
     if ((u >= 0x80 && u < 0xA0) || (u >= 0xD800 && u < 0xE000) || u > 0x10FFFF)
         return nothing(len, sequence);
     const int c = unicode_to_cp437(u);
-    if (c <= 0 || c == 3 || c == 8 || c == 9 || c == 13 || c == 27)
-        return special_token(len, Token::Kind::Rejected, sequence);
+    if (c <= 0) {
+        Token t = special_token(len, Token::Kind::Rejected, sequence);
+        if (!cp437_has_place(u)) t.dropped = u;
+        return t;
+    }
+    if (c == 3 || c == 8 || c == 9 || c == 13 || c == 27) return special_token(len, Token::Kind::Rejected, sequence);
     return char_token(len, static_cast<std::uint8_t>(c), sequence);
 }
 

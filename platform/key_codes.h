@@ -26,6 +26,7 @@ struct Token {
     enum class Kind : std::uint8_t { Nothing, Key, Interrupt, Rejected } kind = Kind::Nothing;
     PcKey key{};
     bool sequence = false;  // a whole escape sequence: an ESC in front of it means Alt
+    char32_t dropped = 0;   // Rejected: a typed character code page 437 has no place for
 };
 
 // The bytes so far may begin a longer sequence.

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/codepage.h"
 #include "platform/key_codes.h"
 #include "platform/keyboard.h"
 
@@ -447,6 +448,7 @@ struct KeyDecoder::Impl {
     bool trailing_esc_waits = false;
     std::deque<Out> out;
     int rejected = 0;
+    std::string dropped;  // UTF-8 of the rejected characters without a code page 437 form
     bool keep_bytes = false;
 
     void run(bool final) {
@@ -478,6 +480,7 @@ struct KeyDecoder::Impl {
                 break;
             case Token::Kind::Rejected:
                 ++rejected;
+                if (t.dropped && dropped.size() < kDroppedTextCap) append_utf8(dropped, t.dropped);
                 if (keep_bytes) out.push_back({PcKey{}, false, std::move(kept)});
                 break;
             case Token::Kind::Nothing:
@@ -544,9 +547,11 @@ bool KeyDecoder::take_interrupt(std::string* bytes) {
 
 void KeyDecoder::keep_bytes(bool on) { impl_->keep_bytes = on; }
 
-int KeyDecoder::take_rejected() {
+int KeyDecoder::take_rejected(std::string* dropped) {
     const int n = impl_->rejected;
     impl_->rejected = 0;
+    if (dropped) *dropped = std::move(impl_->dropped);
+    impl_->dropped.clear();
     return n;
 }
 

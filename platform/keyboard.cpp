@@ -34,6 +34,7 @@ struct Keyboard::State {
     bool input_ended = false;  // end of input or a read error: the terminal is gone
     bool hangup = false;       // SIGHUP or SIGTERM seen
     int rejected = 0;
+    std::string dropped;  // UTF-8 of the rejected characters without a form
     bool keep_bytes = false;
     std::string last_bytes;
 
@@ -84,7 +85,9 @@ struct Keyboard::State {
             else if (decoder->take_interrupt(&bytes)) queue.push_back({PcKey{}, true, std::move(bytes)});
             else break;
         }
-        rejected += decoder->take_rejected();
+        std::string more;
+        rejected += decoder->take_rejected(&more);
+        if (dropped.size() < kDroppedTextCap) dropped += more;
     }
 
     // The event that is ready now, if any. Keys typed before a Ctrl-C come
@@ -175,10 +178,12 @@ void Keyboard::inject_after(int pause_ms, PcKey key) {
 InputEvent Keyboard::wait(int timeout_ms) {
     State& s = *s_;
     const std::uint64_t start = monotonic_ms();
+    const int rejected_before = s.rejected;
     for (;;) {
         s.pump();
         InputEvent ev;
         if (s.ready_event(ev)) return ev;
+        if (s.rejected != rejected_before) return InputEvent::Timeout;
         if (timeout_ms >= 0 && monotonic_ms() - start >= static_cast<std::uint64_t>(timeout_ms))
             return InputEvent::Timeout;
         if (s.fd < 0) {
@@ -244,9 +249,11 @@ void Keyboard::keep_bytes(bool on) {
 
 const std::string& Keyboard::last_bytes() const { return s_->last_bytes; }
 
-int Keyboard::take_rejected() {
+int Keyboard::take_rejected(std::string* dropped) {
     const int n = s_->rejected;
     s_->rejected = 0;
+    if (dropped) *dropped = std::move(s_->dropped);
+    s_->dropped.clear();
     return n;
 }
 

@@ -31,6 +31,9 @@ inline constexpr std::uint8_t ShiftTab = 15, F1 = 59, F2 = 60, F3 = 61, F4 = 62,
 inline constexpr int kEscTimeoutMs = 25;
 // The longest ESCDELAY taken from the environment.
 inline constexpr int kMaxEscDelayMs = 10000;
+// The text of dropped characters kept for the key reader's notice: plenty
+// for a paste's first few, bounded for a paste of a whole foreign text.
+inline constexpr std::size_t kDroppedTextCap = 64;
 
 // Byte stream -> key events; knows terminfo's strings for TERM and, besides
 // them, the xterm, rxvt, linux console and screen/tmux variants (with and
@@ -64,9 +67,12 @@ public:
     // that make no key (a sequence the decoder does not know, a character
     // without a code page 437 form) come out as the key {0, 0} with theirs.
     void keep_bytes(bool on);
-    // Characters without a code page 437 form since the last call (each
-    // sounds the bell and types nothing).
-    int take_rejected();
+    // Characters refused since the last call: those without a code page
+    // 437 form and the code page's pictures of the keys Ctrl-C, Backspace,
+    // Tab, Enter and Esc. They type nothing. With dropped given, it gets the
+    // UTF-8 text of the ones without a form, in the order typed (the first
+    // few of a long paste).
+    int take_rejected(std::string* dropped = nullptr);
 
     struct Impl;
 private:
@@ -111,8 +117,11 @@ public:
     // Signals since the last call; key_waiting/wait report them too.
     bool take_pending_interrupt();
 
-    // Bells owed for rejected characters; the caller sounds them.
-    int take_rejected();
+    // Characters refused since the last call (KeyDecoder::take_rejected):
+    // the caller sounds the bell, and says which had no code page 437 form.
+    // A wait() that saw new ones ends at once, as a Timeout, so the caller
+    // can do so while the typist still looks.
+    int take_rejected(std::string* dropped = nullptr);
 
     // For a key tester (KeyDecoder::keep_bytes): what the terminal sent for
     // the key read() returned last, or for the interrupt wait() reported

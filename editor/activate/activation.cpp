@@ -13,6 +13,8 @@
 #include "editor/base/params.h"
 #include "editor/base/screen.h"
 #include "editor/edit/field_display.h"
+#include "modules/sdk/commands.h"
+#include "modules/sdk/words.h"
 
 namespace dm {
 
@@ -20,21 +22,35 @@ ActivationState activation;
 
 namespace {
 
-bool starts(const char* s, const char* p) { return std::strncmp(s, p, std::strlen(p)) == 0; }
-bool is(const char* s, const char* w) { return std::strcmp(s, w) == 0; }
-
-struct Builtin {
-    const char* word;
-    int (*run)();
-};
-
-const Builtin kBuiltins[] = {
-    {"SCRATCH", cmd_scratch}, {"SAVE", cmd_save},   {"LOAD", cmd_load},   {"GOTO", cmd_goto},
-    {"REDIM", cmd_redim},     {"TIME", cmd_time},   {"CHILD", cmd_child}, {"WAIT", cmd_wait},
-    {"TUTOR", cmd_tutor},     {"DOS", cmd_dos},     {"PATH", cmd_path},   {"DISK", cmd_path},
-    {"HELP", cmd_help},       {"F", cmd_help_f},    {"SETUP", cmd_setup}, {"QPATH", cmd_qpath},
-    {"COPR", cmd_copr},       {"SHADOW", cmd_shadow}, {"INIT", cmd_init},
-};
+// The editor's function for a built-in command of the table.
+int (*builtin(dalmo_sdk::Runs r))(const Words&) {
+    using dalmo_sdk::Runs;
+    switch (r) {
+        case Runs::scratch: return cmd_scratch;
+        case Runs::save: return cmd_save;
+        case Runs::load: return cmd_load;
+        case Runs::goto_line: return goto_line;
+        case Runs::redim: return cmd_redim;
+        case Runs::time: return cmd_time;
+        case Runs::child: return cmd_child;
+        case Runs::wait: return cmd_wait;
+        case Runs::tutor: return cmd_tutor;
+        case Runs::dos: return cmd_dos;
+        case Runs::path: return cmd_path;
+        case Runs::help: return cmd_help;
+        case Runs::help_f: return cmd_help_f;
+        case Runs::setup: return cmd_setup;
+        case Runs::qpath: return cmd_qpath;
+        case Runs::copr: return cmd_copr;
+        case Runs::shadow: return cmd_shadow;
+        case Runs::init: return cmd_init;
+        case Runs::module:
+        case Runs::help_module:
+        case Runs::mask_module:
+        case Runs::demac: break;
+    }
+    return nullptr;
+}
 
 void set_module(const char* name, const char* prefix) {
     copy_text(activation.module_name, name);
@@ -56,22 +72,17 @@ int activate() {
     shm->msg_top = static_cast<std::int16_t>(std::min<int>(shm->cur_row + 2, shm->er3));
     a.activated_line = current_line();
     read_line(a.line, a.activated_line);
-    // The command part starts after a 0xFE mark, else after the control column.
-    char* mark = static_cast<char*>(std::memchr(a.line, 0xFE, shm->ed1));
-    char* part = mark ? mark + 1 : a.line + 1;
-    char* kept_from = mark ? mark : a.line;
+    // The command part starts after a 0xFE mark, else after the control
+    // column; the copy kept for the echo and the "=" rule starts at the mark
+    // (or the control column).
+    char* part = a.line + dalmo_sdk::command_start(a.line, shm->ed1);
+    char* kept_from = part - 1;
     char kept[257];
     copy_text(kept, kept_from);
     const std::size_t kept_base = static_cast<std::size_t>(kept_from - a.line);
-    int n = split_words(part, a.words, 24);
+    int n = dalmo_sdk::split_words(part, a.words, dalmo_sdk::kMaxCommandWords);
     a.words[n] = nullptr;
-    int count = n;
-    for (int i = 0; i < n; ++i) {
-        if (is(a.words[i], "/")) {
-            count = i;
-            break;
-        }
-    }
+    const int count = dalmo_sdk::command_count(a.words, n);
     if (count == 0) {
         shm->run_mode = 0;
         return kActivationNone;
@@ -95,42 +106,30 @@ int activate() {
     copy_text(a.prefix, "!");
     a.line_jump = 0;
 
-    const char* w = a.command_word;
-    for (const Builtin& b : kBuiltins)
-        if (is(w, b.word)) return b.run();
-    if (w[0] == '>') return cmd_dos();
-
-    // The module mapping rules, each in turn; a later match overrides.
-    const std::size_t len = std::strlen(w);
-    if (starts(w, "TUT")) set_module("TUT", "C");
-    if (starts(w, "TCH")) set_module("TCH", "C");
-    if (is(w, "LOADP") || is(w, "SAVEP")) set_module("LOADP", "C");
-    if (starts(w, "TRIM") || (w[0] == 'T' && len < 3)) set_module("TRIM", "C");
-    if (is(w, "INSERT") || is(w, "DELETE") || is(w, "SYSTEM")) set_module("INS", "C");
-    int eq_at = static_cast<int>(shm->first_col) + shm->cur_col - 2;
-    if (eq_at >= 0 && static_cast<std::size_t>(eq_at) < std::strlen(kept) && kept[eq_at] == '=') {
-        set_module("ARI", "C");
-        copy_text(a.saved_command_word, "ARIT");
-    }
-    if (is(w, "PLOT") || is(w, "HISTO")) set_module("P", ".\\P\\");
-    if (is(w, "GPLOT") || is(w, "HISTOG") || is(w, "GHISTO")) set_module("GP", ".\\G\\");
-    if (is(w, "FIND") || is(w, "REPLACE")) set_module("FIND", "C");
-    if (is(w, "FILE")) set_module("F", ".\\FI\\");
-    if (starts(w, "TAB")) set_module("TAB", ".\\TAB\\");
-    if (is(w, "CLEAR") || is(w, "COPY") || is(w, "SET") || is(w, "OUTPUT") || is(w, "CHECK"))
-        set_module("CLEAR", "!");
-    if ((w[0] == 'C' || w[0] == 'L') && (w[1] == 0 || std::strchr("+-*/%", w[1])) && !std::strchr(w, '='))
-        set_module("PLUS", "C");
-    bool rule14 = std::strchr(w, '?') != nullptr;
-    if (rule14) {
-        set_module("Q", "C");
-        copy_text(shm->module_info, ">");
-        append_text(shm->module_info, settings.qpath);  // a long qpath is cut
-    } else if (starts(w, "MASK")) {
-        mask_module_start("MASK");
-        return kActivationRedraw;
-    } else if (w[0] == '/') {
-        return start_named_demac(a.words[0] + (a.words[0][0] == '-' ? 2 : 1));
+    // The table's entry for the word: a built-in command runs at once.
+    const int eq_at = static_cast<int>(shm->first_col) + shm->cur_col - 2;
+    const bool equals = eq_at >= 0 && static_cast<std::size_t>(eq_at) < std::strlen(kept) && kept[eq_at] == '=';
+    const dalmo_sdk::Command* c = dalmo_sdk::find_command(a.command_word, equals);
+    if (c && dalmo_sdk::is_builtin(c->runs)) return builtin(c->runs)(Words(a.words, count));
+    // The '=' gives the help context even where a later rule names the
+    // program.
+    if (equals) copy_text(a.saved_command_word, dalmo_sdk::equals_rule().topic);
+    if (c) {
+        switch (c->runs) {
+            case dalmo_sdk::Runs::mask_module:
+                copy_text(shm->module_info, c->word);
+                set_module_name(c->program);
+                start_module(c->prefix);
+                return kActivationRedraw;
+            case dalmo_sdk::Runs::demac:
+                return start_named_demac(a.words[0] + (a.words[0][0] == '-' ? 2 : 1));
+            case dalmo_sdk::Runs::help_module:
+                copy_text(shm->module_info, ">");
+                append_text(shm->module_info, settings.qpath);  // a long qpath is cut
+                [[fallthrough]];
+            default:
+                set_module(c->program, c->prefix);
+        }
     }
     if (std::strchr(a.module_name, ':') || std::strchr(a.module_name, '\\')) a.prefix[0] = 0;
     set_module_name(a.module_name);

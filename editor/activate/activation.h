@@ -1,6 +1,7 @@
 // Activation: Esc on a line runs the command written on it. The first word
-// of the command part is matched against the built-in commands, then the
-// module mapping rules; anything else names a module.
+// of the command part is matched against the command table
+// (modules/sdk/commands.h): the built-in commands, then the module mapping
+// rules; anything else names a module.
 #pragma once
 #include <cstdint>
 

@@ -1,23 +1,27 @@
-// The built-in commands. Each reads its arguments from activation.words and
-// activation.word_count and returns an activation result code.
+// The built-in commands. Each gets the words of its command (the command
+// word first; modules/sdk/words.h) and returns an activation result code.
 #pragma once
+#include "modules/sdk/words.h"
 
 namespace dm {
 
-int cmd_scratch();
-int cmd_save();
-int cmd_load();
-int cmd_goto();
-int cmd_redim();
-int cmd_time();
-int cmd_wait();
-int cmd_path();
-int cmd_qpath();
-int cmd_setup();
-int cmd_shadow();
-int cmd_copr();
-int cmd_init();
-int cmd_tutor();
+using dalmo_sdk::Words;
+
+int cmd_scratch(const Words& words);
+int cmd_save(const Words& words);
+int cmd_load(const Words& words);
+// GOTO: the window to a line; the demac control word g runs it as well.
+int goto_line(const Words& words);
+int cmd_redim(const Words& words);
+int cmd_time(const Words& words);
+int cmd_wait(const Words& words);
+int cmd_path(const Words& words);
+int cmd_qpath(const Words& words);
+int cmd_setup(const Words& words);
+int cmd_shadow(const Words& words);
+int cmd_copr(const Words& words);
+int cmd_init(const Words& words);
+int cmd_tutor(const Words& words);
 
 // Insert mode, blocks, typing shadow, reference point, shadow-line editing,
 // line insertion, return column and notice back to their start values.

@@ -8,12 +8,15 @@
 #include "editor/activate/module_start.h"
 #include "editor/activate/setup.h"
 #include "editor/base/edit_field.h"
+#include "editor/base/field_changes.h"
 #include "editor/base/key_input.h"
+#include "editor/base/recovery_file.h"
 #include "editor/base/screen.h"
 #include "editor/base/window_size.h"
 #include "editor/edit/shadow_pool.h"
 #include "platform/bounded_int.h"
 #include "platform/clock.h"
+#include "modules/sdk/words.h"
 #include "platform/dosfs.h"
 
 namespace dm {
@@ -47,7 +50,7 @@ bool read_whole(std::FILE* f, std::vector<std::uint8_t>& out) {
 // fit the 64-byte path buffers.
 bool edit_path(char* path, const char* name) {
     char full[256];
-    compose_data_path(full, sizeof full, name);
+    if (!compose_file_name(full, sizeof full, name)) return false;
     default_extension(full, sizeof full, ".EDT");
     if (std::strlen(full) >= kPathCap) {
         report("\nPath %.60s... is too long!", full, '1');
@@ -58,21 +61,6 @@ bool edit_path(char* path, const char* name) {
 }
 
 }  // namespace
-
-int split_words(char* text, char** words, int max) {
-    int count = 0;
-    char* p = text;
-    auto sep = [](char c) { return c == ' ' || c == ','; };
-    while (*p && count < max) {
-        while (*p && sep(*p)) ++p;
-        if (!*p) break;
-        words[count++] = p;
-        while (*p && !sep(*p)) ++p;
-        if (!*p) break;
-        *p++ = 0;
-    }
-    return count;
-}
 
 void compose_data_path(char* dest, std::size_t cap, const char* name) {
     if (std::strchr(name, ':')) {
@@ -86,6 +74,20 @@ void compose_data_path(char* dest, std::size_t cap, const char* name) {
         copy_text(dest, cap, shm->edisk);
         append_text(dest, cap, name);
     }
+}
+
+bool compose_file_name(char* dest, std::size_t cap, const char* name) {
+    if (!platform::is_host_word(name)) {
+        compose_data_path(dest, cap, name);
+        return true;
+    }
+    const platform::HostWord w = platform::DosFs::instance().host_word(name);
+    if (w.kind != platform::HostWord::Dos) {
+        report("\n%s", platform::host_word_refusal(w).c_str(), '1');
+        return false;
+    }
+    copy_text(dest, cap, w.dos.c_str());
+    return true;
 }
 
 void default_extension(char* path, std::size_t cap, const char* ext) {
@@ -120,7 +122,7 @@ int load_edit_file(const char* name) {
     if (!data.empty()) std::memcpy(header, data.data(), std::min<std::size_t>(data.size(), 128));
     header[127] = 0;
     char* w[5];
-    int nw = split_words(header, w, 5);
+    int nw = dalmo_sdk::split_words(header, w, 5);
     // The sizes are held just past their limits, so a header of any digits
     // is refused by the limits below and (ed2 + ed3) x ed1 cannot wrap.
     auto size = [](const char* text) { return static_cast<long>(platform::bounded_int(text, -1, 65536)); };
@@ -148,6 +150,7 @@ int load_edit_file(const char* name) {
         report_no_field_space();
         return -1;
     }
+    forget_shadow_edit();
     shm->last_col = shm->ed1 - 1;
     shm->last_line = shm->ed2;
     copy_text(shm->edit_file_name, path);
@@ -156,9 +159,15 @@ int load_edit_file(const char* name) {
     init_shadows();
     restore_invariants(shm->ed1, shm->ed2, shm->ed3);
 
+    // A file the user keeps holds the field now; the recovery file does not
+    // count: the next exit or autosave replaces it.
+    const bool kept = !is_recovery_path(path);
     std::size_t pos = static_cast<std::size_t>(ed1) * (ed2 + 1);
     auto record = [&](std::size_t at) { return data.data() + at; };
-    if (data.size() < pos + ed1 || std::memcmp(record(pos), "Sha", 3) != 0) return 1;
+    if (data.size() < pos + ed1 || std::memcmp(record(pos), "Sha", 3) != 0) {
+        if (kept) mark_field_kept();
+        return 1;
+    }
     // A shadow section that ends with the file instead of "END" keeps the
     // shadows read so far.
     for (pos += ed1; data.size() >= pos + ed1; pos += ed1) {
@@ -175,6 +184,7 @@ int load_edit_file(const char* name) {
         text[n] = 0;
         write_line(text, shadow_index[owner], 0);
     }
+    if (kept) mark_field_kept();
     return 1;
 }
 
@@ -182,6 +192,8 @@ int save_request(const char* name, int first, int second) {
     char path[kPathCap];
     if (!edit_path(path, name)) return -1;
     keys.save_time = platform::now_seconds();
+    // The field an earlier run left in the recovery file is kept first.
+    if (is_recovery_file(path)) keep_earlier_field();
     std::snprintf(shm->module_info, sizeof shm->module_info, "SAVE %s %d %d", path, first, second);
     set_module_name("CLEAR");
     const int started = start_module("!");
@@ -189,7 +201,10 @@ int save_request(const char* name, int first, int second) {
     // say why has not saved the field: the user must hear of it.
     const ModuleEnd& end = last_module_end();
     if (!end.clean && !end.reported) report("\nEdit field cannot be loaded/saved! (%s not written)", path, '1');
-    return started < 0 || !end.clean ? -1 : 1;
+    const bool saved = started >= 0 && end.clean;
+    // The recovery file is no keeping: the next exit or autosave replaces it.
+    if (saved && !is_recovery_path(path)) mark_field_kept();
+    return saved ? 1 : -1;
 }
 
 int autosave(const char* name) {

@@ -11,8 +11,10 @@
 #include "editor/base/edit_field.h"
 #include "editor/base/key_input.h"
 #include "editor/base/params.h"
+#include "editor/base/recovery_file.h"
 #include "editor/base/screen.h"
 #include "editor/base/hooks.h"
+#include "editor/edit/edit_state.h"
 #include "editor/edit/field_display.h"
 #include "platform/clock.h"
 #include "platform/dosfs.h"
@@ -44,43 +46,6 @@ void report_module_fault(const char* what) {
     show_message(what);
     press_any_key();
     shm->msg_shadow = kShadowNormal;
-}
-
-// What a running demac is, as the editor had it before a module.
-struct DemacCopy {
-    std::int16_t mode, level, delay, display;
-};
-
-DemacCopy copy_demac_state() {
-    return {shm->demac_mode, shm->demac_level, shm->demac_delay, shm->demac_display};
-}
-
-// A module may stop, start or move a demac and change its speed and its
-// display, but a value outside what the player knows is put back: a level
-// past the six saved ones would send the end of the demac into memory that
-// holds no caller. The callers waiting on the level stack are the editor's;
-// a module may drop them, not invent them (a demac it starts is one level).
-// True when something was put back.
-bool restore_demac_state(const DemacCopy& was) {
-    dalmo::Region& r = *shm;
-    bool mended = false;
-    auto keep = [&](std::int16_t& v, std::int16_t before, int lo, int hi) {
-        if (v != before && (v < lo || v > hi)) {
-            v = before;
-            mended = true;
-        }
-    };
-    keep(r.demac_mode, was.mode, 0, 2);
-    keep(r.demac_delay, was.delay, 0, 40);
-    keep(r.demac_display, was.display, 0, 2);
-    keep(r.demac_level, was.level, 0, std::max<int>(was.level, 1));
-    // A demac the module stopped ends with all its callers.
-    if (was.mode > 0 && r.demac_mode == 0) r.demac_level = 0;
-    if (!std::memchr(r.tutstack, 0, sizeof r.tutstack)) {
-        r.tutstack[sizeof r.tutstack - 1] = 0;
-        mended = true;
-    }
-    return mended;
 }
 
 // The canonical host form of a directory, or empty when it does not exist.
@@ -174,8 +139,7 @@ void start_failure_report(int dos_error) {
 }
 
 int start_module(const char* prefix, void (*meanwhile)()) {
-    const DemacCopy demac_was = copy_demac_state();
-    if (shm->demac_mode > 0) suspend_demac();
+    demac_before_module();
     g_module_name[32] = 0;
     std::string path = module_program_path(prefix, g_module_name);
     shm->result_word = 1;
@@ -183,8 +147,6 @@ int start_module(const char* prefix, void (*meanwhile)()) {
     dalmo::fill_module_table(*shm);
     char address[16];
     std::snprintf(address, sizeof address, "%ld", static_cast<long>(static_cast<std::int32_t>(shm->table_offset)));
-    std::int16_t hidden_mode = shm->demac_mode;
-    if (demac.demac_hide) shm->demac_mode = 0;
     std::uint16_t ed1 = shm->ed1, ed2 = shm->ed2, ed3 = shm->ed3;
 
     platform::RunResult rr;
@@ -209,18 +171,19 @@ int start_module(const char* prefix, void (*meanwhile)()) {
         shm->terminal_touched = 0;
         // The help path in force (QPATH changes it) is not in the region.
         setenv("DALMO_QPATH", settings.qpath, 1);
-        if (hooks.exit_file) setenv("DALMO_EXIT_FILE", hooks.exit_file().c_str(), 1);
+        // REPLACE and REDIM write this DM's recovery file, not another's.
+        publish_recovery_file();
         if (console) console->release_for_child(false);
         rr = platform::run_module(host, {path, address}, meanwhile);
         // A module that died may have drawn without saying so.
         if (console) console->reclaim_after_child(shm->terminal_touched != 0 || rr.signal != 0);
     }
-    if (demac.demac_hide) shm->demac_mode = hidden_mode;
     const bool region_mended = restore_region_header(editor_pid, esysd);
-    const bool demac_mended = restore_demac_state(demac_was);
-    const bool mended = restore_invariants(ed1, ed2, ed3);
+    const bool demac_mended = demac_after_module();
+    // Shadow-line editing holds the slot of the line below meanwhile.
+    const bool mended = restore_invariants(ed1, ed2, ed3, &edit.shadow_edit_line, &edit.saved_shadow_entry);
     g_last_end = ModuleEnd{rr.dos_error == 0 && rr.signal == 0 && rr.exit_status == 0, false};
-    if (shm->demac_mode > 0) resume_demac();
+    resume_demac();      // the demac goes on where the module left it
     hang_up_if_asked();  // a SIGTERM or SIGHUP ended the wait
     if (settings.child_wait > 0) wait_child_seconds(settings.child_wait);
     if (rr.dos_error) {

@@ -15,6 +15,7 @@
 #include "editor/base/params.h"
 #include "editor/base/screen.h"
 #include "editor/base/hooks.h"
+#include "modules/sdk/words.h"
 #include "platform/codepage.h"
 #include "platform/command_interpreter.h"
 #include "platform/dosfs.h"
@@ -85,24 +86,24 @@ bool hold_output() {
 
 }  // namespace
 
-int cmd_child() {
+int cmd_child(const Words& words) {
     shm->msg_shadow = kShadowNormal;
     ActivationState& a = activation;
     std::vector<std::string> argv;
-    if (a.word_count == 1) {
+    if (words.size() == 1) {
         argv.push_back(std::string(shm->esysd) + "DM.EXE");
-    } else if (a.word_count == 2) {
-        argv.push_back(a.words[1]);
+    } else if (words.size() == 2) {
+        argv.push_back(words[1]);
     } else {
         // The line again, split from the word after CHILD on; a "/" there
         // is an argument like any other.
         read_line(a.line, current_line());
         char* first[1];
-        if (split_words(a.line + 1, first, 1) < 1) return kActivationRedraw;
+        if (dalmo_sdk::split_words(a.line + 1, first, 1) < 1) return kActivationRedraw;
         char* rest = first[0] + std::strlen(first[0]);
         if (rest < a.line + shm->ed1) ++rest;
         char* w[25];
-        int n = split_words(rest, w, 24);
+        int n = dalmo_sdk::split_words(rest, w, dalmo_sdk::kMaxCommandWords);
         w[n] = nullptr;
         for (int i = 0; i < n; ++i) argv.emplace_back(w[i]);
     }
@@ -110,17 +111,17 @@ int cmd_child() {
     return kActivationRedraw;
 }
 
-int cmd_dos() {
+int cmd_dos(const Words& words) {
     show_message("\n");
     char buf[257];
     read_line(buf, current_line());
     char* w[2];
-    int n = split_words(buf + 1, w, 2);
+    int n = dalmo_sdk::split_words(buf + 1, w, 2);
     std::size_t start;
     if (n >= 1 && w[0][0] == '>') {
         start = static_cast<std::size_t>(w[0] - buf) + 1;
     } else {
-        if (activation.word_count < 2 || n < 2) return kActivationFailed;
+        if (words.size() < 2 || n < 2) return kActivationFailed;
         start = static_cast<std::size_t>(w[1] - buf);
     }
     read_line(buf, current_line());
@@ -152,12 +153,12 @@ int help_module_start(const char* topic) {
     return start_module("C");
 }
 
-int cmd_help() {
+int cmd_help(const Words&) {
     help_module_start("HELP");
     return kActivationRedraw;
 }
 
-int cmd_help_f() {
+int cmd_help_f(const Words&) {
     help_module_start("F");
     return kActivationRedraw;
 }

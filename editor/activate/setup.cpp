@@ -10,8 +10,10 @@
 #include "editor/base/edit_field.h"
 #include "editor/base/key_input.h"
 #include "editor/base/params.h"
+#include "editor/base/recovery_file.h"
 #include "editor/base/screen.h"
 #include "editor/base/window_size.h"
+#include "editor/edit/shadow_pool.h"
 #include "platform/clock.h"
 
 namespace dm {
@@ -109,6 +111,7 @@ int init_editor(const char* path, bool first) {
         report_no_field_space();
         return -1;
     }
+    forget_shadow_edit();
     copy_text(settings.last_disk, "Y:");
     char drive[3] = {shm->esysd[0], ':', 0};
     copy_text(shm->sysdrive, drive);
@@ -135,6 +138,7 @@ int init_editor(const char* path, bool first) {
         append_text(shm->edisk, "D\\");
     }
     take_text("tempdisk", shm->tempdisk, sizeof shm->tempdisk);
+    claim_recovery_file();
     take_text("eout", shm->eout, sizeof shm->eout);
     take_text("last_disk", settings.last_disk, sizeof settings.last_disk);
     take_text("qpath", settings.qpath, sizeof settings.qpath);

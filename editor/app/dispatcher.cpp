@@ -17,6 +17,7 @@
 #include "editor/edit/line_editing.h"
 #include "editor/edit/field_display.h"
 #include "editor/demac/prefix_commands.h"
+#include "modules/sdk/words.h"
 
 namespace dm {
 
@@ -103,7 +104,7 @@ void next_data_directory() {
         char paths[sizeof shm->apu_text];
         char* words[24];
         int count = 0;
-        if (get_param("paths", paths, sizeof paths)) count = split_words(paths, words, 24);
+        if (get_param("paths", paths, sizeof paths)) count = dalmo_sdk::split_words(paths, words, 24);
         if (edit.paths_index >= count) edit.paths_index = 0;
         if (count > 0) copy_text(shm->edisk, words[edit.paths_index]);
         return;

@@ -5,6 +5,7 @@
 #include "editor/activate/edit_file.h"
 #include "editor/base/key_input.h"
 #include "editor/base/params.h"
+#include "editor/base/recovery_file.h"
 #include "editor/base/screen.h"
 #include "editor/edit/edit_display.h"
 #include "editor/edit/field_display.h"
@@ -26,7 +27,7 @@ void version_banner(bool saved) {
     for (;;) {
         if (!saved && settings.autosave != 0 &&
             platform::now_seconds() - keys.save_time > 60L * settings.autosave) {
-            autosave("DALMO.EDT");
+            autosave(recovery_name().c_str());
             saved = true;
         }
         char b[64];
@@ -61,7 +62,7 @@ bool idle_second(std::int64_t idle) {
     std::int64_t t = platform::now_seconds();
     bool saved = false;
     if (settings.autosave != 0 && idle > 3 && t - keys.save_time > 60L * settings.autosave) {
-        autosave("DALMO.EDT");
+        autosave(recovery_name().c_str());
         saved = true;
     }
     if (idle <= 60L * settings.disp_wait && !keys.banner_now) {

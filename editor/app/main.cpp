@@ -25,20 +25,37 @@
 namespace {
 
 const char kUsage[] =
-    "Usage: DM [/S:parameter-file] [demac]\n"
+    "Usage: DM [/S:parameter-file] [-e] [--] [file | demac]\n"
     "       DM --help | --version\n"
     "The full-screen editor of the system. It reads DALMO.APU from its own\n"
     "directory (or the file named with /S:), loads START.EDT and waits for keys.\n"
-    "A demac is a recorded key sequence (a .TUT file) that DM plays as if typed;\n"
-    "one named here starts at once, in place of START.EDT.\n"
+    "DM FILE edits a text file: FILE is an existing file (from the working\n"
+    "directory) that is not a demac (its extension is not .TUT, or the name\n"
+    "holds a '/'). Its lines fill a field made large enough for them (lines of\n"
+    "252 columns and 64 KB at most); a file that does not fit is refused and left\n"
+    "alone. The header shows its name; SAVEP alone writes it back, and F8 asks\n"
+    "\"Write FILE (Y/N/Esc)?\" first when the field differs from the file.\n"
+    "Any other name names a demac. A demac is a recorded key sequence (a .TUT\n"
+    "file) that DM plays as if typed; one named here starts at once, in place of\n"
+    "START.EDT.\n"
     "Esc on a line runs the command written on it; F1 gives help. F8 (or Ctrl-C)\n"
     "asks \"Exit from DALMO 62K (Y/N)?\" and leaves on Y, saving the field to\n"
     "DALMO.EDT in tempdisk (the system directory unless DALMO.APU says\n"
-    "otherwise); the line it leaves names the LOAD that brings it back.\n"
+    "otherwise); the line it leaves names the LOAD that brings it back. A DM\n"
+    "started while another runs there saves to DALMO1.EDT (DALMO2.EDT ...) and\n"
+    "says so. The field an earlier run left in the file is kept once as\n"
+    "DALMO.BAK (DALMO1.BAK ...).\n"
+    "File names typed to LOAD, SAVE, LOADP, SAVEP, FILE and TUT are DOS paths\n"
+    "(C:\\DATA\\NOTES.TXT), or host paths beginning with /, ./, ../ or ~/, which\n"
+    "reach the file through the drive that holds its directory. A name ending\n"
+    "with '.' has no extension, as on DOS.\n"
     "An installed DM (its directory holds INSTALLED, or you cannot write it)\n"
     "keeps your files in your own directories unless DALMO.APU names others:\n"
     "the data directory edisk is $XDG_DATA_HOME/dalmo (~/.local/share/dalmo),\n"
     "tempdisk with DALMO.EDT is $XDG_STATE_HOME/dalmo (~/.local/state/dalmo).\n"
+    "  -e, --edit  edit FILE as a text file, even a demac; a new one is made by\n"
+    "              the first write\n"
+    "  --          the next argument is the name, even when it begins with -\n"
     "  --help, -h  this text\n"
     "  --version   the version of DM\n"
     "Environment: DALMO_DRIVES maps drive letters to directories, e.g.\n"
@@ -172,11 +189,16 @@ bool user_directories(const std::string& sysdir, std::string& why) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    const dm::CommandLine cl = dm::parse_command_line(argc - 1, argv + 1);
+    if (!cl.error.empty()) {
+        std::fprintf(stderr, "DM: %s\n%s", cl.error.c_str(), kUsage);
+        return 2;
+    }
+    if (cl.help) {
         std::fputs(kUsage, stdout);
         return 0;
     }
-    if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
+    if (cl.version) {
         std::puts("DM 6.2 (DALMO 62K editor for Linux terminals)");
         return 0;
     }
@@ -217,7 +239,7 @@ int main(int argc, char** argv) {
     int status = 0;
     bool failed_start = false;
     try {
-        status = dm::run_editor(argc - 1, argv + 1);
+        status = dm::run_editor(cl);
         failed_start = status != 0;
     } catch (const dm::ProgramExit& e) {
         status = e.status;
@@ -225,7 +247,7 @@ int main(int argc, char** argv) {
     if (console) console->shutdown();
     dm::console = nullptr;
     dm::open_screen = nullptr;
-    if (failed_start) {
+    if (failed_start && dm::printed_log()[0]) {
         // The start-up messages were shown on the screen; leave them on the
         // terminal too.
         std::string text = platform::cp437_to_utf8(dm::printed_log()) + "\n";

@@ -5,26 +5,36 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
+#include <strings.h>
+#include <sys/stat.h>
 
 #include "editor/activate/activation.h"
 #include "editor/activate/block.h"
 #include "editor/activate/edit_file.h"
+#include "editor/activate/field_file.h"
 #include "editor/activate/module_start.h"
 #include "editor/activate/setup.h"
 #include "editor/app/dispatcher.h"
 #include "editor/app/idle_tasks.h"
 #include "editor/base/edit_field.h"
+#include "editor/base/field_changes.h"
 #include "editor/base/hooks.h"
 #include "editor/base/key_input.h"
 #include "editor/base/params.h"
+#include "editor/base/recovery_file.h"
 #include "editor/base/screen.h"
 #include "editor/base/window_size.h"
+#include "editor/demac/levels.h"
+#include "editor/demac/playback.h"
 #include "editor/demac/player.h"
+#include "editor/demac/recording.h"
 #include "editor/demac/prefix_commands.h"
 #include "editor/edit/char_entry.h"
 #include "editor/edit/edit_state.h"
 #include "editor/edit/field_display.h"
 #include "modules/sdk/load_back.h"
+#include "platform/dosfs.h"
 #include "platform/process.h"
 
 namespace dm {
@@ -33,20 +43,33 @@ StartupState startup;
 
 namespace {
 
-std::string autosave_path() { return std::string(shm->tempdisk) + "DALMO.EDT"; }
+// Whenever DM ends, the field goes to the recovery file (DALMO.EDT in
+// tempdisk, or this DM's own name beside it when another DM holds that), so
+// that what was typed since the last SAVE can be brought back with LOAD.
+// True when the file was written (or there is no field to lose).
+bool save_on_leaving() { return !field || autosave(recovery_name().c_str()) > 0; }
 
-// Whenever DM ends, the field goes to the autosave file, so that what was
-// typed since the last SAVE can be brought back with LOAD. True when the
-// file was written (or there is no field to lose).
-bool save_on_leaving() { return !field || autosave("DALMO.EDT") > 0; }
+// What the line DM leaves on the terminal adds about the field the saved
+// one replaced: where this run kept it, or that it could not.
+std::string about_earlier_field() {
+    if (earlier_field_kept()) {
+        const std::string bak = recovery_backup_path();
+        const std::string load = load_back::command(bak, shm->esysd);
+        return "; the field it replaced is in " + bak + (load.empty() ? "" : " (" + load + ")");
+    }
+    if (!recovery.keep_error.empty())
+        return "; the field it replaced could not be kept as " + recovery_backup_path() + " (" + recovery.keep_error + ")";
+    return {};
+}
 
-// The line left on the terminal: where the field went, and the command
-// that brings it back in the next DM (which may have another data
-// directory: none is counted on).
+// The line left on the terminal: where the field went and the command that
+// brings it back in the next DM (which may have another data directory:
+// none is counted on), and where the field it replaced went.
 std::string saved_farewell(const std::string& lead) {
-    const std::string file = autosave_path();
+    const std::string file = recovery_path();
     const std::string load = load_back::command(file, shm->esysd);
-    return lead + "the edit field was saved to " + file + (load.empty() ? "" : "; " + load + " brings it back");
+    return lead + "the edit field was saved to " + file + (load.empty() ? "" : "; " + load + " brings it back") +
+           about_earlier_field();
 }
 
 // The field could not be saved at a confirmed exit: the user decides.
@@ -54,7 +77,7 @@ bool leave_unsaved() {
     shm->msg_shadow = kShadowError;
     place_cursor(shm->er3 + 1, 1);
     std::snprintf(screen.sbuf, sizeof screen.sbuf, "\nThe edit field could not be saved to %s!",
-                  autosave_path().c_str());
+                  recovery_path().c_str());
     show_message(screen.sbuf);
     show_message("\nLeave all the same and lose it (Y/N)?");
     const platform::PcKey k = direct_key();
@@ -62,11 +85,17 @@ bool leave_unsaved() {
     return k.ch == 'Y' || k.ch == 'y';
 }
 
-// The first screen's notice: what the start made, as long as it fits.
-void show_first_notice() {
+// The notice line of the first screen until the first key: that another
+// DM holds DALMO.EDT (where this one's field goes comes first), else what
+// the start made for the user (his directories, the data set); the longest
+// text that fits, the last one cut to the line when none does.
+void show_start_notice() {
+    const std::string held = recovery_notice();
+    const std::vector<std::string> texts = held.empty() ? startup.first_notice : std::vector<std::string>{held};
+    if (texts.empty()) return;
     const std::size_t width = static_cast<std::size_t>(std::min<int>(shm->ec3 + 8, dalmo::kScreenCols));
-    for (const std::string& text : startup.first_notice) {
-        if (text.size() > width && &text != &startup.first_notice.back()) continue;
+    for (const std::string& text : texts) {
+        if (text.size() > width && &text != &texts.back()) continue;
         std::snprintf(screen.notice_buf, sizeof screen.notice_buf, "%.*s", static_cast<int>(width), text.c_str());
         screen.notice_text = screen.notice_buf;
         screen.notice_shadow = kShadowError;
@@ -93,14 +122,18 @@ void leave_editor(int status) {
 
 int exit_confirm(bool interrupt) {
     keys.in_exit_confirm = true;
+    if (!ask_to_write_field_file(interrupt)) {
+        keys.in_exit_confirm = false;
+        return 0;
+    }
     shm->msg_shadow = kShadowQuestion;
     place_cursor(shm->er3 + 1, 1);
     show_message("Exit from DALMO 62K (Y/N)?");
     // The exit key may come from a demac, which then answers too; Ctrl-C
     // is the user's, and so is the answer: a playing demac waits meanwhile
     // and a recording does not keep it.
-    int code = interrupt ? keyboard_key() : read_key();
-    if (!keys.special_key && (code == 'Y' || code == 'y')) leave_editor(0);
+    const Key answer = interrupt ? keyboard_key() : read_key();
+    if (answer.is_char('Y') || answer.is_char('y')) leave_editor(0);
     keys.in_exit_confirm = false;
     redraw();
     return 0;
@@ -113,8 +146,9 @@ void hang_up() {
         if (field) {
             // Said first: a failing save that waits for a key meets the
             // gone terminal and ends DM from inside the save.
-            startup.farewell = "DM: terminal gone; the edit field could not be saved to " + autosave_path();
-            if (save_on_leaving()) startup.farewell = saved_farewell("DM: terminal gone; ");
+            startup.farewell = "DM: terminal gone; the edit field could not be saved to " + recovery_path();
+            if (save_on_leaving())
+                startup.farewell = saved_farewell("DM: terminal gone; ");
         }
     }
     throw ProgramExit{1};
@@ -130,17 +164,23 @@ void start_first_demac() {
     redraw();
 }
 
-int main_loop_step(int prev_code) {
+Key read_command_key(int prev_code) {
     place_cursor(shm->cur_row, shm->cur_col);
     keys.prev_key = static_cast<std::int16_t>(prev_code);
-    keys.main_wait = true;
-    const int code = read_key();
-    keys.main_wait = false;
+    return read_key(Wait::BetweenCommands);
+}
+
+void carry_out(Key key) {
     shm->module_info[0] = 0;
     drop_module_notice();
-    if (keys.special_key) dispatch_special(code);
-    else enter_character(code);
-    return code;
+    if (key.special) dispatch_special(key.code);
+    else enter_character(key.code);
+}
+
+int main_loop_step(int prev_code) {
+    const Key key = read_command_key(prev_code);
+    carry_out(key);
+    return key.code;
 }
 
 void main_loop() {
@@ -155,20 +195,111 @@ void main_loop() {
     }
 }
 
-int run_editor(int argc, char** argv) {
+CommandLine parse_command_line(int argc, char** argv) {
+    CommandLine cl;
+    int i = 0;
+    if (argc > 0 && std::strncmp(argv[0], "/S:", 3) == 0) {
+        cl.apu = argv[0] + 3;
+        i = 1;
+    }
+    for (; i < argc; ++i) {
+        const char* a = argv[i];
+        if (std::strcmp(a, "--") == 0) {
+            if (i + 1 < argc) cl.name = argv[i + 1];
+            break;
+        }
+        if (a[0] != '-' || a[1] == 0) {
+            cl.name = a;
+            break;
+        }
+        if (std::strcmp(a, "-e") == 0 || std::strcmp(a, "--edit") == 0) cl.edit = true;
+        else if (std::strcmp(a, "--help") == 0 || std::strcmp(a, "-h") == 0) cl.help = true;
+        else if (std::strcmp(a, "--version") == 0) cl.version = true;
+        else {
+            cl.error = std::string("unknown option ") + a;
+            return cl;
+        }
+    }
+    if (cl.edit && !cl.name && !cl.help && !cl.version) cl.error = "-e needs the name of a file";
+    return cl;
+}
+
+namespace {
+
+// The name on the command line as a host word: a plain name lies in the
+// working directory.
+platform::HostWord command_line_file(const char* name) {
+    const std::string word = platform::is_host_word(name) ? std::string(name) : std::string("./") + name;
+    return platform::DosFs::instance().host_word(word);
+}
+
+bool is_demac_name(const char* name) {
+    if (std::strchr(name, '/')) return false;
+    const char* dot = std::strrchr(name, '.');
+    return dot && strcasecmp(dot, ".TUT") == 0;
+}
+
+// The text file named on the command line, read and checked before the
+// screen opens: a file that no field can hold is refused with nothing
+// shown. False with the reason in the farewell.
+bool read_command_line_file(const CommandLine& cl, std::string& dos, TextFileRead& read) {
+    const platform::HostWord w = command_line_file(cl.name);
+    if (w.kind == platform::HostWord::NoHome) {
+        startup.farewell = "DM: ~/ names no directory: HOME is not set";
+        return false;
+    }
+    if (w.kind != platform::HostWord::Dos) {
+        const std::string dir = w.host.substr(0, std::max<std::size_t>(w.host.rfind('/'), 1));
+        startup.farewell = "DM: no drive holds " + w.host + ";\nadd one to DALMO_DRIVES, e.g. DALMO_DRIVES='C=/;H=" +
+                           dir + "'";
+        return false;
+    }
+    // The system's paths live in 64-byte buffers.
+    if (w.dos.size() >= 64) {
+        const std::string dir = w.host.substr(0, std::max<std::size_t>(w.host.rfind('/'), 1));
+        startup.farewell = "DM: the DOS path of " + std::string(cl.name) + ", " + w.dos +
+                           ", is longer than 63 characters;\nmap a drive to its directory, e.g. "
+                           "DALMO_DRIVES='C=/;H=" + dir + "'";
+        return false;
+    }
+    read = read_text_file(w.dos, cl.name, cl.edit);
+    if (!read.why.empty()) {
+        startup.farewell = "DM: " + read.why + "; nothing was changed";
+        return false;
+    }
+    dos = w.dos;
+    return true;
+}
+
+}  // namespace
+
+bool names_text_file(const CommandLine& cl) {
+    if (!cl.name) return false;
+    if (cl.edit) return true;
+    const platform::HostWord w = command_line_file(cl.name);
+    struct stat st{};
+    if (w.host.empty() || ::stat(w.host.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    return !is_demac_name(cl.name);
+}
+
+int run_editor(const CommandLine& cl) {
     copy_text(settings.apu_path, shm->esysd);
     append_text(settings.apu_path, "DALMO.APU");
-    if (argc > 0 && std::strncmp(argv[0], "/S:", 3) == 0) {
-        copy_text(settings.apu_path, argv[0] + 3);
-        ++argv;
-        --argc;
-    }
-    startup.start_mode = static_cast<std::int16_t>(argc > 0 ? 1 : 0);
-    if (argc > 0) copy_text(startup.start_demac, argv[0]);
+    if (cl.apu) copy_text(settings.apu_path, cl.apu);
+    const bool text = names_text_file(cl);
+    std::string text_dos;
+    TextFileRead read;
+    if (text && !read_command_line_file(cl, text_dos, read)) return 1;
+    startup.start_mode = static_cast<std::int16_t>(cl.name && !text ? 1 : 0);
+    if (startup.start_mode) copy_text(startup.start_demac, cl.name);
     startup.run_flag = 1;
     if (init_editor(settings.apu_path, true) < 0) return 1;
     copy_text(settings.saved_edisk, shm->edisk);
-    if (startup.start_mode == 0) {
+    show_start_notice();
+    if (text) {
+        // The file takes the place of START.EDT and start_demac.
+        if (take_text_file(text_dos, read) < 0) return 1;
+    } else if (startup.start_mode == 0) {
         char name[256];
         if (get_param("start_demac", name, sizeof name)) {
             startup.start_mode = -1;
@@ -180,7 +311,6 @@ int run_editor(int argc, char** argv) {
             load_edit_file(path);
         }
     }
-    show_first_notice();
     redraw();
     main_loop();
     return 0;
@@ -195,14 +325,16 @@ void install_hooks() {
     hooks.idle_second = idle_second;
     hooks.alarm_check = alarm_check;
     hooks.leave = leave_editor;
-    hooks.demac_key = demac_next_hook;
-    hooks.record_key = demac_record_hook;
-    hooks.suspend_demac = demac_suspend_hook;
-    hooks.resume_demac = demac_resume_hook;
+    hooks.demac_key = play_next_key;
+    hooks.record_key = write_recorded_key;
+    hooks.suspend_demac = suspend_demac_file;
+    hooks.resume_demac = resume_demac_file;
+    hooks.demac_before_module = before_module;
+    hooks.demac_after_module = after_module;
     hooks.start_demac = demac_start_hook;
     set_prefix_dispatcher(dispatch_special);
     hooks.block_operation = block_operation;
-    hooks.exit_file = autosave_path;
+    hooks.draw_notice = [] { draw_notice(screen.notice_shadow); };
 }
 
 void reset_editor() {
@@ -215,13 +347,16 @@ void reset_editor() {
     edit = EditState{};
     activation = ActivationState{};
     demac = DemacState{};
-    if (player.file) std::fclose(player.file);
     player = DemacPlayer{};
     prefix = PrefixState{};
+    recovery = RecoveryState{};
+    field_changes = FieldChanges{};
     take_time(false);
     startup = StartupState{};
     set_module_name("");
     forget_printed_log();
+    field_file = FieldFile{};
+    unsetenv("DALMO_TEXT_FILE");
     install_hooks();
     // The version for the modules (SYSTEM reports it), as the banner has it.
     const std::string version = std::string(1, kVersion[0]) + "." + (kVersion + 1);

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "editor/base/key.h"
+
 namespace dm {
 
 struct StartupState {
@@ -19,8 +21,14 @@ struct StartupState {
 };
 extern StartupState startup;
 
-// One turn of the main loop: a key read and carried out; returns its code.
+// One turn of the main loop: a key read between commands and carried out;
+// returns its code.
 int main_loop_step(int prev_code);
+// Its two halves: the cursor placed and the key read (prev_code: the code
+// of the turn before); the key carried out by the special-key dispatcher or
+// character entry.
+Key read_command_key(int prev_code);
+void carry_out(Key key);
 void main_loop();
 // The first turn of the main loop: the demac named on the command line or by
 // start_demac is started as the TUTOR command starts one.
@@ -46,8 +54,25 @@ void install_hooks();
 // at start-up, the tests and benchmarks for each fresh editor.
 void reset_editor();
 
-// The whole start-up after the platform is in place; argv without argv[0].
-// Returns the exit status for a start that failed, else runs until the exit.
-int run_editor(int argc, char** argv);
+// DM's command line: DM [/S:parameter-file] [-e|--edit] [--] [file|demac],
+// and --help, --version.
+struct CommandLine {
+    const char* apu = nullptr;   // /S:path, the first argument only
+    bool edit = false;           // -e, --edit: the name is a text file, new or not
+    const char* name = nullptr;  // a text file or a demac; what follows it is not read
+    bool help = false, version = false;
+    std::string error;           // an option DM does not know, or -e without a file
+};
+// argv without argv[0].
+CommandLine parse_command_line(int argc, char** argv);
+
+// Whether DM started with this name edits it as a text file: with -e, or
+// when it names an existing file that is no demac (its extension is not
+// .TUT, or it holds a '/'). Looked for from the working directory.
+bool names_text_file(const CommandLine& cl);
+
+// The whole start-up after the platform is in place. Returns the exit
+// status for a start that failed, else runs until the exit.
+int run_editor(const CommandLine& cl);
 
 }  // namespace dm

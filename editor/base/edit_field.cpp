@@ -1,4 +1,5 @@
 #include "editor/base/edit_field.h"
+#include "editor/base/field_changes.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -10,6 +11,13 @@
 #include "editor/base/window_size.h"
 
 namespace dm {
+
+namespace {
+
+// Slots 1 .. free_hint - 1 are taken (see lowest_free_slot).
+std::uint16_t free_hint = 1;
+
+}  // namespace
 
 bool dimensions_valid(long ed1, long ed2, long ed3, long er3) {
     if (ed1 < 2 || ed1 > 253 || ed2 < 1 || ed3 < 0) return false;
@@ -31,6 +39,7 @@ int alloc_field(std::uint16_t line_length, std::uint16_t lines, std::uint16_t sl
     shadow_index = reinterpret_cast<std::uint16_t*>(shm->arena + dalmo::kFieldCapacity);
     std::memset(field, 0, bytes);
     std::memset(shadow_index, 0, (lines + 1u) * sizeof(std::uint16_t));
+    free_hint = 1;
     if (demac) resume_demac();
     return 1;
 }
@@ -48,6 +57,24 @@ void init_shadows() {
     std::uint16_t s = 1;
     for (; s <= shm->ed3 && s <= shm->ed2; ++s) line_ptr(shm->ed2 + s)[0] = 0;
     shm->shadow_max = s - 1;
+    free_hint = 1;
+}
+
+std::uint16_t lowest_free_slot() {
+    for (std::uint32_t s = std::max<std::uint16_t>(free_hint, 1); s <= shm->shadow_max; ++s) {
+        if (line_ptr(static_cast<std::uint16_t>(shm->ed2 + s))[0] == 0) {
+            free_hint = static_cast<std::uint16_t>(s);
+            return free_hint;
+        }
+    }
+    free_hint = static_cast<std::uint16_t>(shm->shadow_max + 1u);
+    return 0;
+}
+
+void free_shadow_slot(std::uint16_t entry) {
+    if (entry <= shm->ed2) return;
+    line_ptr(entry)[0] = 0;
+    free_hint = std::min<std::uint16_t>(free_hint, static_cast<std::uint16_t>(entry - shm->ed2));
 }
 
 int new_field() {
@@ -56,6 +83,8 @@ int new_field() {
     shm->first_line = shm->cur_row = shm->first_col = shm->cur_col = 1;
     fit_window_size();
     init_shadows();
+    // An empty field holds nothing a file would have to keep.
+    mark_field_kept();
     return 1;
 }
 
@@ -111,7 +140,8 @@ bool restore_region_header(std::uint32_t editor_pid, const char* esysd) {
     return mended;
 }
 
-bool restore_invariants(std::uint16_t prev_ed1, std::uint16_t prev_ed2, std::uint16_t prev_ed3) {
+bool restore_invariants(std::uint16_t prev_ed1, std::uint16_t prev_ed2, std::uint16_t prev_ed3,
+                        std::uint16_t* held_line, std::uint16_t* held_entry) {
     bool mended = false;
     auto fix = [&](std::uint16_t& v, long lo, long hi) {
         if (v < lo || v > hi) {
@@ -168,18 +198,32 @@ bool restore_invariants(std::uint16_t prev_ed1, std::uint16_t prev_ed2, std::uin
         // that lost its owner would never be given out again).
         static std::uint8_t owner_seen[65536 / 8 + 1];
         std::memset(owner_seen, 0, sizeof owner_seen);
-        for (std::uint32_t j = 1; j <= r.ed2; ++j) {
-            std::uint16_t e = shadow_index[j];
-            if (!e) continue;
+        auto own = [&](std::uint16_t& e) {
+            if (!e) return;
             bool ok = e > r.ed2 && e <= r.ed2 + r.shadow_max && line_ptr(e)[0] != 0;
             if (ok && (owner_seen[e >> 3] & (1 << (e & 7)))) ok = false;
-            if (!ok) { shadow_index[j] = 0; mended = true; continue; }
+            if (!ok) { e = 0; mended = true; return; }
             owner_seen[e >> 3] |= static_cast<std::uint8_t>(1 << (e & 7));
+        };
+        // The held entry goes back into the index later: its slot is taken
+        // and belongs to its line, though no index entry names it now.
+        if (held_line && held_entry && *held_line) {
+            if (*held_line > r.ed2) {
+                *held_line = *held_entry = 0;
+                mended = true;
+            }
+            own(*held_entry);
         }
+        for (std::uint32_t j = 1; j <= r.ed2; ++j) own(shadow_index[j]);
+        // The module may have freed and taken slots: the search for a free
+        // one starts again at the lowest.
+        std::uint32_t lowest_free = 0;
         for (std::uint32_t e = r.ed2 + 1u; e <= r.ed2 + r.shadow_max; ++e) {
             std::uint8_t* slot = line_ptr(static_cast<std::uint16_t>(e));
             if (slot[0] != 0 && !(owner_seen[e >> 3] & (1 << (e & 7)))) { slot[0] = 0; mended = true; }
+            if (slot[0] == 0 && !lowest_free) lowest_free = e - r.ed2;
         }
+        free_hint = static_cast<std::uint16_t>(lowest_free ? lowest_free : r.shadow_max + 1u);
         shadow_index[0] = 0;
     }
     if (r.msg_top < 1 || r.msg_top > r.er3 + 2) { r.msg_top = 1; mended = true; }

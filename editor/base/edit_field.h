@@ -20,6 +20,16 @@ void clear_lines(std::uint16_t from);
 // alloc_field.
 int new_field();
 void init_shadows();
+// The lowest free slot of the pool (1 .. shadow_max), 0 when every slot is
+// taken. The search starts at a hint below which every slot is taken: the
+// editor lowers it with every slot it frees (free_shadow_slot), and a new
+// field, init_shadows and restore_invariants (after every module, which may
+// free slots of its own) set it anew. The slots from the hint on are looked
+// at, not taken on trust, so a slot that a module took is passed by.
+std::uint16_t lowest_free_slot();
+// Gives slot entry (field line ed2 + s, or 0 for none) back: its control
+// byte becomes 0.
+void free_shadow_slot(std::uint16_t entry);
 void read_line(char* buffer, std::uint16_t n);
 void write_line(const char* text, std::uint16_t n, std::uint16_t k);
 
@@ -38,7 +48,13 @@ inline std::uint8_t* shadow_of(std::uint16_t j) {
 // After a module: brings dimensions, window, cursor and the shadow index
 // back within their invariants, so no module value can make the editor
 // write outside its screen or its field. Returns true when it had to mend.
-bool restore_invariants(std::uint16_t prev_ed1, std::uint16_t prev_ed2, std::uint16_t prev_ed3);
+// held_line and held_entry, when given, are an index entry the editor keeps
+// aside for an edit line (shadow-line editing holds the entry of the line
+// below while it shows a shadow line there): the entry is checked as that
+// line's, before the index, and set to 0 when it names no taken slot; a
+// held line outside the field sets both to 0.
+bool restore_invariants(std::uint16_t prev_ed1, std::uint16_t prev_ed2, std::uint16_t prev_ed3,
+                        std::uint16_t* held_line = nullptr, std::uint16_t* held_entry = nullptr);
 // After a module: puts back the region's header (magic, layout version,
 // size, table offset) from the editor's own copy of the layout, the
 // editor's process id and the system directory as they were before the

@@ -1,10 +1,11 @@
 #include "editor/base/key_input.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <utility>
 
 #include "editor/base/hooks.h"
+#include "editor/base/refused_input.h"
 #include "editor/base/screen.h"
 #include "editor/base/window_size.h"
 #include "platform/clock.h"
@@ -25,9 +26,7 @@ void handle_interrupt() {
     ask_exit_question();
 }
 
-void sound_rejected() {
-    for (int n = kb().take_rejected(); n > 0; --n) bell();
-}
+void sound_rejected() { say_refused_input(); }
 
 // While the terminal is too small for any window nothing of the editor
 // shows, so what is typed is refused with the bell, not carried out unseen.
@@ -39,13 +38,20 @@ void refuse_keys() {
 }
 
 // Waits at most timeout_ms for a key and handles what else surfaces at the
-// key reader. True when a key is ready. main_wait: the main loop's key read.
-bool await_key(int timeout_ms, bool main_wait = false) {
+// key reader. True when a key is ready.
+bool await_key(int timeout_ms, Wait wait = Wait::InCommand) {
+    const bool main_wait = wait == Wait::BetweenCommands;
     ensure_screen();
     if (main_wait && window_size.refit_pending && hooks.resize) hooks.resize(true);
     if (console) console->flush();
+    const std::uint64_t start = platform::monotonic_ms();
     for (;;) {
-        platform::InputEvent ev = kb().wait(timeout_ms);
+        // A wait that ends early for refused characters goes on for the rest.
+        int left = timeout_ms;
+        if (timeout_ms >= 0)
+            left = static_cast<int>(std::max<std::int64_t>(
+                0, timeout_ms - static_cast<std::int64_t>(platform::monotonic_ms() - start)));
+        platform::InputEvent ev = kb().wait(left);
         sound_rejected();
         switch (ev) {
             case platform::InputEvent::Key:
@@ -55,7 +61,11 @@ bool await_key(int timeout_ms, bool main_wait = false) {
                     break;
                 }
                 return true;
-            case platform::InputEvent::Timeout: return false;
+            case platform::InputEvent::Timeout:
+                if (timeout_ms >= 0 && platform::monotonic_ms() - start >= static_cast<std::uint64_t>(timeout_ms))
+                    return false;
+                if (console) console->flush();
+                break;
             case platform::InputEvent::Interrupt:
                 handle_interrupt();
                 if (console) console->flush();
@@ -71,10 +81,9 @@ bool await_key(int timeout_ms, bool main_wait = false) {
     }
 }
 
-int translate(platform::PcKey k) {
+Key translate(platform::PcKey k) {
     const platform::TranslatedKey t = platform::translate_key(k);
-    keys.special_key = t.special ? 1 : 0;
-    return t.code;
+    return {t.code, t.special};
 }
 
 }  // namespace
@@ -103,20 +112,21 @@ void take_peeked_key() { kb().read(); }
 platform::PcKey direct_key() {
     while (!await_key(-1)) {
     }
+    end_dropped_notice();
     return kb().read();
 }
 
 namespace {
 
-int keyboard_key_at(bool main_wait) {
+Key keyboard_key_at(Wait wait) {
     std::int64_t t0 = platform::now_seconds();
     // The column fields of the header follow the cursor once the typist
     // pauses, so a typed character costs its echo and nothing more.
     bool header_fresh = false;
     for (;;) {
-        int wait = platform::ms_to_next_second();
-        if (!header_fresh) wait = std::min(wait, kHeaderPauseMs);
-        if (!keys.banner_now && await_key(wait, main_wait)) break;
+        int wait_ms = platform::ms_to_next_second();
+        if (!header_fresh) wait_ms = std::min(wait_ms, kHeaderPauseMs);
+        if (!keys.banner_now && await_key(wait_ms, wait)) break;
         if (!header_fresh) {
             header_fresh = true;
             if (hooks.typing_pause) hooks.typing_pause();
@@ -126,29 +136,25 @@ int keyboard_key_at(bool main_wait) {
         if (!hooks.idle_second) keys.banner_now = 0;
         else if (hooks.idle_second(platform::now_seconds() - t0)) t0 = platform::now_seconds();
     }
+    end_dropped_notice();
     return translate(kb().read());
 }
 
 }  // namespace
 
-int keyboard_key() { return keyboard_key_at(false); }
+Key keyboard_key() { return keyboard_key_at(Wait::InCommand); }
 
-int read_key() {
-    const bool main_wait = std::exchange(keys.main_wait, false);
+Key read_key(Wait wait) {
     if (shm->demac_mode == 2) {
-        keys.between_commands = main_wait;
-        int code;
-        do code = next_demac_key();
-        while (code == 255 && shm->demac_mode == 2);
-        keys.between_commands = false;
-        if (code != 0) return code;
+        Key key;
+        do key = next_demac_key(wait);
+        while (key.code == 255 && shm->demac_mode == 2);
+        if (key.code != 0) return key;
     }
-    if (shm->demac_mode == 1) {
-        int code = keyboard_key_at(main_wait);
-        record_key(code);
-        return code;
-    }
-    return keyboard_key_at(main_wait);
+    const bool recording = shm->demac_mode == 1;
+    const Key key = keyboard_key_at(wait);
+    if (recording) record_key(key.code);
+    return key;
 }
 
 void key_label(int code, char* buffer, int cap) {

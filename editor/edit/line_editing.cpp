@@ -23,10 +23,6 @@ void make_fresh_line(std::uint16_t n) {
     std::memset(l + 1, ' ', shm->ed1 - 1u);
 }
 
-void free_slot(std::uint16_t entry) {
-    if (entry) line_ptr(entry)[0] = 0;
-}
-
 // Inserting or deleting lines shifts the rows below the cursor; their
 // number fields still show the old numbers. With a painted block the paint
 // moved too, so those rows are shown whole.
@@ -164,7 +160,7 @@ int insert_line() {
     const std::uint32_t moved = last - 1u - line;  // lines L+1 .. last-1
     std::memmove(line_ptr(line + 2), line_ptr(line + 1), moved * shm->ed1);
     make_fresh_line(line + 1);
-    free_slot(shadow_index[last]);
+    free_shadow_slot(shadow_index[last]);
     std::memmove(&shadow_index[line + 2], &shadow_index[line + 1], moved * sizeof(std::uint16_t));
     shadow_index[line + 1] = 0;
     if (edit.block_state != 0 && line <= shm->block_line1) {
@@ -194,7 +190,7 @@ void delete_line() {
     const std::uint32_t moved = last - static_cast<std::uint32_t>(line);  // lines L+1 .. last
     std::memmove(line_ptr(line), line_ptr(line + 1), moved * shm->ed1);
     make_fresh_line(last);
-    free_slot(shadow_index[line]);
+    free_shadow_slot(shadow_index[line]);
     std::memmove(&shadow_index[line], &shadow_index[line + 1], moved * sizeof(std::uint16_t));
     shadow_index[last] = 0;
     if (edit.block_state != 0 && line < shm->block_line1) {

@@ -15,11 +15,9 @@ namespace dm {
 int attach_shadow_line(std::uint16_t line) {
     // A line has one shadow line at most; a second would leak the first.
     if (shadow_index[line]) return 1;
-    for (std::uint16_t s = 1; s <= shm->shadow_max; ++s) {
-        std::uint8_t* slot = line_ptr(shm->ed2 + s);
-        if (slot[0] != 0) continue;
+    if (const std::uint16_t s = lowest_free_slot()) {
         shadow_index[line] = shm->ed2 + s;
-        std::memset(slot, ' ', shm->ed1);
+        std::memset(line_ptr(shadow_index[line]), ' ', shm->ed1);
         return 1;
     }
     shm->msg_shadow = kShadowError;
@@ -39,7 +37,7 @@ void release_blank_shadow_line(std::uint16_t line) {
     std::uint8_t* p = line_ptr(s);
     for (std::uint16_t i = 0; i < shm->ed1; ++i)
         if (p[i] != ' ') return;
-    p[0] = 0;
+    free_shadow_slot(s);
     shadow_index[line] = 0;
 }
 
@@ -84,8 +82,7 @@ void shadow_edit_off() {
     std::memcpy(line_ptr(shown), edit.deleted_line, shm->ed1);
     // Typing with a typing shadow on the shown line took a slot for it
     // meanwhile; the line gets its own entry back, so that slot is freed.
-    if (shadow_index[shown] && shadow_index[shown] != edit.saved_shadow_entry)
-        line_ptr(shadow_index[shown])[0] = 0;
+    if (shadow_index[shown] != edit.saved_shadow_entry) free_shadow_slot(shadow_index[shown]);
     shadow_index[shown] = edit.saved_shadow_entry;
     release_blank_shadow_line(line);
     edit.shadow_edit_line = 0;
@@ -98,6 +95,11 @@ void shadow_edit_off() {
 void shadow_edit() {
     if (edit.shadow_edit_line == 0) shadow_edit_on();
     else shadow_edit_off();
+}
+
+void forget_shadow_edit() {
+    edit.shadow_edit_line = 0;
+    edit.saved_shadow_entry = 0;
 }
 
 }  // namespace dm

@@ -16,5 +16,8 @@ void release_blank_shadow_line(std::uint16_t line);
 int count_shadow_lines();
 // Turns shadow-line editing on for the current line, or off again.
 void shadow_edit();
+// The field was replaced (a load, SETUP): shadow-line editing ends with the
+// field it showed, and nothing is written back into the new one.
+void forget_shadow_edit();
 
 }  // namespace dm

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "modules/sdk/activated_line.h"
+#include "modules/sdk/commands.h"
 #include "modules/sdk/data_path.h"
 #include "modules/sdk/demac_files.h"
 #include "platform/codepage.h"
@@ -20,67 +21,12 @@ using module_line::upper;
 
 constexpr std::size_t kMaxHelpFile = 4u << 20;
 
-// The built-in commands, in the order of the command table.
-constexpr const char* kBuiltIn[] = {"SCRATCH", "SAVE", "LOAD",  "GOTO", "REDIM", "TIME",   "CHILD",
-                                    "WAIT",    "TUTOR", "DOS",  "PATH", "DISK",  "HELP",   "F",
-                                    "SETUP",   "QPATH", "COPR", "SHADOW", "INIT"};
-
-// The words of the mapping rules and the program each starts (prefix and
-// name, below the system directory), with a line of help for a word the
-// help file does not know.
-struct Mapped {
-    const char* word;
-    const char* prefix;
-    const char* program;
-    const char* help;
-};
-constexpr Mapped kMapped[] = {
-    {"TUT", "C", "TUT", "demacs in the field: TUT LIST, TUT SHOW name, TUT MAKE name"},
-    {"TCH", "C", "TCH", "the module TCH"},
-    {"LOADP", "C", "LOADP", "read a text file into the field"},
-    {"SAVEP", "C", "LOADP", "write lines as a text file"},
-    {"T", "C", "TRIM", "fill the paragraph below to a width"},
-    {"T2", "C", "TRIM", "fill and justify the paragraph below"},
-    {"TRIM", "C", "TRIM", "remove the leading blanks of lines"},
-    {"INSERT", "C", "INS", "insert blank lines below this one"},
-    {"DELETE", "C", "INS", "delete lines"},
-    {"SYSTEM", "C", "INS", "a report on the system and the field"},
-    {"PLOT", ".\\P\\", "P", "plot"},
-    {"HISTO", ".\\P\\", "P", "histogram"},
-    {"GPLOT", ".\\G\\", "GP", "plot in graphics"},
-    {"HISTOG", ".\\G\\", "GP", "histogram in graphics"},
-    {"GHISTO", ".\\G\\", "GP", "histogram in graphics"},
-    {"FIND", "C", "FIND", "find a text in the field"},
-    {"REPLACE", "C", "FIND", "replace a text in lines"},
-    {"FILE", ".\\FI\\", "F", "list the files of the data directory"},
-    {"TAB", ".\\TAB\\", "TAB", "tables"},
-    {"CLEAR", "!", "CLEAR", "clear lines"},
-    {"COPY", "!", "CLEAR", "copy lines"},
-    {"SET", "!", "CLEAR", "the module CLEAR"},
-    {"OUTPUT", "!", "CLEAR", "the module CLEAR"},
-    {"CHECK", "!", "CLEAR", "the module CLEAR"},
-    {"C", "C", "PLUS", "calculation"},
-    {"L", "C", "PLUS", "calculation"},
-    {"?", "C", "Q", "help on a word: word? or ? word"},
-    {"MASK", ".\\FI\\", "ACT", "masks"},
-};
-
-bool begins(const std::string& s, const char* p) { return s.rfind(p, 0) == 0; }
-
-// Activation starts the program !W for the command word W: no built-in
-// command and no mapping rule takes the word.
+// Activation starts the program !W for the command word W: no entry of the
+// command table takes the word, and it is a word as it stands (no blank,
+// comma, '=', path or leading '-').
 bool reaches_own_program(const std::string& w) {
-    if (w.empty()) return false;
-    for (const char* b : kBuiltIn)
-        if (w == b) return false;
-    for (const Mapped& m : kMapped)
-        if (w == m.word) return false;
-    if (w.find_first_of(" ,?=:\\/>") != std::string::npos || w[0] == '-') return false;
-    if (begins(w, "TUT") || begins(w, "TCH") || begins(w, "TRIM") || begins(w, "TAB") || begins(w, "MASK"))
-        return false;
-    if (w[0] == 'T' && w.size() < 3) return false;
-    if ((w[0] == 'C' || w[0] == 'L') && (w.size() == 1 || std::strchr("+-*/%", w[1]))) return false;
-    return true;
+    if (w.empty() || dalmo_sdk::find_command(w)) return false;
+    return w.find_first_of(" ,?=:\\/>") == std::string::npos && w[0] != '-';
 }
 
 bool program_exists(const std::string& path) {
@@ -146,8 +92,8 @@ HelpLines::HelpLines(const std::string& text) {
     }
 }
 
-std::string HelpLines::of(const std::string& word) const {
-    const std::string key = upper(word);
+std::string HelpLines::of(const std::string& name) const {
+    const std::string key = upper(name);
     const Topic* found = nullptr;
     for (const Topic& t : topics_)
         if (t.names[0] == key) {
@@ -183,20 +129,22 @@ std::string read_help_file(const dalmo_sdk::Module& m) {
 
 std::vector<Word> command_words(const dalmo_sdk::Module& m, const HelpLines& help) {
     std::vector<Word> words;
-    const auto add = [&](const std::string& w, const std::string& fallback) {
+    const auto add = [&](const std::string& w, const std::string& topic, const std::string& fallback) {
         for (const Word& x : words)
             if (x.word == w) return;
-        const std::string h = help.of(w);
+        const std::string h = help.of(topic);
         words.push_back({w, h.empty() ? fallback : h});
     };
-    for (const char* b : kBuiltIn) add(b, "a command of the editor");
     const std::string sys = esysd(m);
-    for (const Mapped& k : kMapped)
-        if (program_exists(sys + k.prefix + k.program)) add(k.word, k.help);
+    for (const dalmo_sdk::Command& c : dalmo_sdk::kCommands) {
+        if (!c.listed) continue;
+        if (dalmo_sdk::is_builtin(c.runs)) add(c.word, c.topic, "a command of the editor");
+        else if (program_exists(sys + c.prefix + c.program)) add(c.word, c.topic, std::string("the module ") + c.program);
+    }
     for (const std::string& file : platform::DosFs::instance().list(sys, "!*")) {
         std::string w = upper(file.substr(1));
         if (w.size() > 4 && w.compare(w.size() - 4, 4, ".EXE") == 0) w.resize(w.size() - 4);
-        if (reaches_own_program(w)) add(w, "the module " + file);
+        if (reaches_own_program(w)) add(w, w, "the module " + file);
     }
     std::sort(words.begin(), words.end(), [](const Word& a, const Word& b) { return a.word < b.word; });
     for (const dalmo_sdk::DemacFile& d : dalmo_sdk::demac_files(m)) {

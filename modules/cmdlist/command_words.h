@@ -1,6 +1,9 @@
-// The words of the command list: the built-in commands, the words of the
-// modules whose programs stand in the system directory, and the demacs the
-// demac search finds, each with a line of help from the help file.
+// The words of the command list: the words of the command table
+// (modules/sdk/commands.h) that one writes, the built-in commands always and
+// the others when their program stands in the system directory; the
+// programs !W that no entry takes; and the demacs the demac search finds.
+// Each has a line of help from the help file: a table word the first line
+// of its entry's topic.
 #pragma once
 #include <string>
 #include <vector>
@@ -18,11 +21,11 @@ struct Word {
 class HelpLines {
 public:
     explicit HelpLines(const std::string& utf8_text);
-    // The help of a word: the first line of the topic that has it as its
+    // The help of a name: the first line of the topic that has it as its
     // own name, else of one that has it as an alias (but not the topic of
     // the words whose modules are missing: a listed word has its program);
     // the "NAME - " in front of the line is dropped. Empty when none.
-    std::string of(const std::string& word) const;
+    std::string of(const std::string& name) const;
 
 private:
     struct Topic {

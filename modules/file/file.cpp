@@ -9,7 +9,8 @@
 //   TUTOR DEMO.TUT      /     311 2026-12-24 10:00    a demac
 //   LOADP NOTES.TXT     /     560 2026-12-24 10:00    any other file
 //   FILE OLD\           /   <DIR> 2026-12-24 10:00    a directory
-//   / README                  120 2026-12-24 10:00    a name no command takes
+//   LOADP README.       /     120 2026-12-24 10:00    no extension: the dot says so
+//   / A B                     120 2026-12-24 10:00    a name no command takes
 //
 // The pattern becomes a path as the editor's file names do (a ':' as
 // written, a leading '.' under the system directory, otherwise under the
@@ -73,12 +74,14 @@ Entry entry_for(const std::string& shown, const std::string& name, const struct 
     else if (ext == ".EDT") verb = "LOAD";
     // TUTOR reads a '-' as the start of a library member's name.
     else if (ext == ".TUT") verb = name.find('-') == std::string::npos ? "TUTOR" : nullptr;
-    // A name without a dot would be given the default extension.
-    else if (!ext.empty()) verb = "LOADP";
+    else verb = "LOADP";
     // A ':' or '\\' in a host name would read as a drive or a directory.
     if (!one_word(shown) || name.find_first_of(":\\") != std::string::npos) verb = nullptr;
     e.runs = verb != nullptr;
-    e.command = verb ? std::string(verb) + " " + shown + (e.dir ? "\\" : "") : "/ " + shown + (e.dir ? "\\" : "");
+    // A name without an extension ends with a dot, as on DOS, so that LOADP
+    // takes it as it is instead of adding ".TXT".
+    const std::string end = e.dir ? (platform::is_host_word(shown) ? "/" : "\\") : ext.empty() && e.runs ? "." : "";
+    e.command = (verb ? std::string(verb) + " " : std::string("/ ")) + shown + end;
     return e;
 }
 
@@ -86,6 +89,7 @@ void file_command(dalmo_sdk::Module& m, const std::vector<std::string>& words) {
     const std::uint16_t after = module_line::activated_line_number(m);
     if (!after) return refuse(m, "Use: FILE [pattern]");
     const std::string typed = words.size() >= 2 ? words[1] : std::string();
+    if (const std::string why = data_path::unreachable(typed); !why.empty()) return refuse(m, why);
     auto& fs = platform::DosFs::instance();
 
     // The directory as typed (kept for the lines), the pattern after it.
@@ -93,7 +97,7 @@ void file_command(dalmo_sdk::Module& m, const std::vector<std::string>& words) {
     std::string pattern = typed.substr(typed_dir.size());
     std::string dir = data_path::compose(m, typed_dir);
     if (!pattern.empty() && !has_wildcard(pattern) && fs.is_directory(data_path::compose(m, typed))) {
-        typed_dir = typed + "\\";
+        typed_dir = typed + (platform::is_host_word(typed) ? "/" : "\\");
         dir = data_path::compose(m, typed_dir);
         pattern.clear();
     }

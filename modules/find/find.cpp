@@ -8,7 +8,7 @@
 //   REPLACE old new [from [to]]       every occurrence in the lines; each
 //       line keeps its length, and a line whose text would be pushed past
 //       the last column is left as it was and counted as refused. The field
-//       is written to the autosave file first, so LOAD of it undoes the lot.
+//       is written to the recovery file first, so LOAD of it undoes the lot.
 //
 // Without a range both work from the line after the activated one to the
 // end of the field. Letters are compared without regard to case
@@ -29,6 +29,7 @@
 #include "modules/sdk/load_back.h"
 #include "modules/sdk/module.h"
 #include "modules/sdk/module_terminal.h"
+#include "modules/sdk/recovery_file.h"
 #include "platform/dosfs.h"
 
 namespace {
@@ -232,13 +233,14 @@ void find_command(Module& m, const std::vector<find_text::Word>& words) {
     m.notice(std::to_string(count) + " found, the first on line " + std::to_string(first.line));
 }
 
-// The field as it stands, to the autosave file tempdisk + "DALMO.EDT";
-// empty, or what went wrong.
+// The field as it stands, to the recovery file (tempdisk + "DALMO.EDT", or
+// the name DM gives); empty, or what went wrong.
 std::string save_field(const Module& m, std::string& dos) {
-    const char* tempdisk = m.text(dalmo::SLOT_TEMPDISK);
-    dos = std::string(tempdisk, strnlen(tempdisk, 64)) + "DALMO.EDT";
+    dos = dalmo_sdk::recovery_dos_path(m.text(dalmo::SLOT_TEMPDISK));
     const auto host = platform::DosFs::instance().host_path(dos);
     if (!host) return "no such directory";
+    const std::string kept = dalmo_sdk::keep_earlier_field(*host);
+    if (!kept.empty()) return "the field of the run before could not be kept: " + kept;
     const dalmo_sdk::FieldImage img{m.field(), m.shadow_index(), m.ed1(), m.ed2(), m.ed3()};
     return dalmo_sdk::write_edit_file(*host, img);
 }

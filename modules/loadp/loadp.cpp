@@ -6,27 +6,34 @@
 //                            line a field line, control character '*'
 //   SAVEP file [from [to]]   the lines (by default the block below the
 //                            activated line) are written as UTF-8 text
+//   SAVEP                    the field is written whole to the text file
+//                            DM was started on (DM notes.txt)
 //
 // The file name takes ".TXT" unless its last name has an extension, and
-// becomes a path as the editor's file names do. What could not be taken in
+// becomes a path as the editor's file names do; LOADP of a name without
+// an extension reads the file of that very name when there is no .TXT
+// file. What could not be taken in
 // full (a line longer than the field's, lines with no room left in the
 // field, characters code page 437 has no form for, control bytes) is
 // counted and said in the notice; nothing is lost silently. So is what
 // was changed on the way in and is not written back (tabs as blanks, CR LF
 // as LF, a byte order mark).
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "modules/loadp/replace_file.h"
-#include "modules/loadp/text_file.h"
 #include "modules/sdk/activated_line.h"
 #include "modules/sdk/data_path.h"
 #include "modules/sdk/field_lines.h"
+#include "modules/sdk/field_text.h"
 #include "modules/sdk/line_refs.h"
 #include "modules/sdk/module.h"
+#include "modules/sdk/replace_file.h"
+#include "modules/sdk/text_file.h"
 #include "platform/dosfs.h"
 
 namespace {
@@ -42,6 +49,10 @@ void fail(dalmo_sdk::Module& m, const std::string& before, const std::string& pa
 }
 
 bool path_of(dalmo_sdk::Module& m, const std::string& name, std::string& path) {
+    if (const std::string why = data_path::unreachable(name); !why.empty()) {
+        refuse(m, why);
+        return false;
+    }
     if (data_path::file_path(m, name, ".TXT", path)) return true;
     fail(m, "Path ", path, " is too long!");
     return false;
@@ -98,6 +109,13 @@ void loadp(dalmo_sdk::Module& m, const std::vector<std::string>& words) {
         if (!after) return refuse(m, "Line '" + words[2].substr(0, 32) + "' not found!");
     }
     if (!after) return refuse(m, "Use: LOADP file [line]");
+    // A name without an extension that has no .TXT file is the file of
+    // that very name (GPL-3, README).
+    auto& fs = platform::DosFs::instance();
+    if (!fs.exists(path)) {
+        std::string plain = data_path::compose(m, words[1]);
+        if (plain + ".TXT" == path && plain.size() < data_path::kPathCap && fs.exists(plain)) path = plain;
+    }
     std::string data;
     if (!read_file(m, path, data)) return;
 
@@ -133,8 +151,25 @@ void loadp(dalmo_sdk::Module& m, const std::vector<std::string>& words) {
     m.set_result(1);
 }
 
+// SAVEP alone: the field is the text file DM was started on (the
+// environment names it), written whole.
+void save_text_file(dalmo_sdk::Module& m) {
+    const char* named = std::getenv("DALMO_TEXT_FILE");
+    if (!named || !*named) return refuse(m, "Use: SAVEP file [from [to]]");
+    const std::string path = named;
+    const std::string text = text_file::field_text(m.field(), m.ed1(), m.ed2());
+    const auto host = platform::DosFs::instance().host_path(path);
+    if (!host) return fail(m, "Cannot write ", path, "! (No such directory)");
+    const std::string why = replace_file::write(*host, text);
+    if (!why.empty()) return fail(m, "Cannot write ", path, "! (" + why + ")");
+    const auto n = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+    const std::string written = count(n, "line", "lines") + " written to ";
+    m.notice(written + data_path::shown(path, 79 - written.size()));
+    m.set_result(1);
+}
+
 void savep(dalmo_sdk::Module& m, const std::vector<std::string>& words) {
-    if (words.size() < 2) return refuse(m, "Use: SAVEP file [from [to]]");
+    if (words.size() < 2) return save_text_file(m);
     std::string path;
     if (!path_of(m, words[1], path)) return;
     dalmo_sdk::LineRange range;

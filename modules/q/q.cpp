@@ -5,10 +5,10 @@
 // edit window, where PgUp, PgDn, the arrows, Home and End move through it;
 // Esc or Enter goes back to the field, which DM redraws. A topic the file
 // does not know shows the index of topics. "%LOADBACK%" in the text is the
-// command that brings back the field DM saves when it ends.
+// command that brings back the field DM saves when it ends, "%LOADBACKUP%"
+// the one of its backup.
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -19,6 +19,7 @@
 #include "modules/q/help_text.h"
 #include "modules/sdk/module.h"
 #include "modules/sdk/module_terminal.h"
+#include "modules/sdk/recovery_file.h"
 #include "platform/dosfs.h"
 
 namespace {
@@ -67,15 +68,22 @@ bool read_file(const std::string& dos, std::string& text) {
     return true;
 }
 
-// The command for "%LOADBACK%": LOAD of the file DM saves the field to when
-// it ends (DM names it in DALMO_EXIT_FILE; without it tempdisk's
-// DALMO.EDT), as typed in the next DM.
-std::string exit_load_back(const dalmo_sdk::Module& m) {
-    const char* named = std::getenv("DALMO_EXIT_FILE");
-    const std::string file = named && *named ? std::string(named)
-                                             : data_path::region_text(m, dalmo::SLOT_TEMPDISK) + "DALMO.EDT";
-    const std::string load = load_back::command(file, data_path::region_text(m, dalmo::SLOT_ESYSD));
-    return load.empty() ? "LOAD and the path DM names as it ends (no word reaches " + file + ")" : load;
+// The commands for "%LOADBACK%" and "%LOADBACKUP%": LOAD of the file DM
+// saves the field to when it ends (its recovery file,
+// modules/sdk/recovery_file.h) and of its backup, as typed in the next DM.
+struct LoadBack {
+    std::string field, backup;
+};
+
+LoadBack exit_load_back(const dalmo_sdk::Module& m) {
+    const std::string file = dalmo_sdk::recovery_dos_path(m.text(dalmo::SLOT_TEMPDISK));
+    const std::string esysd = data_path::region_text(m, dalmo::SLOT_ESYSD);
+    const auto command = [&](const std::string& path, const char* named) {
+        const std::string load = load_back::command(path, esysd);
+        return load.empty() ? std::string("LOAD and the path DM names ") + named + " (no word reaches " + path + ")"
+                            : load;
+    };
+    return {command(file, "as it ends"), command(dalmo_sdk::recovery_backup_dos_path(file), "for it")};
 }
 
 void put_in(std::vector<std::string>& lines, const std::string& name, const std::string& value) {
@@ -89,7 +97,7 @@ struct Page {
     std::vector<help::Row> rows;
 };
 
-Page make_page(const help::HelpFile& file, const std::string& asked, std::size_t width, const std::string& load_back) {
+Page make_page(const help::HelpFile& file, const std::string& asked, std::size_t width, const LoadBack& load_back) {
     const std::string name = help::topic_name(asked);
     Page p;
     std::vector<std::string> lines;
@@ -97,7 +105,8 @@ Page make_page(const help::HelpFile& file, const std::string& asked, std::size_t
     if (t) {
         p.title = "Help: " + t->names[0];
         lines = t->lines;
-        put_in(lines, "%LOADBACK%", load_back);
+        put_in(lines, "%LOADBACKUP%", load_back.backup);
+        put_in(lines, "%LOADBACK%", load_back.field);
     } else {
         p.title = "Help: index of topics";
         if (!name.empty()) lines.push_back("There is no help on " + name.substr(0, 32) + ". The topics are:");

@@ -1,6 +1,7 @@
 // REDIM: gives the edit field new dimensions. The activated line reads
 // "REDIM lines columns [shadow lines]"; the field is written with the new
-// dimensions to tempdisk + DALMO.EDT, which DM then loads. Nothing that is
+// dimensions to the recovery file (tempdisk + DALMO.EDT, or the name DM
+// gives, modules/sdk/recovery_file.h), which DM then loads. Nothing that is
 // written in the field may be lost: when text or shadow lines would not fit,
 // the change is refused and the first byte of the field is set to 0, DM's
 // sign that nothing was changed and its cue to put the byte back and give
@@ -14,6 +15,7 @@
 #include "modules/sdk/activated_line.h"
 #include "modules/sdk/edit_file_writer.h"
 #include "modules/sdk/module.h"
+#include "modules/sdk/recovery_file.h"
 #include "platform/dosfs.h"
 
 namespace {
@@ -121,10 +123,11 @@ void build(const Field& f, const Dims& d, std::vector<std::uint8_t>& field,
 }
 
 std::string write_field(const dalmo_sdk::Module& m, const Field& f, const Dims& d) {
-    const char* tempdisk = m.text(dalmo::SLOT_TEMPDISK);
-    const std::string dos = std::string(tempdisk, strnlen(tempdisk, 64)) + "DALMO.EDT";
+    const std::string dos = dalmo_sdk::recovery_dos_path(m.text(dalmo::SLOT_TEMPDISK));
     const auto host = platform::DosFs::instance().host_path(dos);
     if (!host) return "Cannot write " + dos + ": no such directory!";
+    const std::string kept = dalmo_sdk::keep_earlier_field(*host);
+    if (!kept.empty()) return "Cannot keep the field that " + dos + " holds from the run before! (" + kept + ")";
     std::vector<std::uint8_t> field;
     std::vector<std::uint16_t> index;
     build(f, d, field, index);

@@ -1,6 +1,7 @@
 // The activated line as the modules read it: the words of the command part
 // (after the 0xFE mark when the line has one, else after the control
-// column), separated by blanks and commas, ending at a lone "/". The line is
+// column), split as activation splits them (modules/sdk/words.h): blanks
+// and commas between them, at most 24, ending at a lone "/". The line is
 // data: every word is a std::string of its own, so no word of any length can
 // run past a buffer.
 #pragma once
@@ -10,35 +11,22 @@
 #include <vector>
 
 #include "modules/sdk/module.h"
+#include "modules/sdk/words.h"
 #include "platform/bounded_int.h"
 
 namespace module_line {
 
-inline constexpr unsigned char kCommandMark = 0xFE;
+using dalmo_sdk::kCommandMark;
 
-// Splits the command part of a line (control column first) into words.
+// Splits the command part of a line (control column first) into words,
+// as activation does: at most 24, up to a lone "/".
 inline std::vector<std::string> command_words(const std::string& line) {
-    std::size_t start = line.find(static_cast<char>(kCommandMark));
-    start = start == std::string::npos ? 1 : start + 1;
-    std::vector<std::string> words;
-    std::string word;
-    auto end_word = [&] {
-        if (!word.empty()) words.push_back(word);
-        word.clear();
-    };
-    for (std::size_t i = start; i < line.size(); ++i) {
-        const char c = line[i];
-        if (c == ' ' || c == ',') end_word();
-        else word += c;
-    }
-    end_word();
-    for (std::size_t i = 0; i < words.size(); ++i) {
-        if (words[i] == "/") {
-            words.resize(i);
-            break;
-        }
-    }
-    return words;
+    const std::size_t start = dalmo_sdk::command_start(line.data(), line.size());
+    if (start >= line.size()) return {};
+    std::string text = line.substr(start);
+    char* words[dalmo_sdk::kMaxCommandWords];
+    const int n = dalmo_sdk::split_words(text.data(), words, dalmo_sdk::kMaxCommandWords);
+    return std::vector<std::string>(words, words + dalmo_sdk::command_count(words, n));
 }
 
 // The edit line the command was activated on, or 0 when the window

@@ -1,7 +1,9 @@
 // A typed file name as the editor turns it into a path, for the modules
-// that take file names (LOADP, SAVEP, FILE): with a colon it stands as
-// written; beginning with a dot it is under the system directory (its final
-// backslash dropped); otherwise under the data directory. A default
+// that take file names (LOADP, SAVEP, FILE, TUT): a host word ("/...",
+// "./...", "../...", "~/...") is the DOS path of that host file; with a
+// colon it stands as written; beginning with a dot it is under the system
+// directory (its final backslash dropped); otherwise under the data
+// directory. A default
 // extension is added unless the last name has a dot of its own (dots in
 // directories do not count). The system's paths live in 64-byte buffers,
 // so a longer path is refused.
@@ -11,6 +13,7 @@
 #include <string_view>
 
 #include "modules/sdk/module.h"
+#include "platform/dosfs.h"
 
 namespace data_path {
 
@@ -21,7 +24,21 @@ inline std::string region_text(const dalmo_sdk::Module& m, int slot) {
     return t ? std::string(t, strnlen(t, kPathCap - 1)) : std::string();
 }
 
+// A host word (a name that begins with "/", "./", "../" or "~/") that no
+// drive reaches: the message that says so. Empty for every other name.
+inline std::string unreachable(std::string_view name) {
+    if (!platform::is_host_word(name)) return {};
+    const platform::HostWord w = platform::DosFs::instance().host_word(name);
+    return w.kind == platform::HostWord::Dos ? std::string() : platform::host_word_refusal(w);
+}
+
+// A host word is the DOS path of its host file (the name itself when no
+// drive reaches it: see unreachable).
 inline std::string compose(const dalmo_sdk::Module& m, std::string_view name) {
+    if (platform::is_host_word(name)) {
+        const platform::HostWord w = platform::DosFs::instance().host_word(name);
+        return w.kind == platform::HostWord::Dos ? w.dos : std::string(name);
+    }
     if (name.find(':') != std::string_view::npos) return std::string(name);
     if (!name.empty() && name[0] == '.') {
         std::string sys = region_text(m, dalmo::SLOT_ESYSD);
@@ -49,6 +66,7 @@ inline std::string help_file(std::string_view qpath) { return with_default_exten
 
 // The path of a typed name with its default extension; false when it does
 // not fit the system's path buffers.
+// The caller has refused a name that is unreachable() first.
 inline bool file_path(const dalmo_sdk::Module& m, std::string_view name, std::string_view ext,
                       std::string& path) {
     path = with_default_extension(compose(m, name), ext);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <sys/stat.h>
 
+#include "modules/sdk/data_path.h"
 #include "platform/dosfs.h"
 
 namespace dalmo_sdk {
@@ -52,15 +53,7 @@ std::string parameter(const Module& m, const char* name) {
     return v;
 }
 
-std::string data_path(const Module& m, const std::string& name) {
-    if (name.find(':') != std::string::npos) return name;
-    if (!name.empty() && name[0] == '.') {
-        std::string sys = text_of(m, dalmo::SLOT_ESYSD, 64);
-        if (!sys.empty() && sys.back() == '\\') sys.pop_back();
-        return sys + name.substr(1);
-    }
-    return text_of(m, dalmo::SLOT_EDISK, 64) + name;
-}
+std::string data_path(const Module& m, const std::string& name) { return ::data_path::compose(m, name); }
 
 std::string with_extension(std::string path, const std::string& ext) {
     const std::size_t last = path.find_last_of("\\/:");
@@ -99,6 +92,8 @@ std::string find_demac(const Module& m, const std::string& name) {
     std::time_t time = 0;
     const std::string first = with_extension(data_path(m, name), ".TUT");
     if (is_file(first, size, time)) return first;
+    // A host path names one file, not a name to look for elsewhere.
+    if (platform::is_host_word(name)) return {};
     const std::string tut = with_extension(name, ".TUT");
     const std::vector<Place> p = places(m);
     for (std::size_t k = 1; k < p.size(); ++k)

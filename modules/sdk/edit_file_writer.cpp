@@ -52,6 +52,12 @@ std::string write_edit_file(const std::string& host_path, const FieldImage& img)
     if (!f) return std::strerror(errno);
     bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     int e = errno;
+    // On the disk before it takes the name: a crash never leaves the name
+    // on a file that is not all there.
+    if (ok && (std::fflush(f) != 0 || fsync(fileno(f)) != 0)) {
+        ok = false;
+        e = errno;
+    }
     if (std::fclose(f) != 0 && ok) {
         ok = false;
         e = errno;

@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <map>
 #include <numeric>
-#include <optional>
+#include <unordered_map>
 
 #include "modules/sdk/number_text.h"
 
@@ -12,35 +11,45 @@ namespace tab {
 
 namespace {
 
+// A value with what its order needs, read once: whether it is a number,
+// and which.
 struct Entry {
     std::string value;
     unsigned long count = 0;
+    bool numeric = false;
+    double number = 0;
 };
 
-std::optional<double> number(const std::string& s) {
-    const auto t = number_text::read(s);
-    if (!t) return std::nullopt;
-    return std::strtod(t->c_str(), nullptr);
+Entry entry(const std::string& value, unsigned long count) {
+    Entry e{value, count};
+    if (const auto t = number_text::read(value)) {
+        e.numeric = true;
+        e.number = std::strtod(t->c_str(), nullptr);
+    }
+    return e;
 }
 
 // Values by value alone: numbers by size (and before texts), texts byte by
-// byte, so equal numbers written alike stay apart in a fixed order.
-bool value_order(const std::string& a, const std::string& b) {
-    const auto x = number(a), y = number(b);
-    if (x && y && *x != *y) return *x < *y;
-    if (x.has_value() != y.has_value()) return x.has_value();
-    return a < b;
+// byte, so that one number written in two ways ("1,5", "1.5") stays two
+// values in a fixed order.
+bool value_order(const Entry& a, const Entry& b) {
+    if (a.numeric && b.numeric && a.number != b.number) return a.number < b.number;
+    if (a.numeric != b.numeric) return a.numeric;
+    return a.value < b.value;
 }
 
+// The distinct values with their counts, more often first, equal counts by
+// value.
 std::vector<Entry> counted(const std::vector<std::string>& values) {
-    std::map<std::string, unsigned long> counts;
+    std::unordered_map<std::string, unsigned long> counts;
+    counts.reserve(values.size());
     for (const std::string& v : values) ++counts[v];
     std::vector<Entry> e;
     e.reserve(counts.size());
-    for (const auto& [v, n] : counts) e.push_back({v, n});
+    for (const auto& [v, n] : counts) e.push_back(entry(v, n));
     std::sort(e.begin(), e.end(), [](const Entry& a, const Entry& b) {
         if (a.count != b.count) return a.count > b.count;
-        return value_order(a.value, b.value);
+        return value_order(a, b);
     });
     return e;
 }
@@ -49,6 +58,11 @@ std::string label(const std::string& value) { return value.empty() ? "(blank)" :
 
 std::string others(std::size_t k) {
     return "(" + std::to_string(k) + (k == 1 ? " other)" : " others)");
+}
+
+// n of total in tenths of a percent, rounded half up.
+unsigned share_of(unsigned long n, unsigned long total) {
+    return total ? static_cast<unsigned>((n * 2000ULL + total) / (2ULL * total)) : 0;
 }
 
 std::string percent(unsigned t) { return std::to_string(t / 10) + "." + std::to_string(t % 10); }
@@ -84,7 +98,7 @@ std::string value_of(const std::string& line, Columns c) {
     return s.substr(b, s.find_last_not_of(' ') - b + 1);
 }
 
-bool value_before(const std::string& a, const std::string& b) { return value_order(a, b); }
+bool value_before(const std::string& a, const std::string& b) { return value_order(entry(a, 0), entry(b, 0)); }
 
 std::vector<unsigned> tenths(const std::vector<unsigned long>& counts) {
     const unsigned long long total = std::accumulate(counts.begin(), counts.end(), 0ULL);
@@ -123,15 +137,16 @@ Table one_way(const std::vector<std::string>& values, const std::string& title, 
     const std::vector<unsigned> share = tenths(counts);
 
     // The result rows: the values from the top until they hold `results`
-    // percent of the lines (the row that reaches it is one of them).
+    // percent of the lines (the row that reaches it is one of them). Like
+    // cum %, this goes by the lines counted, not by the rounded shares,
+    // whose sum drifts from the true share.
     std::size_t marked = 0;
-    unsigned cum = 0, marked_share = 0;
+    unsigned long held = 0;
     if (limits.results > 0) {
-        for (std::size_t i = 0; i < listed && cum < limits.results * 10; ++i) {
-            cum += share[i];
+        for (std::size_t i = 0; i < listed && held * 100ULL < limits.results * 1ULL * total; ++i) {
+            held += counts[i];
             ++marked;
         }
-        marked_share = cum;
     }
 
     const std::size_t cw = std::max<std::size_t>(5, digits(total));
@@ -143,15 +158,16 @@ Table one_way(const std::vector<std::string>& values, const std::string& title, 
     Table t;
     t.lines.push_back("TAB " + title + ": " + lines_note + ", " + plural(all.size(), "value", "values"));
     t.lines.push_back(left("value", w) + " " + right("count", cw) + " " + right("%", 5) + " " + right("cum %", 5));
-    cum = 0;
+    unsigned long down_to = 0;
     for (std::size_t i = 0; i < labels.size(); ++i) {
-        cum += share[i];
+        down_to += counts[i];
         t.lines.push_back(left(labels[i], w) + " " + right(std::to_string(counts[i]), cw) + " " +
-                          right(percent(share[i]), 5) + " " + right(percent(cum), 5) + (i < marked ? " *" : ""));
+                          right(percent(share[i]), 5) + " " + right(percent(share_of(down_to, total)), 5) +
+                          (i < marked ? " *" : ""));
     }
     t.lines.push_back(left("total", w) + " " + right(std::to_string(total), cw) + " " + right("100.0", 5));
     if (marked)
-        t.lines.push_back("* " + plural(marked, "value holds ", "values hold ") + percent(marked_share) +
+        t.lines.push_back("* " + plural(marked, "value holds ", "values hold ") + percent(share_of(held, total)) +
                           "% of the lines (results=" + std::to_string(limits.results) + ")");
     for (std::string& l : t.lines) l = trim_right(l);
 
@@ -166,14 +182,12 @@ Table one_way(const std::vector<std::string>& values, const std::string& title, 
 Table cross(const std::vector<std::string>& rows, const std::vector<std::string>& cols,
             const std::string& title, const Limits& limits, const std::string& lines_note) {
     const std::size_t max = std::max(1u, limits.specmax);
+    // Rows and columns both by count, more often first; the columns are
+    // shown in the order of their values further down.
     const std::vector<Entry> row_all = counted(rows);
-    std::vector<Entry> col_all = counted(cols);
+    const std::vector<Entry> col_all = counted(cols);
     const std::size_t nrows = std::min(row_all.size(), max), ncols = std::min(col_all.size(), max);
-    // The columns listed are the most frequent ones, shown in the order of
-    // their values, so that hours, years or classes read left to right.
-    std::sort(col_all.begin(), col_all.begin() + static_cast<std::ptrdiff_t>(ncols),
-              [](const Entry& a, const Entry& b) { return value_order(a.value, b.value); });
-    std::map<std::string, std::size_t> row_at, col_at;
+    std::unordered_map<std::string, std::size_t> row_at, col_at;
     for (std::size_t i = 0; i < row_all.size(); ++i) row_at[row_all[i].value] = std::min(i, nrows);
     for (std::size_t i = 0; i < col_all.size(); ++i) col_at[col_all[i].value] = std::min(i, ncols);
     const std::size_t R = nrows + (nrows < row_all.size()), C = ncols + (ncols < col_all.size());
@@ -199,14 +213,21 @@ Table cross(const std::vector<std::string>& rows, const std::vector<std::string>
     for (std::size_t c = 0; c < C; ++c) cw[c] = std::max(col_label[c].size(), digits(col_total[c]));
     const std::size_t tw = std::max<std::size_t>(5, digits(total));
 
-    // As many columns as the line holds, from the left; the totals stay.
+    // As many columns as the line holds, the most frequent first (the
+    // "others" column last); the totals stay.
     std::size_t shown = 0, used = w + 1 + tw;
     while (shown < C && used + 1 + cw[shown] <= limits.width) used += 1 + cw[shown++];
     if (used > limits.width) w = limits.width > tw + 2 ? limits.width - tw - 1 : 1;
+    // Those shown in the order of their values, so that hours, years or
+    // classes read left to right; the "others" column stays at the end.
+    std::vector<std::size_t> order(shown);
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(std::min(shown, ncols)),
+              [&](std::size_t a, std::size_t b) { return value_order(col_all[a], col_all[b]); });
 
     auto line = [&](const std::string& head, auto&& field, const std::string& tot) {
         std::string s = left(head, w);
-        for (std::size_t c = 0; c < shown; ++c) s += " " + right(field(c), cw[c]);
+        for (const std::size_t c : order) s += " " + right(field(c), cw[c]);
         return trim_right(s + " " + right(tot, tw));
     };
     Table t;

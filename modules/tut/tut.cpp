@@ -18,7 +18,9 @@
 #include <vector>
 
 #include "modules/sdk/activated_line.h"
+#include "modules/sdk/data_path.h"
 #include "modules/sdk/demac_files.h"
+#include "modules/sdk/demac_format.h"
 #include "modules/sdk/demac_text.h"
 #include "modules/sdk/field_lines.h"
 #include "modules/sdk/line_refs.h"
@@ -94,27 +96,24 @@ bool read_demac(const std::string& dos, std::string& bytes) {
     return ok;
 }
 
-// A member of a demac library: its bytes run from its offset to the next
-// member's (or the end of the file).
+// A member of a demac library, found as TUTOR finds it: its bytes run from
+// its offset to the next member's (or the end of the file).
 bool member_of(const std::string& library, const std::string& member, std::string& bytes) {
-    std::vector<demac_text::IndexEntry> index;
-    std::string error;
-    if (!demac_text::read_index(library, index, error)) return false;
-    for (const demac_text::IndexEntry& e : index) {
-        if (!platform::DosFs::same_name(e.name, member)) continue;
-        long end = static_cast<long>(library.size());
-        for (const demac_text::IndexEntry& o : index)
-            if (o.offset > e.offset) end = std::min(end, o.offset);
-        bytes = library.substr(static_cast<std::size_t>(e.offset), static_cast<std::size_t>(end - e.offset));
-        return true;
-    }
-    return false;
+    const demac_format::LibraryIndex index = demac_format::read_index(library);
+    const demac_format::IndexEntry* e = index.find(member);
+    if (!e) return false;
+    long end = static_cast<long>(library.size());
+    for (const demac_format::IndexEntry& o : index.entries)
+        if (o.offset > e->offset) end = std::min(end, o.offset);
+    bytes = library.substr(static_cast<std::size_t>(e->offset), static_cast<std::size_t>(end - e->offset));
+    return true;
 }
 
 int show(dalmo_sdk::Module& m, const dalmo_sdk::FieldLines& f, std::uint16_t at, const std::string& name) {
     // name-member names a member of the library name, as for TUTOR.
     const std::size_t dash = name.find('-');
     const std::string file = name.substr(0, dash);
+    if (const std::string why = data_path::unreachable(file); !why.empty()) return fail(m, why);
     const std::string path = dalmo_sdk::find_demac(m, file);
     std::string bytes;
     if (path.empty() || !read_demac(path, bytes) ||
@@ -168,6 +167,7 @@ bool write_demac(const std::string& dos, const std::string& bytes) {
 int make(dalmo_sdk::Module& m, const dalmo_sdk::FieldLines& f, const std::vector<std::string>& words,
          std::size_t name_at) {
     const std::string name = words[name_at];
+    if (const std::string why = data_path::unreachable(name); !why.empty()) return fail(m, why);
     const std::string path = dalmo_sdk::with_extension(dalmo_sdk::data_path(m, name), ".TUT");
     const std::size_t last = path.find_last_of("\\:");
     if (path.find('-', last == std::string::npos ? 0 : last + 1) != std::string::npos)

@@ -20,7 +20,7 @@ wait_for "Esc once more ends the key tester." || fail "no word after the first E
 keys a
 wait_gone "Esc once more" || fail "a key between the two Esc did not count"
 keys Escape
-sleep 0.1
+taken
 keys Escape
 wait_gone "Key tester" || fail "Esc twice did not end the key tester"
 wait_for "Welcome to DM" || fail "the field did not come back after the key tester"
@@ -45,7 +45,7 @@ keys Tab
 keys -l "Ämmä"
 keys BTab BTab
 keys -l "Z"
-sleep 0.1
+taken
 keys Escape
 wait_gone "Tab, Enter: next field" || fail "Esc did not end the form"
 expect_row 2 "    47 *MASK" "the MASK line"

@@ -18,7 +18,7 @@ expect_row 2 "    47 *1.5*(2+3)=7.5" "the = rule writes the value after the ="
 keys F1
 wait_for "ARI - arithmetic on a line" || fail "F1 after the = rule: no help on ARI"
 keys Escape
-sleep 0.1
+taken
 wait_gone "Help: " || fail "Esc did not leave the help window"
 # "=?" asks for the same topic.
 keys Down Home
@@ -26,7 +26,7 @@ keys -l "=?"
 keys Escape
 wait_for "ARI - arithmetic on a line" || fail "=? did not show help on ARI"
 keys Escape
-sleep 0.1
+taken
 wait_gone "Help: " || fail "Esc did not leave the help window"
 keys Home C-End Up   # the "=?" goes; back to line 47, column 1
 keys -l "1/0="
@@ -46,7 +46,7 @@ keys -l " 100"
 keys Up Up Up Home Right Right Right
 expect_col 4 "the cursor on the column"
 keys Escape
-sleep 0.1
+taken
 expect_row 7 "    52 * 115,5" "C+ writes the sum under the column"
 wait_for "Sum of 3 numbers in column 3-6: 115,5" || fail "no notice of the sum"
 
@@ -59,7 +59,7 @@ keys Enter
 keys -l "1.5  2.5"
 keys Up Up
 keys Escape
-sleep 0.1
+taken
 expect_row 10 "    55 *12 30 4,5 46,5" "L+ writes the sum of the first line"
 expect_row 11 "    56 *1.5  2.5 4" "L+ writes the sum of the second line"
 wait_for "Sums written on 2 lines" || fail "no notice of the sums"
@@ -76,7 +76,7 @@ if [ -f "$SYS/D/MEASURE.EDT" ] && [ -f "$SYS/D/MEASURE.TXT" ]; then
     for ((i = 0; i < 25; i++)); do keys Right; done
     expect_col 36 "the cursor on the temperatures"
     keys Escape
-    sleep 0.1
+    taken
     wait_for "Sum of 360 numbers in column 34-36: $want" || fail "C+ over MEASURE: expected $want"
 fi
 echo "PASS"

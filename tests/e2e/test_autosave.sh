@@ -19,7 +19,7 @@ wait_for "the edit field was saved to" || fail "no line naming the saved file"
 tmux -L "$SOCK" capture-pane -p -J -t dm | grep -qF 'LOAD .\DALMO brings it back' ||
     fail "the line does not name the LOAD that brings it back"
 
-tmux -L "$SOCK" kill-server 2>/dev/null
+stop_tmux
 start_dm
 wait_for "Welcome to DM" || fail "no welcome field"
 screen_text | grep -q "XYZ" && fail "the welcome field already shows the text"

@@ -6,7 +6,7 @@ source "$(dirname "$0")/checks.sh"
 # back_from_help: Esc leaves the help window for the field.
 back_from_help() {
     keys Escape
-    sleep 0.1
+    taken
     wait_gone "Help: " || fail "Esc did not leave the help window"
     wait_for "Welcome to DM" || fail "the field did not come back after the help"
 }

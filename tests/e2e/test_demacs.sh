@@ -47,7 +47,7 @@ keys F8
 wait_for "(Y/N)?" || fail "F8 did not ask"
 keys y
 [ "$(wait_exit)" = 0 ] || fail "DM did not end"
-tmux -L "$SOCK" kill-server 2>/dev/null
+stop_tmux
 
 start_dm
 wait_for "Welcome to DM" || fail "no welcome field after the restart"
@@ -62,15 +62,21 @@ done
 [ "$(window)" = "$recorded" ] || fail "playback left another field: $(diff <(echo "$recorded") <(window))"
 
 # --- Step mode ---------------------------------------------------------------
+# The key is announced on the message line, and the demac waits for it.
 demac STEP.TUT '\001TD2@q'
-keys Home PageDown
+keys Home PageDown C-End
 keys -l "TUTOR $D\\STEP"
 keys Escape
-wait_for "Press " || fail "step mode shows no 'Press '"
-sleep 0.5
-screen_text | grep -qF "Press " || fail "step mode did not wait"
+for ((i = 0; i < 100; i++)); do
+    row 25 | grep -q "Press q *$" && break
+    sleep 0.1
+done
+row 25 | grep -q "Press q *$" || fail "step mode shows no 'Press q': $(row 25)"
+settled "step mode did not wait"
+row 25 | grep -q "Press q *$" || fail "step mode did not wait: $(row 25)"
 keys q
-wait_gone "Press " || fail "the expected key did not end the step wait"
+wait_gone "Press q" || fail "the expected key did not end the step wait"
+wait_for "TUTOR $D\\STEPq" || fail "the step's key was not played"
 
 # --- "/name 5 X" fills the tutstack ------------------------------------------
 demac NM.TUT '\001#1\001#2'
@@ -118,7 +124,7 @@ wait_for "rrrrrrrrrr" || fail "the repeated recording does not repeat"
 keys .
 keys -l "Z"
 wait_for "rZ" || fail "the keyboard does not type after the repeat"
-sleep 0.5
+settled "'.' did not stop the repeat"
 screen_text | grep -qE 'rZ *$' || fail "'.' did not stop the repeat"
 
 # --- Run mode ----------------------------------------------------------------

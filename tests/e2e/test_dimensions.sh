@@ -14,7 +14,7 @@ keys F8 y
 [ "$(wait_exit)" = 0 ] || fail "exit"
 
 rm "$SYS/START.EDT"
-tmux -L "$SOCK" kill-server 2>/dev/null
+stop_tmux
 rm -f "$WORK/status"
 tmux -L "$SOCK" -f /dev/null new-session -d -s dm -x 80 -y 25 \
     "cd '$WORK' && '$SYS/DM' '$apu'; echo \$? > '$WORK/status'; sleep 30"
@@ -25,7 +25,7 @@ keys F8 y
 [ "$(wait_exit)" = 0 ] || fail "exit"
 
 printf 'ed1=253\ned2=300\n' > "$WORK/HUGE.APU"
-tmux -L "$SOCK" kill-server 2>/dev/null
+stop_tmux
 rm -f "$WORK/status"
 tmux -L "$SOCK" -f /dev/null new-session -d -s dm -x 80 -y 25 \
     "cd '$WORK' && '$SYS/DM' '/S:$(echo "C:$WORK/HUGE.APU" | tr / '\\\\')'; echo \$? > '$WORK/status'; sleep 30"

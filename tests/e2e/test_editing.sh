@@ -160,7 +160,7 @@ keys F8 y
 
 # insert_type=1: Ins switches insert mode, in which typing pushes the text
 # to the right; Ins again goes back to overwriting.
-tmux -L "$SOCK" kill-server 2>/dev/null
+stop_tmux
 sed -i 's/^insert_type=0/insert_type=1/' "$SYS/DALMO.APU"
 grep -q "^insert_type=1" "$SYS/DALMO.APU" || fail "insert_type=1 not set in DALMO.APU"
 start_dm

@@ -17,7 +17,7 @@ grep -q "XYZ" "$SYS/DALMO.EDT" || fail "the typed text is not in the saved field
 
 # SIGTERM (a system shutdown) saves the same way.
 rm -f "$SYS/DALMO.EDT"
-tmux -L "$SOCK" kill-server 2>/dev/null
+stop_tmux
 start_dm
 keys Down Down Q W E
 wait_for "QWE" || fail "typing did not show"

@@ -6,7 +6,8 @@
 # gets the shipped data set and goes through the README's walkthrough on it,
 # leaves, and brings the field back with the command the exit names; his
 # own modules run from his modules directory, which is not used while
-# others may write it. A per-user directory that DOS paths cannot reach is
+# others may write it. A first start beside another DM names its own exit
+# file first. A per-user directory that DOS paths cannot reach is
 # refused with a message.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/checks.sh"
@@ -73,14 +74,14 @@ type_save_exit() {
     keys Down Home C-End
     keys -l 'SAVE NOTE'
     keys Escape
-    sleep 0.1
+    taken
     keys F8
     wait_for "Exit from DALMO 62K (Y/N)?" || fail "F8 did not ask"
     keys y
     [ "$(wait_exit)" = 0 ] || fail "a confirmed exit did not end with status 0"
     # The line DM leaves, joined where the terminal wrapped it.
     tmux -L "$SOCK" capture-pane -p -J -t dm > "$WORK/farewell"
-    tmux -L "$SOCK" kill-server 2>/dev/null
+    stop_tmux
 }
 
 # expect_user_files DATA STATE SYSTEM: NOTE.EDT in DATA, DALMO.EDT in STATE
@@ -179,7 +180,31 @@ keys F8
 wait_for "Exit from DALMO 62K (Y/N)?" || fail "F8 did not ask"
 keys y
 [ "$(wait_exit)" = 0 ] || fail "exit"
-tmux -L "$SOCK" kill-server 2>/dev/null
+stop_tmux
+
+# A first start while another DM holds DALMO.EDT: where the field goes
+# comes first on the notice line; the data set is copied all the same.
+run_as "$WORK/run-other" "$H/.local/bin/DM" "HOME=$H" "XDG_DATA_HOME=$WORK/other"
+run_as "$WORK/run-home" "$H/.local/bin/DM" "HOME=$H"
+start_dm
+wait_for "Welcome to DM" || fail "no welcome field"
+rm -f "$WORK/status2"
+tmux -L "$SOCK" -f /dev/null new-session -d -s dm2 -x 80 -y 25 \
+    "cd '$WORK' && '$WORK/run-other/DM'; echo \$? > '$WORK/status2'; sleep 30"
+for ((i = 0; i < 100; i++)); do
+    tmux -L "$SOCK" capture-pane -p -t dm2 | grep -qF "Welcome to DM" && break
+    sleep 0.1
+done
+second=$(tmux -L "$SOCK" capture-pane -p -t dm2)
+echo "$second" | grep -qF "DALMO.EDT is in use by another DM: this one keeps its field in DALMO1.EDT" ||
+    fail "the second DM's notice: $second"
+cmp -s "$LIB/D/MEASURE.EDT" "$WORK/other/dalmo/MEASURE.EDT" || fail "the second DM did not get the data set"
+tmux -L "$SOCK" send-keys -t dm2 F8 y
+for ((i = 0; i < 100; i++)); do [ -s "$WORK/status2" ] && break; sleep 0.1; done
+[ "$(cat "$WORK/status2" 2>/dev/null)" = 0 ] || fail "the second DM did not end"
+keys F8 y
+[ "$(wait_exit)" = 0 ] || fail "exit"
+stop_tmux
 
 # A system directory the user cannot write (and no INSTALLED): the XDG
 # variables name the directories. Root may write anything, so it runs as
@@ -221,7 +246,7 @@ refused() {  # refused TEXT ENV...: DM with that environment says TEXT, status 2
         "cd '$WORK' && '$SYS/DM'; echo \$? > '$WORK/status'; sleep 30"
     [ "$(wait_exit)" = 2 ] || fail "DM with $* did not refuse to start"
     screen_text | tr -d '\n' | grep -qF -- "$text" || fail "DM with $* did not say: $text"
-    tmux -L "$SOCK" kill-server 2>/dev/null
+    stop_tmux
 }
 refused "is too long for DOS paths of 64 characters.Set XDG_DATA_HOME" "HOME=$H" "XDG_DATA_HOME=$LONG"
 refused "has a blank or a comma" "HOME=$H" "XDG_STATE_HOME=$WORK/a,b"

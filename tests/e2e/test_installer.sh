@@ -30,7 +30,7 @@ fresh() {
 start_install() {
     local prog=$1
     shift
-    tmux -L "$SOCK" kill-server 2>/dev/null
+    stop_tmux
     rm -f "$WORK/status"
     tmux -L "$SOCK" -f /dev/null new-session -d -s dm -x 80 -y 25 \
         "cd '$DIST' && ${LIMIT:-:} && DALMO_DRIVES='A=$DIST;C=$TGT' ./$prog $*; echo \$? > '$WORK/status'; sleep 30"
@@ -70,7 +70,7 @@ cmp -s <(grep -v '^\(edisk\|qpath\|eout\|esysd\|last_disk\)=' "$DIST/DALMO.APU")
 screen_text | grep -qF "to directory C:\E\\" || fail "the copying was not announced"
 
 # The installed system starts with its launcher and finds its files.
-tmux -L "$SOCK" kill-server 2>/dev/null
+stop_tmux
 rm -f "$WORK/status"
 tmux -L "$SOCK" -f /dev/null new-session -d -s dm -x 80 -y 25 "'$TGT/dalmo'; echo \$? > '$WORK/status'; sleep 30"
 tmux -L "$SOCK" set-option -g status off >/dev/null
@@ -152,14 +152,18 @@ keys x
 [ "$(wait_exit)" = 0 ] || fail "the installation did not go on with the diskette in"
 [ -e "$TGT/E/Q/EDQ.HLP" ] || fail "the second diskette's files were not copied"
 
-# '.' during the copying stops it.
+# '.' during the copying stops it: a step of the list holds the copying
+# until the '.' has been typed.
 fresh
-sed -i 's|^MD %2\\D$|sleep 2\nMD %2\\D|' "$DIST/DALMO.LST"
-grep -qx 'sleep 2' "$DIST/DALMO.LST" || fail "the list was not prepared"
+hold="until [ -e $WORK/typed ]; do sleep 0.1; done"
+sed -i "s|^MD %2\\\\D\$|$hold\nMD %2\\\\D|" "$DIST/DALMO.LST"
+grep -qxF "$hold" "$DIST/DALMO.LST" || fail "the list was not prepared"
 start_install install 'C:\\E'
 answer_yes
 wait_for "to directory C:\E\\" || fail "the copying did not start"
 keys .
+pane_tty_pid >/dev/null   # the server has written the '.' to the terminal
+touch "$WORK/typed"
 wait_for "Not all files are moved!" || fail "'.' did not stop the copying"
 keys x
 [ "$(wait_exit)" = 1 ] || fail "'.' did not end with 1"

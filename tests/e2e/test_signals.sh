@@ -35,7 +35,7 @@ expect_saved() {
     [ "$(wait_exit)" != 0 ] || fail "SIGTERM $2 ended with status 0"
     kill -0 "$pid" 2>/dev/null && fail "DM still runs after SIGTERM $2"
     [ -n "$child" ] && kill -0 "$child" 2>/dev/null && fail "the child outlived DM ($2)"
-    tmux -L "$SOCK" kill-server 2>/dev/null
+    stop_tmux
 }
 
 printf ':A\r\nGOTO A\r\n' > "$WORK/LOOP.BAT"
@@ -63,7 +63,7 @@ keys Down Down Down L O O P S Down
 command ">LOOP"
 running_dos_line
 keys 'C-\'
-sleep 0.3
+taken
 [ -n "$(dm_pid)" ] || fail "Ctrl-\\ ended DM"
 expect_saved "LOOPS" "in a batch loop"
 
@@ -115,7 +115,7 @@ start_limited() {
 start_limited ""
 [ "$(wait_exit)" = 2 ] || fail "DM under ulimit -f 4 did not end with status 2"
 wait_for "the file-size limit (ulimit -f) is below" || fail "no word on the file-size limit"
-tmux -L "$SOCK" kill-server 2>/dev/null
+stop_tmux
 # ... under a soft one it starts, and a SAVE that the limit stops says so.
 start_limited -S
 wait_for "RUZIDI EDITOR" || fail "DM did not start under a soft file-size limit"

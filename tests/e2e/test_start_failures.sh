@@ -5,7 +5,7 @@ source "$(dirname "$0")/lib.sh"
 
 # start_raw: DM in the session without waiting for its header.
 start_raw() {
-    tmux -L "$SOCK" kill-server 2>/dev/null
+    stop_tmux
     rm -f "$WORK/status"
     tmux -L "$SOCK" -f /dev/null new-session -d -s dm -x 80 -y 25 \
         "cd '$WORK' && '$SYS/DM' $*; echo \$? > '$WORK/status'; sleep 30"
@@ -28,8 +28,7 @@ keys Space
 head -c 1100 /dev/zero | tr '\0' 'x' > "$SYS/DALMO.APU"
 start_raw
 wait_for "File DALMO.APU is too large!" || fail "no message for the oversized DALMO.APU"
-keys Space
-wait_for "Press any key!" || true
+wait_for "Press any key!" || fail "no key asked for the oversized DALMO.APU"
 keys Space
 [ "$(wait_exit)" = 1 ] || fail "oversized DALMO.APU did not end with status 1"
 

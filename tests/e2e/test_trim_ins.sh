@@ -44,7 +44,7 @@ expect_row 2 "    47 *DELETE 48 49" "the command's own line stays"
 command "DELETE 47"
 wait_for "DELETE does not delete its own line!" || fail "DELETE deleted its own line"
 keys Space
-sleep 0.2   # the wait takes the rest of a key sequence for 25 ms
+taken   # the wait would take the start of the next key sequence with it
 expect_row 3 "    48 *The quick brown fox" "the refused DELETE changed nothing"
 # SYSTEM reports what DM runs with, the parameter file it read included.
 command "SYSTEM"

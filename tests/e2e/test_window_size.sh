@@ -60,7 +60,7 @@ keys F8 y
 [ "$(wait_exit)" = 0 ] || fail "exit"
 
 # er3=10 in the parameter file: at most 10 lines, fewer on a low terminal.
-tmux -L "$SOCK" kill-server 2>/dev/null
+stop_tmux
 cp "$SYS/DALMO.APU" "$WORK/TEN.APU"
 sed -i 's/^er3=.*/er3=10/' "$WORK/TEN.APU"
 DM_ROWS=24 start_dm "/S:$(echo "C:$WORK/TEN.APU" | tr / '\\\\')"

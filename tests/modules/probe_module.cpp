@@ -10,6 +10,10 @@
 //                each pair
 //   FILL n k c   writes k bytes of the character c into the target of slot n
 //   SHARE a b    gives line b the shadow slot of line a as well
+//   FREE n       gives the shadow slot of line n back (control byte 0, entry 0)
+//   TAKE n c     gives line n the lowest free slot of the pool, its columns
+//                set to the shadow character c, as a module that colours a
+//                line does
 //   HEADER       breaks the region's header words and every key label offset
 //                and points esysd at another directory
 //   HOSTILE s    writes values chosen by a generator seeded with s into the
@@ -123,6 +127,23 @@ int main(int argc, char** argv) {
         int a = 0, b = 0;
         std::sscanf(info.c_str() + 6, "%d %d", &a, &b);
         m.shadow_index()[b] = m.shadow_index()[a];
+    } else if (info.rfind("FREE ", 0) == 0) {
+        const int n = std::atoi(info.c_str() + 5);
+        std::uint16_t& e = m.shadow_index()[n];
+        if (e) m.line(e)[0] = 0;
+        e = 0;
+    } else if (info.rfind("TAKE ", 0) == 0) {
+        int n = 0;
+        char c = ' ';
+        std::sscanf(info.c_str() + 5, "%d %c", &n, &c);
+        const dalmo::Region& r = m.region();
+        for (std::uint16_t s = 1; s <= r.shadow_max && !m.shadow_index()[n]; ++s) {
+            std::uint8_t* slot = m.line(static_cast<std::uint16_t>(r.ed2 + s));
+            if (slot[0] != 0) continue;
+            std::memset(slot, c, r.ed1);
+            slot[0] = ' ';
+            m.shadow_index()[n] = static_cast<std::uint16_t>(r.ed2 + s);
+        }
     } else if (info == "HEADER") {
         dalmo::Region& r = m.region();
         std::memset(r.magic, 0, sizeof r.magic);

@@ -315,7 +315,7 @@ TEST_F(Block, OneColumnWideCornerBlocks) {
         SCOPED_TRACE(testing::Message() << c.l1 << "-" << c.l2 << " col " << c.col);
         for (std::uint16_t n = 1; n <= 30; ++n) {
             ed.set_line(n, n >= 2 && n <= 4 ? "*" + std::string(40, static_cast<char>('a' + n)) : "*");
-            if (dm::shadow_index[n]) dm::line_ptr(dm::shadow_index[n])[0] = 0;
+            dm::free_shadow_slot(dm::shadow_index[n]);
             dm::shadow_index[n] = 0;
         }
         const std::uint16_t top = std::min(c.l1, c.l2), bottom = std::max(c.l1, c.l2);
@@ -364,7 +364,7 @@ TEST_F(Block, WordMovesCarryTheirShadows) {
         ed.set_line(4, "*gamma delta");
         ed.set_line(5, "*epsilon");
         for (int n = 2; n <= 5; ++n) {
-            if (dm::shadow_index[n]) dm::line_ptr(dm::shadow_index[n])[0] = 0;
+            dm::free_shadow_slot(dm::shadow_index[n]);
             dm::shadow_index[n] = 0;
         }
         // Every vowel in colour 3: afterwards each character must still
@@ -463,7 +463,7 @@ TEST_F(Block, AFullPoolAndTheHighestSlot) {
             ed.set_line(n, "*");
             dm::shadow_index[n] = 0;
         }
-        for (std::uint16_t s = 1; s <= dm::shm->shadow_max; ++s) dm::line_ptr(dm::shm->ed2 + s)[0] = 0;
+        dm::init_shadows();
         for (std::uint16_t n = 20; n <= 25; ++n) {
             ed.set_line(n, "*" + std::to_string(n) + "abcdef");
             dmtest::shade(n, 1, 1, '3');

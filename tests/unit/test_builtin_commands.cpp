@@ -12,7 +12,10 @@
 #include "editor/base/screen.h"
 #include "editor/base/state.h"
 #include "editor/edit/edit_state.h"
+#include "editor/edit/shadow_pool.h"
 #include "support/headless_editor.h"
+#include "support/module_fixture.h"
+#include "support/shadow_pool_check.h"
 
 namespace fs = std::filesystem;
 
@@ -112,8 +115,8 @@ TEST_F(Builtins, GotoKeepsTheCursorInTheWindow) {
 TEST_F(Builtins, TimeReplacesTheText) {
     ed.set_line(4, "_old text that is long enough to be replaced");
     dm::shm->cur_row = 4;
-    dm::activation.word_count = 1;
-    EXPECT_EQ(dm::cmd_time(), 2);
+    const char* words[] = {"TIME"};
+    EXPECT_EQ(dm::cmd_time(dm::Words(words, 1)), 2);
     std::string l = ed.line(4);
     EXPECT_EQ(l[0], '_');
     EXPECT_EQ(l.substr(1, 5), "TIME ");
@@ -225,6 +228,39 @@ TEST_F(Builtins, SetupKeepsTheTutstackAndClearsTheField) {
     EXPECT_EQ(run("SETUP BAD.APU", 2), -1);
     EXPECT_EQ(dm::shm->ed1, 81);
     EXPECT_EQ(ed.line(1).substr(0, 11), "*still here");
+}
+
+// Commands that clear or rebuild the field while line 2's shadow is being
+// edited in line 3: the mode ends, line 3 is its own text (cleared, or kept
+// through the rebuild) and switching the mode again starts it afresh.
+TEST_F(Builtins, CommandsOnTheWholeFieldEndShadowLineEditing) {
+    fs::create_symlink(DALMO_SYSTEM_DIR "/!CLEAR", ed.sysdir() + "/!CLEAR");
+    fs::create_symlink(DALMO_SYSTEM_DIR "/!REDIM", ed.sysdir() + "/!REDIM");
+    fs::copy_file(DALMO_SYSTEM_DIR "/DALMO.LAB", ed.sysdir() + "/DALMO.LAB");
+    std::ofstream(ed.sysdir() + "/S.APU") << "ed1=81\ned2=200\n";
+    struct Case { const char* command; const char* line3; } cases[] = {
+        {"SCRATCH", "*"},
+        {"REDIM 60 90", "*three"},
+        {"SETUP S.APU", "*"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        dm::forget_shadow_edit();  // a failed case leaves nothing behind
+        ed.set_line(3, "*three");
+        dmtest::shade(3, 1, 3, '3');
+        ed.place(1, 2, 1, 1);
+        dm::shadow_edit();
+        ASSERT_EQ(dm::edit.shadow_edit_line, 3);
+        EXPECT_EQ(run(c.command, 1), 1);
+        EXPECT_EQ(dm::edit.shadow_edit_line, 0);
+        EXPECT_EQ(dmtest::shadow_pool_fault(), "");
+        EXPECT_EQ(dmtest::trimmed(ed.line(3)), c.line3);
+        ed.place(1, 2, 1, 1);
+        dm::shadow_edit();
+        dm::shadow_edit();
+        EXPECT_EQ(dmtest::trimmed(ed.line(3)), c.line3);
+        EXPECT_EQ(dmtest::shadow_pool_fault(), "");
+    }
 }
 
 TEST_F(Builtins, ChildPassesTheWordsAsWritten) {

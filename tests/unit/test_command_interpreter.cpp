@@ -189,9 +189,13 @@ TEST_F(InterpreterTest, DeleteWithWildcards) {
     EXPECT_EQ(st, 1);
     EXPECT_EQ(run("DEL NUL"), "File not found\n");
 
-    // "*.*" asks first; the answer comes from standard input.
-    EXPECT_EQ(run("DEL *.* < NUL"), "All files in directory will be deleted!\nAre you sure (Y/N)? \n");
-    EXPECT_TRUE(fs::exists(c + "/C.DAT"));
+    // All the files of a directory, however written, are asked for first;
+    // the answer comes from standard input.
+    for (const char* line : {"DEL *.* < NUL", "DEL * < NUL", "del c:\\* < NUL", "ERASE . < NUL"}) {
+        SCOPED_TRACE(line);
+        EXPECT_EQ(run(line), "All files in directory will be deleted!\nAre you sure (Y/N)? \n");
+        EXPECT_TRUE(fs::exists(c + "/C.DAT"));
+    }
     spit(base + "/yes", "y\n");
     platform::DosFs::instance().configure((drives + ";Y=" + base).c_str(), c);
     run("DEL . < Y:\\YES");

@@ -3,7 +3,9 @@
 // their lines of help, narrowing by typing, and Enter writing the word.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <map>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -14,6 +16,7 @@
 #include "editor/base/params.h"
 #include "editor/base/state.h"
 #include "editor/edit/shadow_pool.h"
+#include "modules/sdk/commands.h"
 #include "platform/dosfs.h"
 #include "support/headless_editor.h"
 #include "support/module_fixture.h"
@@ -113,7 +116,7 @@ TEST_F(CommandList, ListsTheCommandsTheModulesPresentAndTheDemacsFound) {
     EXPECT_EQ(help_of("SAVE"), "save the edit field in a file");
     EXPECT_EQ(help_of("DISK"), "change the data directory");
     EXPECT_EQ(help_of("GOTO"), "move the window");
-    EXPECT_EQ(help_of("FIND"), "find a text in the field");
+    EXPECT_EQ(help_of("FIND"), "the module FIND");
     EXPECT_EQ(help_of("FOO"), "the module !foo.exe");
     EXPECT_EQ(help_of("/MINE"), "my own demac");
     EXPECT_EQ(help_of("/SHIPPED"), "a demac with a topic");
@@ -135,6 +138,58 @@ TEST_F(CommandList, ListsTheCommandsTheModulesPresentAndTheDemacsFound) {
     ASSERT_EQ(f3("\x1b"), 1);
     EXPECT_EQ(help_of("SAVE"), "what QPATH names");
     dm::settings.qpath[0] = 0;
+}
+
+// With every program of the command table present, the list is the table's
+// words (and the fixture's own program and demacs), each with the first
+// line of its entry's topic in the shipped help file.
+TEST_F(CommandList, TheListIsTheCommandTable) {
+    fs::copy_file(DALMO_SOURCE_DIR "/system/Q/EDQ.HLP", ed.sysdir() + "/Q/EDQ.HLP",
+                  fs::copy_options::overwrite_existing);
+    std::vector<std::string> table;
+    for (const dalmo_sdk::Command& c : dalmo_sdk::kCommands) {
+        if (!c.listed) continue;
+        table.push_back(c.word);
+        if (dalmo_sdk::is_builtin(c.runs)) continue;
+        std::string file = std::string(c.prefix) + c.program + ".EXE";  // .\P\P.EXE is P/P.EXE
+        if (file.rfind(".\\", 0) == 0) file.erase(0, 2);
+        std::replace(file.begin(), file.end(), '\\', '/');
+        put(file, "");
+    }
+    table.push_back("FOO");  // the fixture's !foo.exe
+    std::sort(table.begin(), table.end());
+    for (const char* d : {"/MINE", "/OLD", "/SHIPPED"}) table.push_back(d);
+    // The list is longer than the window: its first rows, then its last.
+    ASSERT_EQ(f3("\x1b"), 1);
+    EXPECT_EQ(title(), " Commands: " + std::to_string(table.size()) + " of " + std::to_string(table.size()));
+    Words listed = words();
+    std::map<std::string, std::string> help;
+    for (const std::string& w : listed) help[w] = help_of(w);
+    ASSERT_EQ(f3("\x1b[F\x1b"), 1);
+    const Words last = words();
+    for (const std::string& w : last) help[w] = help_of(w);
+    ASSERT_LT(listed.size(), table.size());
+    const auto overlap = std::find(last.begin(), last.end(), listed.back());
+    ASSERT_NE(overlap, last.end());
+    listed.insert(listed.end(), overlap + 1, last.end());
+    EXPECT_EQ(listed, table);
+    // Each table word has the help of its topic; the words of the modules
+    // that are not available keep the name of their program.
+    for (const dalmo_sdk::Command& c : dalmo_sdk::kCommands) {
+        if (!c.listed) continue;
+        SCOPED_TRACE(c.word);
+        const std::string& h = help[c.word];
+        const std::string unavailable[] = {"SET", "OUTPUT", "CHECK", "TCH"};
+        if (std::find(std::begin(unavailable), std::end(unavailable), c.word) != std::end(unavailable)) {
+            EXPECT_EQ(h, std::string("the module ") + c.program);
+        } else {
+            EXPECT_NE(h, "a command of the editor");
+            EXPECT_NE(h.rfind("the module ", 0), 0u) << h;
+        }
+    }
+    EXPECT_EQ(help["TAB"], "tables of counts");
+    EXPECT_EQ(help["DISK"], help["PATH"]);
+    EXPECT_EQ(help["?"], help["HELP"]);
 }
 
 TEST_F(CommandList, TypingNarrowsAndEnterWritesTheWord) {

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <string>
 
+#include "support/env_guard.h"
+
 namespace fs = std::filesystem;
 using platform::DosFs;
 
@@ -54,6 +56,7 @@ TEST_F(DosFsTest, DrivesAndCurrentDirectories) {
 }
 
 TEST_F(DosFsTest, HostPathResolution) {
+    touch(c + "/Ends.");  // a host name that ends with a dot
     struct Case {
         const char* dos;
         std::optional<std::string> host;  // relative to base, nullopt: no path
@@ -79,6 +82,14 @@ TEST_F(DosFsTest, HostPathResolution) {
         {"C:\\Start.Edt\\x", std::nullopt},              // a file is no directory
         {"E:\\x", std::nullopt},                         // unmapped
         {"Z:x", std::nullopt},
+        // A final dot is no part of the name, as on DOS: NAME. is NAME
+        // without an extension, on the way as at the end.
+        {"..\\readme.", "/c/Work/Readme"},
+        {"\\work.\\sub..\\note.txt", "/c/Work/Sub/note.txt"},
+        {"C:\\NewName.", "/c/NewName"},                // created without it
+        {"C:\\Ends.", "/c/Ends."},                     // a host name with it wins
+        {"C:\\ends.", "/c/Ends."},
+        {"C:\\dir.x.\\", "/c/Dir.X"},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.dos);
@@ -160,6 +171,53 @@ TEST_F(DosFsTest, NestedRootsAndTheDefaultTable) {
     EXPECT_EQ(dfs().dos_path("/home/x/"), "C:\\home\\x\\");
     EXPECT_EQ(dfs().host_path("readme"), c + "/Work/Readme");
     EXPECT_FALSE(dfs().drive_mapped('D'));
+}
+
+// A file name as a Unix user writes it: the words that are host paths,
+// and the DOS path of each on the drive whose directory holds it.
+TEST_F(DosFsTest, HostWordsReachTheirFilesThroughTheDriveTable) {
+    for (const char* w : {"/x", "/", "./", "../x", "~/", "~/a.txt", "//x"})
+        EXPECT_EQ(platform::is_host_word(w), std::string(w) != "/") << w;
+    for (const char* w : {"", ".", "..", "~", "~x", ".\\X", "..\\X", "X/y", "C:/x", "-/x", ".x/"})
+        EXPECT_FALSE(platform::is_host_word(w)) << w;
+
+    const dmtest::EnvGuard env{"HOME"};
+    setenv("HOME", (c + "/Work").c_str(), 1);
+    struct Case {
+        std::string word;
+        platform::HostWord::Kind kind;
+        std::string host, dos;
+    };
+    const Case cases[] = {
+        {"./note.txt", platform::HostWord::Dos, c + "/Work/Sub/note.txt", "C:\\Work\\Sub\\note.txt"},
+        {"../Readme", platform::HostWord::Dos, c + "/Work/Readme", "C:\\Work\\Readme"},
+        {"../../../../..//x", platform::HostWord::Dos, "/x", ""},  // above every root: no drive
+        {"~/Sub/", platform::HostWord::Dos, c + "/Work/Sub/", "C:\\Work\\Sub\\"},
+        {"./", platform::HostWord::Dos, c + "/Work/Sub/", "C:\\Work\\Sub\\"},
+        {d + "/data/./x/../VALUES.DAT", platform::HostWord::Dos, d + "/data/VALUES.DAT",
+         "D:\\data\\VALUES.DAT"},
+        {c + "/a.txt", platform::HostWord::Dos, c + "/a.txt", "C:\\a.txt"},
+        {"/etc/services", platform::HostWord::NoDrive, "/etc/services", ""},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.word);
+        const platform::HostWord w = dfs().host_word(k.word);
+        EXPECT_EQ(w.host, k.host);
+        EXPECT_EQ(w.kind, k.dos.empty() ? platform::HostWord::NoDrive : k.kind);
+        EXPECT_EQ(w.dos, k.dos);
+        if (!k.dos.empty()) {
+            const std::string dir = k.host.substr(0, k.host.find_last_not_of('/') + 1);
+            EXPECT_EQ(dfs().host_path(w.dos), dir);
+        }
+    }
+    EXPECT_EQ(platform::host_word_refusal(dfs().host_word("/etc/services")),
+              "No drive holds /etc/services! (DALMO_DRIVES)");
+    EXPECT_EQ(platform::host_word_refusal(dfs().host_word("/a/long/way/to/a/file/that/lies/on/no/drive.txt"), 30),
+              "No drive holds ...e/that/lies/on/no/drive.txt! (DALMO_DRIVES)");
+    unsetenv("HOME");
+    EXPECT_EQ(dfs().host_word("~/x").kind, platform::HostWord::NoHome);
+    EXPECT_EQ(platform::host_word_refusal(dfs().host_word("~/x")), "~/ names no directory: HOME is not set!");
+    EXPECT_EQ(dfs().host_word("./x").kind, platform::HostWord::Dos);  // HOME is for ~/ alone
 }
 
 TEST_F(DosFsTest, OpenExistsAndDirectories) {

@@ -12,7 +12,10 @@
 #include "editor/base/edit_field.h"
 #include "editor/base/state.h"
 #include "modules/sdk/edit_file_writer.h"
+#include "editor/edit/edit_state.h"
+#include "editor/edit/shadow_pool.h"
 #include "support/headless_editor.h"
+#include "support/shadow_pool_check.h"
 
 namespace {
 
@@ -42,16 +45,6 @@ TEST(EditFilePaths, CompositionAndDefaultExtension) {
         dm::default_extension(p, sizeof p, ".EDT");
         EXPECT_STREQ(p, c.path) << c.edisk << " + " << c.name;
     }
-}
-
-TEST(EditFilePaths, WordSplitting) {
-    char text[] = "  LOAD,,X  Y,Z W";
-    char* w[3];
-    EXPECT_EQ(dm::split_words(text, w, 3), 3);
-    EXPECT_STREQ(w[0], "LOAD");
-    EXPECT_STREQ(w[1], "X");
-    EXPECT_STREQ(w[2], "Y");  // ends at its separator
-    EXPECT_STREQ(w[2] + 2, "Z W");  // the rest stays unsplit
 }
 
 class EditFileLoad : public testing::Test {
@@ -239,6 +232,25 @@ TEST_F(EditFileLoad, MutatedFilesNeverBreakTheField) {
         ASSERT_FALSE(dm::restore_invariants(dm::shm->ed1, dm::shm->ed2, dm::shm->ed3)) << "round " << round;
         while (platform::Keyboard::instance().key_waiting()) platform::Keyboard::instance().read();
     }
+}
+
+// A load replaces the field that shadow-line editing was showing: the mode
+// ends with it, and switching it again starts it afresh on the new field.
+TEST_F(EditFileLoad, ALoadEndsShadowLineEditing) {
+    write("A.EDT", sample());
+    ed.set_line(4, "*old four");
+    ed.place(1, 3, 1, 1);
+    dm::shadow_edit();  // line 3's shadow shown in line 4
+    ASSERT_EQ(dm::edit.shadow_edit_line, 4);
+    ASSERT_EQ(dm::load_edit_file(dos("A").c_str()), 1);
+    EXPECT_EQ(dm::edit.shadow_edit_line, 0);
+    EXPECT_EQ(dmtest::shadow_pool_fault(), "");
+    dm::shadow_edit();
+    dm::shadow_edit();
+    EXPECT_EQ(ed.line(4).substr(0, 8), "*line 4 ");
+    EXPECT_EQ(dm::line_ptr(dm::shadow_index[4])[5], '1') << "line 4 keeps the shadow it was loaded with";
+    EXPECT_EQ(dm::shadow_index[3], 0);
+    EXPECT_EQ(dmtest::shadow_pool_fault(), "");
 }
 
 TEST_F(EditFileLoad, MissingFileIsReported) {

@@ -191,6 +191,7 @@ TEST_F(Find, FindOnALineSearchesTheLinesBelowItOrTheRangeGiven) {
     ed.set_line(20, "*two words here, two  words not");
     ed.set_line(40, "*Two Words again");
     ed.set_line(70, "Xlabelled two words");
+    ed.set_line(80, "*aaaaa");
     struct Case {
         const char* command;
         std::uint16_t line, col;  // 0: not found
@@ -204,6 +205,8 @@ TEST_F(Find, FindOnALineSearchesTheLinesBelowItOrTheRangeGiven) {
         {"FIND \"e, two\" / a remark", 20, 14, "1 found, the first on line 20"},
         {"FIND \"\"\"\"", 0, 0, "Not found: \""},
         {"\xfe" "FIND here", 20, 11, "1 found, the first on line 20"},
+        // Occurrences do not overlap: the next is looked for after the end of one.
+        {"FIND aa 80 80", 80, 1, "2 found, the first on line 80"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);

@@ -19,6 +19,7 @@
 #include "editor/base/screen.h"
 #include "editor/base/state.h"
 #include "editor/edit/shadow_pool.h"
+#include "support/env_guard.h"
 #include "support/headless_editor.h"
 #include "support/module_fixture.h"
 #include "support/module_io.h"
@@ -178,6 +179,70 @@ TEST_F(TextFiles, LoadpAfterTheLineGivenAndByTheEditorsFileNameRule) {
     EXPECT_EQ(text_of(23), "*1,2");
 }
 
+// A name without an extension reads that very file when it has no .TXT
+// file; a final dot says there is no extension; host paths reach their
+// files through the drive table, or are refused.
+TEST_F(TextFiles, NamesWithoutAnExtensionAndHostPaths) {
+    spit(host("GPL-3"), "the licence\n");
+    fs::create_directory(host("etc"));
+    spit(host("etc/services"), "ftp 21/tcp\n");
+    struct Case {
+        std::string command, line;
+    };
+    const std::vector<Case> reads = {
+        {"*LOADP GPL-3", "*the licence"},
+        {"*LOADP " + std::string(dm::shm->esysd) + "etc\\services.", "*ftp 21/tcp"},
+        {"*LOADP " + std::string(dm::shm->esysd) + "etc\\services", "*ftp 21/tcp"},
+        {"*LOADP " + host("etc/services"), "*ftp 21/tcp"},  // a host path
+    };
+    for (const Case& c : reads) {
+        SCOPED_TRACE(c.command);
+        dm::new_field();
+        ASSERT_EQ(run(1, c.command), 1) << message();
+        EXPECT_EQ(text_of(2), c.line);
+    }
+    // With a .TXT file beside it, the name takes the extension; the dot
+    // still names the file without one.
+    spit(host("GPL-3.TXT"), "the text file\n");
+    dm::new_field();
+    ASSERT_EQ(run(1, "*LOADP gpl-3"), 1);
+    EXPECT_EQ(text_of(2), "*the text file");
+    ASSERT_EQ(run(1, "*LOADP gpl-3."), 1);
+    EXPECT_EQ(text_of(2), "*the licence");
+    dm::new_field();
+    ASSERT_EQ(run(1, "*LOADP nothing"), -1);
+    EXPECT_EQ(message(), "Text file " + dos("nothing.TXT") + " not found!  Press any key!");
+
+    // ~/ and ./ as a shell user means them.
+    const dmtest::EnvGuard env{"HOME", "DALMO_DRIVES"};
+    const dmtest::CwdGuard cwd;
+    fs::create_directory(host("home"));
+    spit(host("home/y.txt"), "from home\n");
+    setenv("HOME", host("home").c_str(), 1);
+    fs::current_path(host("etc"));  // the modules' working directory
+    dm::new_field();
+    ed.set_line(2, "*to be written");
+    ASSERT_EQ(run(1, "*SAVEP ~/x.txt 2"), 1) << message();
+    EXPECT_EQ(slurp(host("home/x.txt")), "to be written\n");
+    ASSERT_EQ(run(1, "*LOADP ~/y.txt"), 1) << message();
+    EXPECT_EQ(text_of(2), "*from home");
+    ASSERT_EQ(run(1, "*LOADP ./services"), 1) << message();
+    EXPECT_EQ(text_of(2), "*ftp 21/tcp");
+    ASSERT_EQ(run(1, "*LOADP ../home/y.txt"), 1) << message();
+    EXPECT_EQ(text_of(2), "*from home");
+
+    // No drive holds the directory: said, nothing read or written.
+    setenv("DALMO_DRIVES", ("Q=" + host("etc")).c_str(), 1);
+    setenv("HOME", "/nowhere/ann", 1);
+    const std::string before = field_bytes();
+    for (const Case& c : {Case{"*LOADP ~/y.txt", "y.txt"}, Case{"*SAVEP ~/x.txt 2", "x.txt"}}) {
+        ASSERT_EQ(run(1, c.command), -1) << c.command;
+        EXPECT_EQ(message(), "No drive holds /nowhere/ann/" + c.line + "! (DALMO_DRIVES)  Press any key!");
+        ed.set_line(1, before.substr(0, dm::shm->ed1));
+    }
+    EXPECT_EQ(field_bytes(), before);
+}
+
 TEST_F(TextFiles, BadInputIsReportedAndTheFieldStaysAsItWas) {
     fs::create_directory(host("SUB.TXT"));
     spit(host("A.TXT"), "a\n");
@@ -306,6 +371,8 @@ protected:
         fs::create_directory(data("OLD"));
         spit(data("REPORT.EDT"), std::string(1234, 'x'));
         spit(data("DEMO.TUT"), "abc");
+        spit(data("notes.edt"), "e");
+        spit(data("intro.tut"), "t");
         spit(data("notes.txt"), std::string(56, 'n'));
         spit(data("README"), "r");
         spit(data("LIB-A.TUT"), "l");
@@ -318,14 +385,17 @@ TEST_F(FileList, ListsEachFileAsTheCommandThatOpensIt) {
     make_files();
     ed.set_line(3, "*below");
     ASSERT_EQ(run(2, "*FILE"), 1);
-    EXPECT_EQ(notice(), "6 files, 1 directory in " + std::string(dm::shm->edisk));
+    EXPECT_EQ(notice(), "8 files, 1 directory in " + std::string(dm::shm->edisk));
     const std::vector<std::string> want = {
         "*FILE OLD\\       / <DIR> " + date_of("OLD"),
         "*/ a:b.txt             1 " + date_of("a:b.txt"),
         "*TUTOR DEMO.TUT  /     3 " + date_of("DEMO.TUT"),
+        // The extension is read without regard to case.
+        "*TUTOR intro.tut /     1 " + date_of("intro.tut"),
         "*/ LIB-A.TUT           1 " + date_of("LIB-A.TUT"),
+        "*LOAD notes.edt  /     1 " + date_of("notes.edt"),
         "*LOADP notes.txt /    56 " + date_of("notes.txt"),
-        "*/ README              1 " + date_of("README"),
+        "*LOADP README.   /     1 " + date_of("README"),
         "*LOAD REPORT.EDT /  1234 " + date_of("REPORT.EDT"),
         "*below",
     };
@@ -334,9 +404,9 @@ TEST_F(FileList, ListsEachFileAsTheCommandThatOpensIt) {
     // A pattern, without regard to case; a directory by its name.
     dm::new_field();
     ASSERT_EQ(run(1, "*FILE *.t?t"), 1);
-    EXPECT_EQ(notice(), "4 files in " + std::string(dm::shm->edisk));
+    EXPECT_EQ(notice(), "5 files in " + std::string(dm::shm->edisk));
     EXPECT_EQ(text_of(2).substr(0, 10), "*/ a:b.txt");
-    EXPECT_EQ(text_of(6), "*");
+    EXPECT_EQ(text_of(7), "*");
     dm::new_field();
     spit(data("OLD/B.EDT"), "b");
     ASSERT_EQ(run(1, "*FILE old"), 1);
@@ -356,8 +426,10 @@ TEST_F(FileList, EscOnAListedLineOpensWhatItNames) {
     ed.set_line(1, "*the saved field");
     ASSERT_EQ(run(2, "*SAVE OLD\\REPORT"), 1);
     ASSERT_TRUE(fs::exists(data("OLD/REPORT.EDT")));
+    // Names in lower case open as well.
+    fs::rename(data("OLD/REPORT.EDT"), data("OLD/notes.edt"));
     spit(data("NOTES.TXT"), "a text line\n");
-    spit(data("DEMO.TUT"), "x");
+    spit(data("demo.tut"), "x");
     dm::new_field();
 
     // FILE on a directory's line lists it; LOAD on an edit file's line
@@ -365,7 +437,7 @@ TEST_F(FileList, EscOnAListedLineOpensWhatItNames) {
     ASSERT_EQ(run(1, "*FILE"), 1);
     ASSERT_EQ(text_of(2).substr(0, 10), "*FILE OLD\\");
     ASSERT_EQ(run(5, text_of(2)), 1);
-    ASSERT_EQ(text_of(6).substr(0, 21), "*LOAD OLD\\REPORT.EDT ");
+    ASSERT_EQ(text_of(6).substr(0, 20), "*LOAD OLD\\notes.edt ");
     run_line(6);
     EXPECT_EQ(text_of(1), "*the saved field");
     EXPECT_EQ(text_of(2), "*SAVE OLD\\REPORT");
@@ -376,11 +448,19 @@ TEST_F(FileList, EscOnAListedLineOpensWhatItNames) {
     ASSERT_EQ(text_of(4).substr(0, 17), "*LOADP NOTES.TXT ");
     ASSERT_EQ(run_line(4), 1);
     EXPECT_EQ(text_of(5), "*a text line");
+    // A file without an extension is listed with the dot that says so:
+    // LOADP takes that very file, not the .TXT one beside it.
+    spit(data("GPL-3"), "the licence\n");
+    spit(data("GPL-3.TXT"), "not this one\n");
+    ASSERT_EQ(run(10, "*FILE g*"), 1);
+    ASSERT_EQ(text_of(11).substr(0, 14), "*LOADP GPL-3. ");
+    ASSERT_EQ(run_line(11), 1);
+    EXPECT_EQ(text_of(12), "*the licence");
     ASSERT_EQ(run(7, "*FILE d*"), 1);
-    ASSERT_EQ(text_of(8).substr(0, 16), "*TUTOR DEMO.TUT ");
+    ASSERT_EQ(text_of(8).substr(0, 16), "*TUTOR demo.tut ");
     run_line(8);
     EXPECT_EQ(dm::shm->demac_mode, 2);
-    EXPECT_NE(std::string(dm::shm->demac_path).find("\\D\\DEMO.TUT"), std::string::npos);
+    EXPECT_NE(std::string(dm::shm->demac_path).find("\\D\\demo.tut"), std::string::npos) << dm::shm->demac_path;
 }
 
 TEST_F(FileList, PatternsThatFindNothingAndFieldsWithoutRoomAreReported) {
@@ -402,7 +482,7 @@ TEST_F(FileList, PatternsThatFindNothingAndFieldsWithoutRoomAreReported) {
     ed.set_line(1, "*FILE");
     const std::string before = field_bytes();
     EXPECT_EQ(run_line(1), -1);
-    EXPECT_EQ(message(), "Not room for 7 lines! (Use REDIM, please!)  Press any key!");
+    EXPECT_EQ(message(), "Not room for 9 lines! (Use REDIM, please!)  Press any key!");
     EXPECT_EQ(field_bytes(), before);
 }
 

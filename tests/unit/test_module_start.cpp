@@ -17,6 +17,7 @@
 #include "editor/app/startup.h"
 #include "editor/base/state.h"
 #include "editor/base/window_size.h"
+#include "editor/demac/levels.h"
 #include "editor/demac/player.h"
 #include "editor/edit/shadow_pool.h"
 #include "editor/edit/field_display.h"
@@ -413,6 +414,30 @@ TEST_F(ModuleStart, TheDemacStateAfterAModule) {
         dm::redraw();
         EXPECT_EQ(ed.row(1)[1], ' ') << "no level in the header";
     }
+}
+
+// A module that lowers the level of a nested demac drops callers from the
+// inside: the levels below the new one are the callers that stay, so C,
+// at level 3 set to 2, returns to A, and B's rest is never played.
+TEST_F(ModuleStart, AModuleDropsTheInnerCallers) {
+    for (const char* d : {"A.TUT:a\x01!B\x0d" "A", "B.TUT:b\x01!C\x0d" "B", "C.TUT:cC"}) {
+        const std::string s = d;
+        std::ofstream(ed.sysdir() + "/" + s.substr(0, 5), std::ios::binary) << s.substr(6);
+    }
+    dm::settings.disp_wait = 30000;
+    ed.set_line(1, "*");
+    ed.place(1, 1, 1, 1);
+    ASSERT_EQ(dm::start_demac_words({"TUTOR", "A"}), 1);
+    int prev = 0;
+    for (int i = 0; i < 20 && dm::shm->demac_level < 3; ++i) prev = dm::main_loop_step(prev);
+    ASSERT_EQ(dm::shm->demac_level, 3);
+    probe("SET 46 2");
+    EXPECT_EQ(dm::shm->demac_level, 2);
+    platform::Keyboard::instance().inject_after(3600 * 1000, {0, 104});
+    for (int i = 0; i < 20 && dm::shm->demac_mode != 0; ++i) prev = dm::main_loop_step(prev);
+    drain_keys();
+    EXPECT_EQ(dm::shm->demac_mode, 0);
+    EXPECT_EQ(ed.line(1).substr(0, 6), "*abcCA");
 }
 
 TEST_F(ModuleStart, KeyLabelsThroughClear) {

@@ -21,12 +21,14 @@
 #include "editor/activate/module_start.h"
 #include "editor/activate/program_starts.h"
 #include "editor/base/edit_field.h"
-#include "editor/base/hooks.h"
+#include "editor/base/recovery_file.h"
 #include "editor/base/screen.h"
 #include "editor/base/window_size.h"
 #include "editor/base/state.h"
 #include "editor/edit/shadow_pool.h"
+#include "modules/sdk/commands.h"
 #include "platform/dosfs.h"
+#include "platform/slot_lock.h"
 #include "support/headless_editor.h"
 #include "support/module_fixture.h"
 #include "support/module_io.h"
@@ -399,10 +401,19 @@ TEST_F(Help, TheWayBackIsTheCommandThatWorksHere) {
         text = whole(topic);
         EXPECT_NE(text.find("  LOAD C:\\HOME\\ANN\\.LOCAL\\STATE\\DALMO\\DALMO "), std::string::npos) << text;
     }
-    // The file is the one DM says it saves to as it ends.
-    dm::hooks.exit_file = [] { return std::string("D:\\KEEP\\DALMO2.EDT"); };
+    // The file is the one DM saves to as it ends: its own name while
+    // another DM holds DALMO.EDT.
+    dm::copy_text(dm::shm->tempdisk, dm::shm->esysd);
+    dm::recovery = dm::RecoveryState{};
+    const auto lock = platform::DosFs::instance().host_path(std::string(dm::shm->esysd) + "DALMO.LCK");
+    ASSERT_TRUE(lock);
+    platform::SlotLock other;
+    ASSERT_EQ(other.claim(*lock, dm::kRecoveryNames), 0);
+    ASSERT_EQ(dm::recovery_name(), "DALMO1.EDT");
     const std::string f8 = whole("F8");
-    EXPECT_NE(f8.find("  LOAD D:\\KEEP\\DALMO2 "), std::string::npos) << f8;
+    EXPECT_NE(f8.find("  LOAD .\\DALMO1 "), std::string::npos) << f8;
+    EXPECT_NE(f8.find("  LOAD .\\DALMO1.BAK "), std::string::npos) << "its backup: " << f8;
+    dm::recovery = dm::RecoveryState{};
 }
 
 TEST_F(Help, TopicRequests) {
@@ -562,13 +573,9 @@ TEST(HelpFile, EveryReferenceAndEveryWordHasItsTopic) {
     EXPECT_TRUE(duplicates.empty()) << duplicates.front();
     EXPECT_GT(refs.size(), 100u);
     for (const std::string& r : refs) EXPECT_TRUE(names.count(r)) << "reference {" << r << "}";
+    // Every entry of the command table has its topic.
+    for (const dalmo_sdk::Command& c : dalmo_sdk::kCommands) EXPECT_TRUE(names.count(c.topic)) << c.word << ": " << c.topic;
     const char* words[] = {
-        // the built-in commands, HELP and F
-        "SCRATCH", "SAVE", "LOAD", "GOTO", "REDIM", "TIME", "CHILD", "WAIT", "TUTOR", "DOS", ">",
-        "PATH", "DISK", "HELP", "F", "SETUP", "QPATH", "COPR", "SHADOW", "INIT",
-        // the words of the modules we ship, and those we do not
-        "CLEAR", "COPY", "SET", "OUTPUT", "CHECK", "FIND", "REPLACE", "T", "TRIM", "LOADP", "PLOT",
-        "GPLOT", "FILE", "MASK", "INSERT", "DELETE",
         // the special keys
         "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "ALT-F2", "ALT-F3", "ALT-F4",
         "ALT-F5", "ALT-F6", "ALT-F7", "ALT-F9", "ALT-F10", "CTRL-END", "ESC", "ENTER", "TAB",
@@ -580,12 +587,20 @@ TEST(HelpFile, EveryReferenceAndEveryWordHasItsTopic) {
     for (const char* w : words) EXPECT_TRUE(names.count(w)) << w;
 }
 
-TEST_F(Help, EveryCommandWordShowsItsOwnTopic) {
-    for (const char* w : {"SCRATCH", "SAVE", "LOAD", "GOTO", "REDIM", "TIME", "CHILD", "WAIT", "TUTOR",
-                          "DOS", "PATH", "HELP", "F", "SETUP", "QPATH", "COPR", "SHADOW", "INIT", "CLEAR",
-                          "COPY"}) {
-        ASSERT_EQ(ask(w), 1);
-        EXPECT_EQ(title().substr(0, 7 + std::strlen(w) + 1), std::string(" Help: ") + w + " ") << title();
+// The help module finds the topic of every entry of the command table, and
+// the words of the built-in commands name topics of their own.
+TEST_F(Help, EveryCommandShowsItsTopic) {
+    std::vector<std::string> refs, duplicates;
+    const auto names = topic_names_and_refs(refs, duplicates);
+    for (const dalmo_sdk::Command& c : dalmo_sdk::kCommands) {
+        SCOPED_TRACE(c.word);
+        ASSERT_TRUE(names.count(c.topic)) << c.topic;
+        const std::string topic = names.at(c.topic);
+        if (dalmo_sdk::is_builtin(c.runs) && c.match == dalmo_sdk::Match::word) {
+            EXPECT_TRUE(topic == c.word || c.runs == dalmo_sdk::Runs::path) << topic;
+        }
+        ASSERT_EQ(ask(c.topic), 1);
+        EXPECT_EQ(title().substr(0, 7 + topic.size() + 1), " Help: " + topic + " ") << title();
     }
 }
 

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cstring>
 #include <random>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -16,9 +15,9 @@
 #include "editor/base/key_input.h"
 #include "editor/base/params.h"
 #include "editor/base/screen.h"
-#include "editor/edit/edit_state.h"
 #include "editor/edit/shadow_pool.h"
 #include "support/headless_editor.h"
+#include "support/shadow_pool_check.h"
 
 namespace {
 
@@ -90,37 +89,6 @@ std::string check_window() {
     // Typing the last column leaves the cursor one beyond it, and no further.
     if (r.cur_col > r.ec3 + 1) return "cur_col " + std::to_string(r.cur_col);
     if (dm::current_column() > r.last_col + 1) return "current column " + std::to_string(dm::current_column());
-    return {};
-}
-
-std::string check_shadows() {
-    const dalmo::Region& r = *dm::shm;
-    if (dm::shadow_index[0] != 0) return "entry 0";
-    std::set<std::uint16_t> owned;
-    for (std::uint32_t j = 1; j <= r.ed2; ++j) {
-        const std::uint16_t e = dm::shadow_index[j];
-        if (!e) continue;
-        if (e <= r.ed2 || e > r.ed2 + r.shadow_max) return "entry of line " + std::to_string(j) + " outside the pool";
-        if (dm::line_ptr(e)[0] == 0) return "line " + std::to_string(j) + " names a free slot";
-        if (!owned.insert(e).second) return "slot " + std::to_string(e - r.ed2) + " owned twice";
-    }
-    for (std::uint16_t s = 1; s <= r.shadow_max; ++s) {
-        const std::uint16_t e = r.ed2 + s;
-        const bool taken = dm::line_ptr(e)[0] != 0;
-        const bool held = dm::edit.shadow_edit_line != 0 && dm::edit.saved_shadow_entry == e;
-        if (taken && !owned.count(e) && !held) return "slot " + std::to_string(s) + " taken but lost";
-    }
-    for (std::uint32_t s = r.shadow_max + 1u; s <= r.ed3; ++s) {
-        const std::uint8_t* p = dm::line_ptr(static_cast<std::uint16_t>(r.ed2 + s));
-        for (int i = 0; i < r.ed1; ++i)
-            if (p[i] != 0) return "unusable slot " + std::to_string(s) + " written";
-    }
-    for (std::uint32_t j = 1; j <= r.ed2; ++j) {
-        const std::uint8_t* p = dm::line_ptr(static_cast<std::uint16_t>(j));
-        for (int i = 0; i < r.ed1; ++i)
-            if (p[i] == 0) return "zero byte in line " + std::to_string(j);
-    }
-    if (dm::edit.shadow_edit_line == 1 || dm::edit.shadow_edit_line > r.ed2) return "shadow_edit_line";
     return {};
 }
 
@@ -242,7 +210,7 @@ void play(const Config& c, std::uint32_t seed, int steps) {
             FAIL() << "the editor waited for a key nobody queued; " << trail();
         }
         std::string fault = check_window();
-        if (fault.empty()) fault = check_shadows();
+        if (fault.empty()) fault = dmtest::shadow_pool_fault();
         if (fault.empty()) fault = ed.diff_with_redraw();
         if (fault.empty() && (step % 16 == 0 || step == steps - 1)) {
             fault = changed_outside(before);

@@ -5,8 +5,11 @@
 // ranges that leave the field as it was.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -96,6 +99,19 @@ TEST_F(Tab, CountsValuesInOrderBelowTheCommand) {
     EXPECT_EQ(text(44), "");  // no marks: no footnote, the blank line follows the total
 }
 
+// Equal counts go by value: numbers by size (however they are written,
+// thousands set apart or a decimal comma), the same number written two ways
+// byte by byte, numbers before texts, the blank value first of the texts.
+TEST_F(Tab, EqualCountsInTheOrderOfTheValues) {
+    data(3, {"b", "10", "1.5", "-2", "a", "1 000", "", "1,5", "+3", "9", "003", "-0,25", "B", "12a"});
+    ASSERT_EQ(run(1, "TAB 3-8 3 16"), 1);
+    std::vector<std::string> order;
+    for (std::uint16_t j = 4; j <= 17; ++j) order.push_back(text(j).substr(0, 7));
+    EXPECT_EQ(order, (std::vector<std::string>{"-2     ", "-0,25  ", "1,5    ", "1.5    ", "+3     ", "003    ",
+                                                "9      ", "10     ", "1 000  ", "(blank)", "12a    ", "B      ",
+                                                "a      ", "b      "}));
+}
+
 // Shares are rounded to tenths that add up to 100.0; the cumulative column
 // ends at 100.0 and the results marks stop at the row that reaches them.
 TEST_F(Tab, SharesAddUpAndMarksReachResults) {
@@ -132,6 +148,26 @@ TEST_F(Tab, SharesAddUpAndMarksReachResults) {
         EXPECT_EQ(last_cum, "100.0");
         EXPECT_EQ(marked, c.marked);
     }
+}
+
+// cum % is the share of the lines down to the row, from their counts: the
+// running sum of the rounded shares drifts (66.6, 79.9 here) and would mark
+// a fourth row for results=80, which the first three reach exactly.
+TEST_F(Tab, CumulativeShareAndMarksFromTheCounts) {
+    data(3, {"a", "b", "a", "c", "a", "a", "d", "a", "b", "e", "a", "c", "a", "f", "a"});
+    dm::shm->results = 80;
+    ASSERT_EQ(run(1, "TAB 3-8 3 17"), 1);
+    EXPECT_EQ(lines(2, 12), (std::vector<std::string>{"TAB 3-8: 15 lines, 6 values",
+                                                       "value count     % cum %",
+                                                       "a         8  53.3  53.3 *",
+                                                       "b         2  13.3  66.7 *",
+                                                       "c         2  13.3  80.0 *",
+                                                       "d         1   6.7  86.7",
+                                                       "e         1   6.7  93.3",
+                                                       "f         1   6.7 100.0",
+                                                       "total    15 100.0",
+                                                       "* 3 values hold 80.0% of the lines (results=80)",
+                                                       ""}));
 }
 
 // specmax values are listed, the rest is one row; speclist bounds the lines
@@ -178,14 +214,81 @@ protected:
     NarrowTab() : Tab({25, 40, 6, 10, 24}) {}
 };
 
-TEST_F(NarrowTab, CrossTableCutToTheLine) {
-    const char* cols[] = {"aaaa", "bbbb", "cccc", "dddd", "eeee"};
-    for (int i = 0; i < 5; ++i) ed.set_line(static_cast<std::uint16_t>(3 + i), std::string("*r ") + cols[i]);
-    ASSERT_EQ(run(1, "TAB 1 3-6 3 7"), 1);
-    EXPECT_EQ(text(3), "      aaaa bbbb total");
-    EXPECT_EQ(text(4), "r        1    1     5");
+// Two columns fit: the two most frequent (dddd 3 times, then cccc before
+// eeee, both twice), in the order of their values.
+TEST_F(NarrowTab, CrossTableCutToTheLineKeepsTheMostFrequent) {
+    const char* cols[] = {"eeee", "dddd", "aaaa", "cccc", "dddd", "bbbb", "eeee", "cccc", "dddd"};
+    for (int i = 0; i < 9; ++i) ed.set_line(static_cast<std::uint16_t>(3 + i), std::string("*r ") + cols[i]);
+    ASSERT_EQ(run(1, "TAB 1 3-6 3 11"), 1);
+    EXPECT_EQ(text(3), "      cccc dddd total");
+    EXPECT_EQ(text(4), "r        2    3     9");
+    EXPECT_EQ(text(5), "total    2    3     9");
     EXPECT_EQ(text(6), "(3 of 5 columns cut)");
     EXPECT_EQ(notice().substr(0, 32), "TAB 1 x 3-6: only 2 of 5 columns");
+}
+
+// The shipped data set D/MEASURE.TXT (360 lines) on a field of 100 columns.
+class MeasureTab : public Tab {
+protected:
+    MeasureTab() : Tab({101, 500, 6, 10, 60}) {}
+    void SetUp() override {
+        Tab::SetUp();
+        std::ifstream in(DALMO_SYSTEM_DIR "/D/MEASURE.TXT");
+        for (std::string l; std::getline(in, l);) measure.push_back(l);
+        ASSERT_EQ(measure.size(), 360u);
+        load();
+    }
+    // The field blank, the data on lines 2 to 361.
+    void load() {
+        for (std::uint16_t j = 1; j <= dm::shm->ed2; ++j)
+            ed.set_line(j, j >= 2 && j <= 361 ? "*" + measure[j - 2] : "*");
+    }
+    // The row of the table below line 1 that begins with the value.
+    std::string row_of(const std::string& value) const {
+        for (std::uint16_t j = 2; j < 140; ++j) {
+            const std::string t = text(j);
+            if (t.compare(0, value.size() + 1, value + " ") == 0) return t;
+        }
+        return "(no row " + value + ")";
+    }
+    std::vector<std::string> measure;
+};
+
+// The temperatures down to 18.1 hold 117 of the 360 lines, 32.5%; the 24
+// most frequent humidities hold 252, 70.0%, so they are the result rows.
+TEST_F(MeasureTab, CumulativeSharesOfTheDataSet) {
+    ASSERT_EQ(run(1, "TAB 32-36 2 361"), 1);
+    EXPECT_EQ(row_of("18.1"), "18.1             3   0.8  32.5 *");
+    load();
+    ASSERT_EQ(run(1, "TAB 38-40 2 361"), 1);
+    EXPECT_EQ(row_of("87"), "87        7   1.9  70.0 *");
+    EXPECT_EQ(row_of("89"), "89        7   1.9  71.9");
+    EXPECT_EQ(row_of("*"), "* 24 values hold 70.0% of the lines (results=70)");
+}
+
+// Stations by humidity: 49 humidities do not fit 100 columns; those shown
+// are the most frequent, in the order of their values.
+TEST_F(MeasureTab, WideCrossTableKeepsTheMostFrequentColumns) {
+    std::map<int, int> count;
+    for (const std::string& l : measure) ++count[std::stoi(l.substr(37, 3))];
+    ASSERT_EQ(count.size(), 49u);
+    ASSERT_EQ(run(1, "TAB 23-30 38-40 2 361"), 1);
+    std::istringstream head(text(3));
+    std::vector<int> shown;
+    for (std::string w; head >> w && w != "total";) shown.push_back(std::stoi(w));
+    ASSERT_FALSE(shown.empty());
+    EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end())) << text(3);
+    int least_shown = 360, most_cut = 0;
+    for (const auto& [value, n] : count) {
+        if (std::find(shown.begin(), shown.end(), value) != shown.end())
+            least_shown = std::min(least_shown, n);
+        else
+            most_cut = std::max(most_cut, n);
+    }
+    EXPECT_GE(least_shown, most_cut) << text(3);
+    for (int frequent : {83, 100, 90, 91, 84}) 
+        EXPECT_NE(std::find(shown.begin(), shown.end(), frequent), shown.end()) << frequent;
+    EXPECT_EQ(text(11), "(" + std::to_string(49 - shown.size()) + " of 49 columns cut)");
 }
 
 // Without lines named: the block below the command, the table after it and

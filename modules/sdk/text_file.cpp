@@ -1,4 +1,4 @@
-#include "modules/loadp/text_file.h"
+#include "modules/sdk/text_file.h"
 
 #include <cstdint>
 

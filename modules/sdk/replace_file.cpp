@@ -1,4 +1,4 @@
-#include "modules/loadp/replace_file.h"
+#include "modules/sdk/replace_file.h"
 
 #include <cerrno>
 #include <climits>

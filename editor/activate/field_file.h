@@ -1,0 +1,84 @@
+// The field's text file: DM started on a text file (DM notes.txt) shows its
+// lines in a field made to hold them, names it in the header, writes it
+// back for SAVEP alone (the module, which finds it in DALMO_TEXT_FILE) and
+// asks before the exit question when the field differs from the file.
+// LOAD, SETUP and INIT put another field in its place and end the tie;
+// REDIM keeps it (the same text in a field of another size).
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <sys/types.h>
+
+#include "modules/sdk/text_file.h"
+
+namespace dm {
+
+// What identifies the file's contents on disk: a write by a module (SAVEP)
+// or by another program shows as a change here.
+struct FileStamp {
+    bool exists = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    long long mtime_ns = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+struct FieldFile {
+    bool active = false;
+    std::string dos_path;   // the file's DOS path (the drive table's)
+    std::string name;       // its last name, code page 437, for the header and the question
+    std::string synced;     // the text the file had when the field last matched it
+    FileStamp stamp;        // the file at that moment
+    char saved_title[17] = {};
+};
+extern FieldFile field_file;
+
+// A text file read for the field, before anything is shown.
+struct TextFileRead {
+    std::string why;              // empty when it can be taken
+    bool exists = false;          // false: a new file (DM -e), made by the first write
+    text_file::Decoded decoded;
+    std::size_t longest = 0;      // columns of the longest line, blanks at its end not counted
+};
+// Reads and decodes the file at a DOS path and checks it against the limits
+// of every edit field (lines of 252 columns, 65,535 bytes in all); `shown`
+// names it in the reasons. A missing file is a reason unless may_be_new.
+TextFileRead read_text_file(const std::string& dos_path, const std::string& shown, bool may_be_new);
+
+// The dimensions of a field for a text of `lines` lines whose longest has
+// `longest` columns, starting from the configured ed1, ed2 and ed3: lines
+// grow to hold the longest (narrowed back toward it only when the lines
+// would not fit otherwise), ed2 grows to the lines and room below them, and
+// shadow lines give way last. `least` is the fewest lines a field may have.
+struct FieldFit {
+    bool ok = false;
+    std::uint16_t ed1 = 0, ed2 = 0, ed3 = 0;
+};
+FieldFit fit_text_field(std::size_t lines, std::size_t longest, long ed1, long ed2, long ed3, long least);
+
+// The field becomes the text read (a new field of the fitted size), the
+// file its text file; the notice line says what was read. -1 when no field
+// could be made (reported).
+int take_text_file(const std::string& dos_path, const TextFileRead& read);
+
+// The field's text as the file would get it now.
+std::string current_field_text();
+// True when the field's text differs from the file (the file as DM last
+// read or wrote it, or as it is now when someone has written it since).
+bool field_file_changed();
+// Writes the field's text to the file (a new file that takes the old one's
+// place, its mode kept); empty on success, else why not.
+std::string write_field_file();
+// The field is no longer the text file's.
+void forget_field_file();
+
+// Before the exit question: a field that differs from its text file asks
+// "Write NAME (Y/N/Esc)?". Y writes it, N does not, and both go on to the
+// exit question (true); Esc, or a write that failed (reported), goes back to
+// editing (false). The answer is read as the exit question's is: from the
+// keyboard for Ctrl-C (interrupt), through the key reader for F8.
+bool ask_to_write_field_file(bool interrupt);
+
+}  // namespace dm

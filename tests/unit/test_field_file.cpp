@@ -1,0 +1,496 @@
+// DM started on a text file: the command line, the field that is made to
+// hold the file, the file written back (by the editor at the exit and by
+// SAVEP alone) and the question before the exit, on the headless editor.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "editor/activate/activation.h"
+#include "editor/activate/builtin_commands.h"
+#include "editor/activate/field_file.h"
+#include "editor/app/startup.h"
+#include "editor/base/edit_field.h"
+#include "editor/base/key_input.h"
+#include "editor/base/screen.h"
+#include "editor/base/state.h"
+#include "editor/edit/field_display.h"
+#include "modules/sdk/field_text.h"
+#include "platform/dosfs.h"
+#include "support/env_guard.h"
+#include "support/headless_editor.h"
+#include "support/module_fixture.h"
+#include "support/temp_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void spit(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+TEST(CommandLine, OptionsNameAndErrors) {
+    struct Case {
+        std::vector<const char*> args;
+        const char* apu;
+        bool edit;
+        const char* name;
+        const char* error;
+    };
+    const Case cases[] = {
+        {{}, nullptr, false, nullptr, ""},
+        {{"notes.txt"}, nullptr, false, "notes.txt", ""},
+        {{"/S:D:\\MY.APU", "LESSON"}, "D:\\MY.APU", false, "LESSON", ""},
+        {{"-e", "new.txt"}, nullptr, true, "new.txt", ""},
+        {{"/S:X.APU", "--edit", "new.txt"}, "X.APU", true, "new.txt", ""},
+        {{"--", "-odd.txt"}, nullptr, false, "-odd.txt", ""},
+        {{"-e", "--", "--bogus"}, nullptr, true, "--bogus", ""},
+        {{"-"}, nullptr, false, "-", ""},
+        {{"notes.txt", "--bogus"}, nullptr, false, "notes.txt", ""},  // what follows the name is not read
+        {{"--bogus"}, nullptr, false, nullptr, "unknown option --bogus"},
+        {{"-x", "notes.txt"}, nullptr, false, nullptr, "unknown option -x"},
+        {{"-e"}, nullptr, true, nullptr, "-e needs the name of a file"},
+        {{"-e", "--"}, nullptr, true, nullptr, "-e needs the name of a file"},
+    };
+    for (const Case& c : cases) {
+        std::vector<char*> argv;
+        std::string trace;
+        for (const char* a : c.args) {
+            argv.push_back(const_cast<char*>(a));
+            trace += std::string(a) + " ";
+        }
+        SCOPED_TRACE(trace);
+        const dm::CommandLine cl = dm::parse_command_line(static_cast<int>(argv.size()), argv.data());
+        EXPECT_STREQ(cl.apu, c.apu);
+        EXPECT_EQ(cl.edit, c.edit);
+        EXPECT_STREQ(cl.name, c.name);
+        EXPECT_EQ(cl.error, c.error);
+    }
+    char help[] = "--help", version[] = "--version";
+    char* h[] = {help};
+    char* v[] = {version};
+    EXPECT_TRUE(dm::parse_command_line(1, h).help);
+    EXPECT_TRUE(dm::parse_command_line(1, v).version);
+}
+
+// Which names on the command line are text files: existing files from the
+// working directory that are no demacs, and any name with -e.
+TEST(CommandLine, ANameIsATextFileOrADemac) {
+    dmtest::TempDir dir;
+    const std::string d = dir.path();
+    spit(d + "/notes.txt", "x\n");
+    spit(d + "/LESSON.TUT", "x");
+    spit(d + "/README", "x\n");
+    fs::create_directory(d + "/sub.txt");
+    platform::DosFs::instance().configure(nullptr, d);
+    const dmtest::EnvGuard env{"HOME"};
+    setenv("HOME", d.c_str(), 1);
+    struct Case {
+        const char* name;
+        bool edit, text;
+    };
+    const Case cases[] = {
+        {"notes.txt", false, true},     {"README", false, true},         {"~/notes.txt", false, true},
+        {"./notes.txt", false, true},   {"missing.txt", false, false},   {"LESSON.TUT", false, false},
+        {"./LESSON.TUT", false, true},  {"lesson.tut", false, false},    {"sub.txt", false, false},
+        {"missing.txt", true, true},    {"LESSON.TUT", true, true},      {"LESSON", false, false},
+    };
+    for (const Case& c : cases) {
+        dm::CommandLine cl;
+        cl.name = c.name;
+        cl.edit = c.edit;
+        EXPECT_EQ(dm::names_text_file(cl), c.text) << c.name << (c.edit ? " with -e" : "");
+    }
+    EXPECT_FALSE(dm::names_text_file(dm::CommandLine{}));
+}
+
+TEST(FieldFit, TheFieldGrowsToTheFileWithinTheLimits) {
+    struct Case {
+        std::size_t lines, longest;
+        long ed1, ed2, ed3, least;
+        bool ok;
+        std::uint16_t want1, want2, want3;
+    };
+    const Case cases[] = {
+        {3, 10, 101, 100, 20, 23, true, 101, 100, 20},     // fits the configured field
+        {0, 0, 101, 100, 20, 23, true, 101, 100, 20},      // an empty (new) file
+        {3, 150, 101, 100, 20, 23, true, 151, 100, 20},    // longer lines
+        {500, 80, 101, 100, 20, 23, true, 101, 600, 20},   // more lines, and room below them
+        {100, 10, 101, 100, 20, 23, true, 101, 200, 20},   // a full field gets room too
+        {640, 80, 101, 100, 20, 23, true, 101, 640, 8},    // shadow lines give way
+        {700, 80, 101, 100, 20, 23, true, 93, 700, 4},     // lines narrowed toward the text
+        {5, 252, 101, 100, 20, 23, true, 253, 100, 20},    // the widest lines
+        {259, 252, 101, 100, 20, 23, true, 253, 259, 0},   // 65,527 bytes
+        {260, 252, 101, 100, 20, 23, false, 0, 0, 0},      // one line too many
+        {1, 253, 101, 100, 20, 23, false, 0, 0, 0},        // one column too many
+        {32767, 1, 101, 100, 20, 1, true, 2, 32767, 0},    // the most lines
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.lines) + " lines of " + std::to_string(c.longest));
+        const dm::FieldFit f = dm::fit_text_field(c.lines, c.longest, c.ed1, c.ed2, c.ed3, c.least);
+        ASSERT_EQ(f.ok, c.ok);
+        if (!f.ok) continue;
+        EXPECT_EQ(f.ed1, c.want1);
+        EXPECT_EQ(f.ed2, c.want2);
+        EXPECT_EQ(f.ed3, c.want3);
+        // Whatever the case, a field the allocator takes, that holds the text.
+        EXPECT_LE((long(f.ed2) + f.ed3) * f.ed1, 65535);
+        EXPECT_LE(f.ed1, 253);
+        EXPECT_GE(f.ed1, std::max<std::size_t>(c.longest, 1) + 1);
+        EXPECT_GE(f.ed2, std::max<long>(long(c.lines), c.least));
+    }
+}
+
+TEST(FieldText, TheFieldAsTheTextOfItsFile) {
+    const std::size_t ed1 = 11;
+    auto field_of = [&](std::vector<std::string> lines) {
+        std::string f;
+        for (std::string l : lines) f += (l + std::string(ed1, ' ')).substr(0, ed1);
+        return f;
+    };
+    struct Case {
+        std::vector<std::string> lines;
+        std::string text;
+    };
+    const Case cases[] = {
+        {{"*", "*", "*"}, ""},
+        {{"*one  ", "*", "*two", "*", "*"}, "one\n\ntwo\n"},      // up to the last line with text
+        {{"*\x84" "\xDB", "*"}, "\xC3\xA4\xE2\x96\x88\n"},             // code page 437 as UTF-8
+        {{"*text", "*SAVEP", "*"}, "text\n"},                     // the write command is no text
+        {{"*SAVEP", "*text", "* -savep / now"}, "text\n"},
+        {{"*SAVEP x", "*SAVEPX", "*x SAVEP"}, "SAVEP x\nSAVEPX\nx SAVEP\n"},
+    };
+    for (const Case& c : cases) {
+        const std::string f = field_of(c.lines);
+        EXPECT_EQ(text_file::field_text(reinterpret_cast<const std::uint8_t*>(f.data()), ed1, c.lines.size()),
+                  c.text)
+            << c.lines[0];
+    }
+    for (const char* cmd : {"*SAVEP", "*savep", "*-SAVEP", "*  SAVEP  / a note", "*SAVEP,/", "*SAVEP /"}) {
+        const std::string f = field_of({cmd});
+        EXPECT_TRUE(text_file::is_write_command(reinterpret_cast<const std::uint8_t*>(f.data()), ed1)) << cmd;
+    }
+    for (const char* cmd : {"*SAVEP a", "*SAVEP /x", "*SAVE", "*-", "*", "*SAVEPP"}) {
+        const std::string f = field_of({cmd});
+        EXPECT_FALSE(text_file::is_write_command(reinterpret_cast<const std::uint8_t*>(f.data()), ed1)) << cmd;
+    }
+}
+
+class FieldFileTest : public testing::Test {
+protected:
+    // 40 text columns, 30 lines, 6 shadow lines, a window of 10 lines.
+    dmtest::HeadlessEditor ed{{41, 30, 6, 10, 72}};
+
+    void SetUp() override {
+        for (const char* p : {"CLOADP", "!CLEAR"}) dmtest::link_module(ed, p);
+    }
+
+    std::string host(const std::string& name) const { return ed.sysdir() + "/" + name; }
+    std::string dos(const std::string& name) const {
+        return *platform::DosFs::instance().dos_path(host(name));
+    }
+    // DM started on the file: read, checked and taken as the field.
+    dm::TextFileRead open(const std::string& name, bool may_be_new = false) {
+        dm::TextFileRead r = dm::read_text_file(dos(name), name, may_be_new);
+        if (r.why.empty()) {
+            EXPECT_EQ(dm::take_text_file(dos(name), r), 1);
+        }
+        return r;
+    }
+    std::string text_of(std::uint16_t n) const { return dmtest::trimmed(ed.line(n)); }
+    // Runs the queued keys; the exit status when they end DM, else -1.
+    int leave() {
+        try {
+            ed.run_keys();
+        } catch (const dm::ProgramExit& e) {
+            return e.status;
+        }
+        return -1;
+    }
+    int run(std::uint16_t n, const std::string& command) {
+        ed.set_line(n, command);
+        dm::screen.notice_text = nullptr;
+        ed.place(1, n, 1, 1);
+        return dm::activate();
+    }
+};
+
+TEST_F(FieldFileTest, TheFileFillsAFieldNamedInTheHeader) {
+    spit(host("notes.txt"), "hello file\r\nsecond\tline\r\n\xEF\xBF\xBF x\n");
+    open("notes.txt");
+    EXPECT_EQ(text_of(1), "*hello file");
+    EXPECT_EQ(text_of(2), "*second  line");
+    EXPECT_EQ(text_of(3), "*? x");
+    EXPECT_EQ(text_of(4), "*");
+    EXPECT_EQ(std::string(dm::shm->header_title), "notes.txt       ");
+    dm::redraw();
+    EXPECT_NE(ed.row(1).find(" notes.txt        "), std::string::npos) << ed.row(1);
+    EXPECT_EQ(dmtest::notice(), "notes.txt: 3 lines read, 1 characters as ?, 1 tab as blanks, CR LF as LF");
+    EXPECT_EQ(std::string(std::getenv("DALMO_TEXT_FILE")), dos("notes.txt"));
+    EXPECT_FALSE(dm::field_file_changed());
+    EXPECT_EQ(dm::shm->edit_file_name[0], 0);  // no edit file was loaded
+
+    // A field too small grows: lines of 120 columns and 150 lines.
+    std::string big;
+    for (int i = 1; i <= 150; ++i) {
+        const std::string n = std::to_string(i);
+        big += n + std::string(119 - n.size(), '-') + "|\n";
+    }
+    spit(host("big.txt"), big);
+    open("big.txt");
+    EXPECT_EQ(dm::shm->ed1, 121);
+    EXPECT_EQ(dm::shm->last_col, 120);
+    EXPECT_EQ(dm::shm->ed2, 250);
+    EXPECT_EQ(dm::shm->last_line, 250);
+    EXPECT_EQ(text_of(150).size(), 121u);
+    EXPECT_EQ(text_of(150).back(), '|');
+    EXPECT_EQ(dm::current_field_text(), big);  // nothing cut, nothing lost
+    EXPECT_EQ(std::string(dm::shm->header_title), "big.txt         ");
+    EXPECT_EQ(dmtest::notice(), "big.txt: 150 lines read");
+    dm::redraw();  // as the start-up does
+    EXPECT_EQ(ed.diff_with_redraw(), "");
+}
+
+TEST_F(FieldFileTest, WhatNoFieldHoldsIsRefusedBeforeAnythingChanges) {
+    spit(host("wide.txt"), "short\n" + std::string(253, 'w') + "\n");
+    spit(host("blanks.txt"), std::string(252, 'b') + "          \n");  // blanks at the end do not count
+    std::string tall;
+    for (int i = 0; i < 300; ++i) tall += std::string(252, 't') + "\n";
+    spit(host("tall.txt"), tall);
+    fs::create_directory(host("dir.txt"));
+    struct Case {
+        std::string name;
+        bool may_be_new;
+        std::string why;
+    };
+    const Case cases[] = {
+        {"wide.txt", false, "line 2 of wide.txt has 253 columns; the lines of an edit field hold 252 at most"},
+        {"tall.txt", false,
+         "tall.txt has 300 lines of up to 252 columns; an edit field (64 KB) holds 259 lines of 252 columns"},
+        {"dir.txt", false, "dir.txt is a directory"},
+        {"missing.txt", false, "missing.txt: No such file or directory"},
+        {"missing.txt", true, ""},
+        {"blanks.txt", false, ""},
+    };
+    const std::string before = slurp(host("tall.txt"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(dm::read_text_file(dos(c.name), c.name, c.may_be_new).why, c.why);
+    }
+    EXPECT_EQ(slurp(host("tall.txt")), before);
+    EXPECT_FALSE(fs::exists(host("missing.txt")));
+}
+
+TEST_F(FieldFileTest, TheFileIsWrittenWithItsModeAndTheFieldIsThenUnchanged) {
+    spit(host("notes.txt"), "hello file\nsecond line\n");
+    fs::permissions(host("notes.txt"), fs::perms(0640));
+    open("notes.txt");
+    ed.set_line(1, "*hello file, edited");
+    EXPECT_TRUE(dm::field_file_changed());
+    ed.set_line(1, "*hello file");
+    EXPECT_FALSE(dm::field_file_changed()) << "the same text again is no change";
+    ed.set_line(3, "*third");
+    ASSERT_TRUE(dm::field_file_changed());
+    EXPECT_EQ(dm::write_field_file(), "");
+    EXPECT_EQ(slurp(host("notes.txt")), "hello file\nsecond line\nthird\n");
+    EXPECT_EQ(fs::status(host("notes.txt")).permissions() & fs::perms::all, fs::perms(0640));
+    EXPECT_FALSE(dm::field_file_changed());
+
+    // Another program writes the file: the field is compared with that.
+    spit(host("notes.txt"), "from elsewhere\n");
+    EXPECT_TRUE(dm::field_file_changed());
+    spit(host("notes.txt"), "hello file\nsecond line\nthird\n");
+    EXPECT_FALSE(dm::field_file_changed());
+}
+
+TEST_F(FieldFileTest, SavepAloneWritesTheFieldWithoutItsOwnLine) {
+    // Without a text file SAVEP still wants a name.
+    EXPECT_EQ(run(1, "*SAVEP"), -1);
+    EXPECT_EQ(dmtest::message(ed), "Use: SAVEP file [from [to]]  Press any key!");
+
+    spit(host("notes.txt"), "one\ntwo\n");
+    fs::permissions(host("notes.txt"), fs::perms(0600));
+    open("notes.txt");
+    ed.set_line(2, "*two, changed");
+    ASSERT_EQ(run(5, "*SAVEP"), 1);
+    EXPECT_EQ(slurp(host("notes.txt")), "one\ntwo, changed\n");
+    EXPECT_EQ(fs::status(host("notes.txt")).permissions() & fs::perms::all, fs::perms(0600));
+    EXPECT_EQ(dmtest::notice().substr(0, 20), "2 lines written to C");
+    EXPECT_FALSE(dm::field_file_changed()) << "the module's write is seen";
+    // Named, it is the SAVEP it always was.
+    ed.set_line(1, "*other");
+    ASSERT_EQ(run(4, "*SAVEP out 1"), 1);
+    EXPECT_EQ(slurp(host("out.TXT")), "other\n");
+    EXPECT_TRUE(dm::field_file_changed());
+}
+
+TEST_F(FieldFileTest, F8AsksToWriteAChangedFieldBeforeTheExitQuestion) {
+    spit(host("notes.txt"), "hello file\n");
+    open("notes.txt");
+
+    // Unchanged: the exit question comes at once.
+    ed.ext(platform::scan::F8);
+    ed.key('n');
+    EXPECT_EQ(leave(), -1);
+    ed.set_line(1, "*hello file, edited");
+
+    // Esc goes back to editing; a key that is no answer rings and asks on.
+    const int bells = ed.bells();
+    ed.ext(platform::scan::F8);
+    ed.key('x');
+    ed.key(27);
+    EXPECT_EQ(leave(), -1);
+    EXPECT_EQ(ed.bells(), bells + 1);
+    EXPECT_EQ(slurp(host("notes.txt")), "hello file\n");
+    EXPECT_FALSE(dm::keys.in_exit_confirm);
+    EXPECT_EQ(ed.diff_with_redraw(), "");
+
+    // N goes on to the exit question without writing; N there stays.
+    ed.ext(platform::scan::F8);
+    ed.key('N');
+    ed.key('n');
+    EXPECT_EQ(leave(), -1);
+    EXPECT_EQ(slurp(host("notes.txt")), "hello file\n");
+
+    // Y writes, then asks the exit question; the next F8 asks only that.
+    ed.ext(platform::scan::F8);
+    ed.key('y');
+    ed.key('n');
+    EXPECT_EQ(leave(), -1);
+    EXPECT_EQ(slurp(host("notes.txt")), "hello file, edited\n");
+    ed.ext(platform::scan::F8);
+    ed.key('Y');
+    EXPECT_EQ(leave(), 0);
+    EXPECT_TRUE(fs::exists(host("DALMO.EDT"))) << "the field is kept at the exit as ever";
+}
+
+TEST_F(FieldFileTest, AFailedWriteGoesBackToTheField) {
+    spit(host("notes.txt"), "hello\n");
+    open("notes.txt");
+    ed.set_line(1, "*hello, edited");
+    // The file is now a link to a full disk.
+    fs::remove(host("notes.txt"));
+    fs::create_symlink("/dev/full", host("notes.txt"));
+    ed.ext(platform::scan::F8);
+    ed.key('y');
+    ed.key(' ');  // the failure's "Press any key!"
+    EXPECT_EQ(leave(), -1) << "no exit question after a failed write";
+    EXPECT_EQ(text_of(1), "*hello, edited");
+    EXPECT_FALSE(dm::keys.in_exit_confirm);
+    EXPECT_TRUE(dm::field_file_changed());
+    EXPECT_EQ(ed.diff_with_redraw(), "");
+}
+
+TEST_F(FieldFileTest, ANewFileIsMadeByTheFirstWrite) {
+    const dm::TextFileRead r = open("new.txt", true);
+    EXPECT_FALSE(r.exists);
+    EXPECT_EQ(dmtest::notice(), "new.txt is a new file: the first write makes it");
+    EXPECT_FALSE(dm::field_file_changed());
+    ed.ext(platform::scan::F8);
+    ed.key('n');
+    EXPECT_EQ(leave(), -1);
+    EXPECT_FALSE(fs::exists(host("new.txt"))) << "an untouched field makes no file";
+    ed.set_line(1, "*first line");
+    ed.ext(platform::scan::F8);
+    ed.key('y');
+    ed.key('n');
+    EXPECT_EQ(leave(), -1);
+    EXPECT_EQ(slurp(host("new.txt")), "first line\n");
+}
+
+// The file commands take host paths as a shell user writes them: ~/ from
+// HOME, ./ and ../ from the working directory, / as it stands, each
+// through the drive that holds it.
+TEST_F(FieldFileTest, HostPathsInLoadSaveFileAndTut) {
+    for (const char* p : {"FI/F", "CTUT"}) dmtest::link_module(ed, p);
+    const dmtest::EnvGuard env{"HOME"};
+    fs::create_directory(host("home"));
+    setenv("HOME", host("home").c_str(), 1);
+
+    ed.set_line(1, "*kept in the home directory");
+    ASSERT_EQ(run(3, "*SAVE ~/work"), 1);
+    ASSERT_TRUE(fs::exists(host("home/work.EDT")));
+    dm::new_field();
+    ASSERT_EQ(run(3, "*LOAD " + host("home/work.EDT")), 1);
+    EXPECT_EQ(text_of(1), "*kept in the home directory");
+    dm::new_field();
+    ASSERT_EQ(run(3, "*LOAD ./home/work"), 1);  // the editor's working directory is the system's
+    EXPECT_EQ(text_of(1), "*kept in the home directory");
+
+    // FILE lists with the path as typed, so the lines run as listed.
+    dm::new_field();
+    ASSERT_EQ(run(1, "*FILE ~/"), 1);
+    EXPECT_EQ(text_of(2).substr(0, 18), "*LOAD ~/work.EDT /");
+    ASSERT_EQ(run(1, "*FILE ~/home"), -1) << "no such directory";
+    fs::create_directory(host("home/sub"));
+    spit(host("home/sub/README"), "read me\n");
+    dm::new_field();
+    ASSERT_EQ(run(1, "*FILE ~/sub"), 1);
+    EXPECT_EQ(text_of(2).substr(0, 22), "*LOADP ~/sub/README. /");
+    ed.set_line(2, text_of(2).substr(0, 20));
+    ed.place(1, 2, 1, 1);
+    ASSERT_EQ(dm::activate(), 1);
+    EXPECT_EQ(text_of(3), "*read me");
+
+    // TUT MAKE and SHOW: a demac file at a host path.
+    dm::new_field();
+    ed.set_line(2, "*hi");
+    ASSERT_EQ(run(1, "*TUT MAKE ~/hello"), 1);
+    EXPECT_EQ(slurp(host("home/hello.TUT")), "hi");
+    ASSERT_EQ(run(4, "*TUT SHOW ~/hello"), 1);
+    EXPECT_EQ(text_of(5), "*hi");
+
+    // The drive whose directory holds the path: the longest root.
+    platform::DosFs::instance().configure(("C=/;H=" + host("home")).c_str(), ed.sysdir());
+    EXPECT_EQ(platform::DosFs::instance().host_word("~/x").dos, "H:\\x");
+    // A host path that no drive holds is refused with the reason.
+    platform::DosFs::instance().configure(("H=" + host("home")).c_str(), ed.sysdir());
+    setenv("HOME", "/nowhere/ann", 1);
+    const std::string before = text_of(1);
+    ed.key(' ');
+    ASSERT_EQ(run(3, "*LOAD ~/work"), 1);
+    EXPECT_TRUE(ed.screen_shows("No drive holds /nowhere/ann/work! (DALMO_DRIVES)"));
+    EXPECT_EQ(text_of(1), before);
+    ed.key(' ');
+    ASSERT_EQ(run(3, "*SAVE ./x"), 1);
+    EXPECT_TRUE(ed.screen_shows("No drive holds " + host("x") + "! (DALMO_DRIVES)"));
+    EXPECT_FALSE(fs::exists(host("x.EDT")));
+    platform::DosFs::instance().configure(nullptr, ed.sysdir());
+}
+
+TEST_F(FieldFileTest, LoadSetupAndInitEndTheTieToTheFile) {
+    spit(host("notes.txt"), "hello\n");
+    const std::string title(dm::shm->header_title);
+    open("notes.txt");
+    ASSERT_EQ(run(3, "*SAVE KEPT"), 1);
+    ed.key(' ');  // "Edit file ... not found!"
+    ASSERT_EQ(run(3, "*LOAD nothing-here"), 1);
+    EXPECT_TRUE(dm::field_file.active) << "a load that failed leaves the field as it was";
+    ASSERT_EQ(run(3, "*LOAD KEPT"), 1);
+    EXPECT_FALSE(dm::field_file.active);
+    EXPECT_EQ(std::string(dm::shm->header_title), title);
+    EXPECT_EQ(std::getenv("DALMO_TEXT_FILE"), nullptr);
+    ed.set_line(1, "*changed");
+    ed.ext(platform::scan::F8);
+    ed.key('n');  // the exit question, not the write question
+    EXPECT_EQ(leave(), -1);
+    EXPECT_EQ(slurp(host("notes.txt")), "hello\n");
+
+    open("notes.txt");
+    ASSERT_EQ(run(3, "*INIT 40 50"), 1);
+    EXPECT_FALSE(dm::field_file.active);
+}
+
+}  // namespace
