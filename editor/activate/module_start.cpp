@@ -19,6 +19,7 @@
 #include "platform/clock.h"
 #include "platform/dosfs.h"
 #include "platform/process.h"
+#include "platform/user_dirs.h"
 
 namespace dm {
 
@@ -56,8 +57,12 @@ std::string real_directory(const std::string& host) {
 
 }  // namespace
 
-bool in_system_directory(const std::string& host) {
-    auto sys = platform::DosFs::instance().host_path(shm->esysd);
+namespace {
+
+// True when the host program lies in the directory (a DOS path) or below it,
+// every link and ".." on the way resolved.
+bool inside_directory(const std::string& host, const char* dos_dir) {
+    auto sys = platform::DosFs::instance().host_path(dos_dir);
     if (!sys) return false;
     std::string root = real_directory(*sys);
     std::size_t slash = host.find_last_of('/');
@@ -68,6 +73,35 @@ bool in_system_directory(const std::string& host) {
     if (dir.empty()) return false;
     if (root.back() != '/') root += '/';
     return (dir + '/').compare(0, root.size(), root) == 0;
+}
+
+}  // namespace
+
+bool in_system_directory(const std::string& host) { return inside_directory(host, shm->esysd); }
+
+UserModule find_user_module(const char* prefix, const char* name) {
+    UserModule u;
+    const std::string dir = settings.user_modules;
+    if (dir.empty() || std::strcmp(prefix, "!") != 0 || !name[0] || std::strpbrk(name, ":\\")) return u;
+    const std::string dos = dir + (dir.back() == '\\' || dir.back() == ':' ? "" : "\\") + "!" + name + ".EXE";
+    const std::string host = resolve_program(dos);
+    if (host.empty() || !inside_directory(host, dir.c_str())) return u;
+    // A directory or a program that somebody else may change would run his
+    // code as the user's.
+    const std::string host_dir = real_directory(*platform::DosFs::instance().host_path(dir));
+    const std::string in_dir = platform::unsafe_for_programs(host_dir);
+    const std::string in_file = platform::unsafe_for_programs(host);
+    if (!in_dir.empty()) {
+        u.refused = "\nModule directory not used (" + in_dir + "):\n" + dir;
+        return u;
+    }
+    if (!in_file.empty()) {
+        u.refused = "\nModule not used (" + in_file + "):\n" + dos;
+        return u;
+    }
+    u.dos = dos;
+    u.host = host;
+    return u;
 }
 
 const ModuleEnd& last_module_end() { return g_last_end; }
@@ -117,8 +151,16 @@ int start_module(const char* prefix, void (*meanwhile)()) {
 
     platform::RunResult rr;
     std::string host = resolve_program(path);
-    // A typed name never reaches a host program outside the system directory.
+    // A typed name never reaches a host program outside the system directory,
+    // or the user's modules directory for a module the system does not have.
     if (!host.empty() && !in_system_directory(host)) host.clear();
+    std::string refused;
+    if (host.empty()) {
+        UserModule u = find_user_module(prefix, g_module_name);
+        host = u.host;
+        if (!host.empty()) path = u.dos;
+        refused = u.refused;
+    }
     const std::uint32_t editor_pid = shm->editor_pid;
     char esysd[sizeof shm->esysd];
     copy_text(esysd, shm->esysd);
@@ -148,6 +190,10 @@ int start_module(const char* prefix, void (*meanwhile)()) {
         if (shm->run_mode) {
             shm->run_mode = 0;
         } else {
+            if (!refused.empty()) {
+                shm->msg_shadow = kShadowError;
+                show_message(refused.c_str());
+            }
             start_failure_report(rr.dos_error);
             g_last_end.reported = true;
         }

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "editor/base/key.h"
 
@@ -14,6 +15,9 @@ struct StartupState {
     std::int16_t start_mode = 0;
     char start_demac[256] = "";     // the demac named at start
     std::string farewell;           // printed on standard error at the end
+    // What the start made for the user (his directories, the data set), for
+    // the notice line until the first key: the first text that fits it.
+    std::vector<std::string> first_notice;
 };
 extern StartupState startup;
 

@@ -481,12 +481,34 @@ TEST_F(ModuleStart, AConfirmedExitSavesTheFieldForLoad) {
     ed.key('y');
     EXPECT_EQ(leave(), 0);
     const std::string saved = std::string(dm::shm->tempdisk) + "DALMO.EDT";
-    EXPECT_EQ(dm::startup.farewell, "DM: the edit field was saved to " + saved + "; LOAD " + saved +
-                                        " brings it back");
+    // tempdisk is the system directory here.
+    EXPECT_EQ(dm::startup.farewell, "DM: the edit field was saved to " + saved + "; LOAD .\\DALMO brings it back");
+    // The command as the line names it, typed in a DM with another data
+    // directory.
     ed.set_line(3, "*");
+    ed.set_line(1, "*LOAD .\\DALMO");
+    dm::copy_text(dm::shm->edisk, "C:\\ELSEWHERE\\");
     dm::copy_text(dm::shm->module_info, "");
-    ASSERT_EQ(dm::load_edit_file(saved.c_str()), 1);
+    ed.place(1, 1, 1, 1);
+    ed.key(27);
+    ed.run_keys();
     EXPECT_EQ(ed.line(3).substr(0, 23), "*typed and never saved ");
+}
+
+// A hang-up (here: the input ends) saves the same way and names the same
+// command.
+TEST_F(ModuleStart, AHangUpNamesTheLoadThatBringsTheFieldBack) {
+    ed.set_line(3, "*typed before the hang-up");
+    int status = -1;
+    try {
+        dm::read_key();
+    } catch (const dm::ProgramExit& e) {
+        status = e.status;
+    }
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(dm::startup.farewell, "DM: terminal gone; the edit field was saved to " + std::string(dm::shm->tempdisk) +
+                                        "DALMO.EDT; LOAD .\\DALMO brings it back");
+    EXPECT_TRUE(fs::exists(ed.sysdir() + "/DALMO.EDT"));
 }
 
 // "Continue operation (Y/N)?" answered N ends DM too, and saves the same way.
