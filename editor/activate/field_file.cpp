@@ -353,14 +353,14 @@ bool ask_to_write_field_file(bool interrupt) {
         shm->msg_shadow = kShadowQuestion;
         place_cursor(shm->er3 + 1, 1);
         show_message(question.c_str());
-        const int code = interrupt ? keyboard_key() : read_key();
+        const Key key = interrupt ? keyboard_key() : read_key();
         shm->msg_shadow = kShadowNormal;
-        if (keys.special_key && code == CODE_EXEC) {
+        if (key.is(CODE_EXEC)) {
             redraw();
             return false;
         }
-        if (!keys.special_key && (code == 'N' || code == 'n')) break;
-        if (!keys.special_key && (code == 'Y' || code == 'y')) {
+        if (key.is_char('N') || key.is_char('n')) break;
+        if (key.is_char('Y') || key.is_char('y')) {
             const std::string why = write_field_file();
             if (why.empty()) break;
             place_cursor(shm->er3 + 1, 1);

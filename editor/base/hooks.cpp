@@ -24,7 +24,13 @@ void resume_demac() {
     if (hooks.resume_demac) hooks.resume_demac();
 }
 
-int next_demac_key() { return hooks.demac_key ? hooks.demac_key() : 0; }
+void demac_before_module() {
+    if (hooks.demac_before_module) hooks.demac_before_module();
+}
+
+bool demac_after_module() { return hooks.demac_after_module && hooks.demac_after_module(); }
+
+Key next_demac_key(Wait wait) { return hooks.demac_key ? hooks.demac_key(wait) : Key{}; }
 
 void record_key(int code) {
     if (hooks.record_key) hooks.record_key(code);

@@ -10,17 +10,17 @@
 #include <random>
 
 #include "editor/activate/activation.h"
-#include "editor/app/dispatcher.h"
 #include "editor/app/startup.h"
 #include "editor/base/edit_field.h"
 #include "editor/base/key_input.h"
 #include "editor/base/params.h"
 #include "editor/base/screen.h"
 #include "editor/base/state.h"
+#include "editor/demac/demac_file.h"
+#include "editor/demac/levels.h"
 #include "editor/demac/player.h"
 #include "editor/demac/prefix_commands.h"
 #include "editor/demac/tutstack.h"
-#include "editor/edit/char_entry.h"
 #include "editor/edit/edit_display.h"
 #include "editor/edit/field_display.h"
 #include "editor/edit/shadow_pool.h"
@@ -56,14 +56,8 @@ protected:
     }
     // The main loop's step: its key read is where the user's keys steer a
     // playing demac.
-    void step() {
-        dm::place_cursor(dm::shm->cur_row, dm::shm->cur_col);
-        dm::keys.main_wait = true;
-        int code = dm::read_key();
-        dm::shm->module_info[0] = 0;
-        if (dm::keys.special_key) dm::dispatch_special(code);
-        else dm::enter_character(code);
-    }
+    int prev_code = 0;
+    void step() { prev_code = dm::main_loop_step(prev_code); }
     // Plays until no demac runs.
     void play(int answers = 0) {
         later_keys(answers + 1);
@@ -251,14 +245,31 @@ TEST_F(Demac, LibraryMembers) {
     later_keys(1);
     EXPECT_EQ(start({"TUTOR", "LIB-other"}), 0);
     EXPECT_TRUE(said("Demac LIB-other not found!"));
-    // An index that lies: a huge count, an offset past the end, negative.
-    for (const std::string& bad : {std::string("L@99999@*b 5@"), std::string("L@1@*a 999999@"),
-                                   std::string("L@1@*a -5@"), std::string("L@-3@"), std::string("L@1")}) {
+    // An index that lies: a huge count, an offset past the end, negative,
+    // into the index; a lie after the member's entry too.
+    for (const std::string& bad :
+         {std::string("L@99999@*b 5@"), std::string("L@1@*a 999999@"), std::string("L@1@*a -5@"), std::string("L@-3@"),
+          std::string("L@1"), std::string("L@1@*a 8@xy"), std::string("L@2@*a 16@*b 99@xy")}) {
         write("BAD.TUT", bad);
         later_keys(1);
         EXPECT_EQ(start({"TUTOR", "BAD-a"}), 0) << bad;
         EXPECT_EQ(dm::shm->demac_mode, 0);
     }
+    // The first member begins where the index ends, and a member may lie
+    // past 32767; a name may have the 62 characters a library holds.
+    const std::string name62(62, 'n');
+    std::string big = "L@2@*a 80@*" + name62 + " 40000@";
+    ASSERT_EQ(big.size(), 80u);
+    big += "a" + F2T + "\xff";
+    big += std::string(40000 - big.size(), 'x') + "far";
+    write("BIG.TUT", big);
+    ed.set_line(1, "*");
+    ed.place(1, 1, 1, 1);
+    ASSERT_EQ(start({"TUTOR", "BIG-a"}), 1);
+    play();
+    ASSERT_EQ(start({"TUTOR", "BIG-" + name62}), 1);
+    play();
+    EXPECT_EQ(text(1), "afar");
 }
 
 TEST_F(Demac, LabelsAndJumps) {
@@ -486,13 +497,11 @@ TEST_F(Demac, RecordingIntoAnUnwritableDirectory) {
 // A disk that fills while recording: the message, the recording stops, the
 // key that found the disk full still acts and the editor goes on.
 TEST_F(Demac, RecordingOntoAFullDisk) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    fs::create_symlink("/dev/full", ed.sysdir() + "/FULL.TUT");
     ed.ext(60); ed.key('T'); ed.key('S'); ed.text("FULL"); ed.key(13);
     ed.run_keys();
     ASSERT_EQ(dm::shm->demac_mode, 1);
-    std::FILE* full = std::fopen("/dev/full", "wb");
-    if (!full) GTEST_SKIP() << "no /dev/full";
-    std::fclose(dm::player.file);
-    dm::player.file = full;
     ed.key('a');
     ed.ext(104);  // the answer to the message
     ed.key('b');
@@ -500,7 +509,7 @@ TEST_F(Demac, RecordingOntoAFullDisk) {
     EXPECT_TRUE(said("Cannot write demac"));
     EXPECT_EQ(dm::shm->demac_mode, 0);
     EXPECT_EQ(dm::shm->demac_level, 0);
-    EXPECT_EQ(dm::player.file, nullptr);
+    EXPECT_EQ(dm::running_file(), nullptr);
     EXPECT_EQ(text(1), "ab");
 }
 
@@ -553,17 +562,13 @@ TEST_F(Demac, DotInsideAPlayedCommandKeepsTheNextKey) {
         // F2 that opens the command.
         for (int prefixes = 0; prefixes < c.at_prefix;) {
             ASSERT_EQ(dm::shm->demac_mode, 2) << c.demac;
-            dm::keys.main_wait = true;
-            const int code = dm::read_key();
-            if (!dm::keys.special_key) {
-                dm::enter_character(code);
-                continue;
-            }
-            if (code == platform::CODE_PREFIX && ++prefixes == c.at_prefix) {
+            const dm::Key key = dm::read_command_key(prev_code);
+            prev_code = key.code;
+            if (key.is(platform::CODE_PREFIX) && ++prefixes == c.at_prefix) {
                 platform::Keyboard::instance().inject({'.', 0});
                 platform::Keyboard::instance().inject({'Z', 0});
             }
-            dm::dispatch_special(code);
+            dm::carry_out(key);
         }
         // No key waits after Z: the demac stops at the latest where Z is read.
         for (int i = 0; i < 20 && dm::shm->demac_mode != 0; ++i) step();
@@ -890,7 +895,7 @@ std::string field_fault() {
 // Random demacs (and random libraries) leave a field that holds together.
 TEST_F(Demac, RandomDemacsKeepTheFieldSound) {
     std::mt19937 rng(1234);
-    const std::string safe_keys = std::string("abc xyz@012\x0d\x08\x7f\x1c\x1d\x1e\x1f\x02\x06\x0b\xba\xfc\xf2\xff", 29);
+    const std::string safe_keys = "abc xyz@012\x0d\x08\x7f\x1c\x1d\x1e\x1f\x02\x06\x0b\xba\xfc\xf2\xff";
     const std::string letters = "LXMEIJCWDstaBbpqcwkZ!=\xfe\xff" "FQ";
     for (int round = 0; round < 60; ++round) {
         std::string d;
@@ -910,9 +915,9 @@ TEST_F(Demac, RandomDemacsKeepTheFieldSound) {
         }
         if (round % 3 == 0) d = "LIB@" + std::to_string(rng() % 4) + "@*m " + std::to_string(rng() % 300) + "@" + d;
         write("R.TUT", d);
+        later_keys(40);  // for the messages, "Demac R-m not found!" too
         if (start({"TUTOR", round % 3 == 0 ? "R-m" : "R"}) == 1) {
             dm::shm->demac_delay = 0;
-            later_keys(40);
             for (int i = 0; i < 5000 && dm::shm->demac_mode != 0; ++i) {
                 step();
                 ASSERT_EQ(field_fault(), "") << "round " << round << " key " << i;

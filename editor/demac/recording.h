@@ -1,0 +1,12 @@
+// F2 T: the "Demac functions" menu while no demac plays or one is recorded
+// (a playing demac's F2 T is a control word), and the recording of keys.
+#pragma once
+
+namespace dm {
+
+void demac_functions();
+void write_recorded_key(int code);
+// An unwritable or full disk: the recording stops, the editor goes on.
+void recording_failed();
+
+}  // namespace dm
