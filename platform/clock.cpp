@@ -35,6 +35,17 @@ std::uint64_t monotonic_ms() {
     return static_cast<std::uint64_t>(ts.tv_sec) * 1000u + static_cast<std::uint64_t>(ts.tv_nsec / 1000000);
 }
 
+std::uint64_t coarse_monotonic_ms() {
+    if (g_test.on) return kTestMonotonicOrigin + g_test.ms;
+    timespec ts{};
+#ifdef CLOCK_MONOTONIC_COARSE
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+#else
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+#endif
+    return static_cast<std::uint64_t>(ts.tv_sec) * 1000u + static_cast<std::uint64_t>(ts.tv_nsec / 1000000);
+}
+
 std::int64_t calendar_ms() {
     if (g_test.on) return g_test.epoch * 1000 + static_cast<std::int64_t>(g_test.ms);
     timespec ts{};

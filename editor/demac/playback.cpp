@@ -3,6 +3,7 @@
 #include "editor/demac/playback.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "editor/base/key_codes.h"
@@ -16,12 +17,47 @@
 #include "editor/demac/player.h"
 #include "editor/edit/field_display.h"
 #include "modules/sdk/demac_format.h"
+#include "platform/clock.h"
 
 namespace dm {
 
 namespace df = demac_format;
 
 namespace {
+
+// At full speed a played key costs a fraction of a microsecond, a look at a
+// terminal's keyboard a system call and a frame a write of all that changed.
+// So while no wait comes between the keys, the player looks at the keyboard
+// at most once a millisecond (as often as the clock's tick: a '.' still
+// stops it within a few) and offers the screen about ten times a second;
+// before a wait it always looks, and the wait shows the screen itself.
+constexpr std::uint64_t kKeyboardLookMs = 1;
+constexpr std::uint64_t kFrameMs = 100;
+
+// Milliseconds from then to now; a clock set back (a fresh test clock)
+// counts as a long time.
+std::uint64_t since(std::uint64_t then, std::uint64_t now) {
+    return now >= then ? now - then : UINT64_MAX;
+}
+
+// Before a key at full speed: the screen, if a frame is due. A key that
+// waits first is shown by its wait.
+void pace_frames(std::uint64_t now) {
+    if (shm->demac_delay > 1) {
+        player.frame_ms = now;
+        return;
+    }
+    if (since(player.frame_ms, now) < kFrameMs) return;
+    player.frame_ms = now;
+    if (console) console->flush();
+}
+
+// True when the player is to look at the keyboard before this key.
+bool keyboard_look_due(std::uint64_t now) {
+    if (shm->demac_delay <= 1 && since(player.keyboard_looked_ms, now) < kKeyboardLookMs) return false;
+    player.keyboard_looked_ms = now;
+    return true;
+}
 
 void nothing() {}
 
@@ -69,9 +105,9 @@ void show_played_key(int code) {
 // Returns false when playback has ended. Looked at only between commands:
 // a '.' inside a played command (F2 and its key, F2 # and its digit, a
 // prompt and its answer) would leave the rest of that command to the next
-// key the user types.
-bool playback_keyboard(Wait wait) {
-    if (wait != Wait::BetweenCommands || !key_waiting()) return true;
+// key the user types. At full speed, as often as keyboard_look_due lets.
+bool playback_keyboard(Wait wait, std::uint64_t now) {
+    if (wait != Wait::BetweenCommands || !keyboard_look_due(now) || !key_waiting()) return true;
     const Key k = keyboard_key();
     if (player.kbd_off) return true;
     if (k.is_char('+')) {
@@ -155,8 +191,9 @@ void step_wait(int code) {
 
 Key play_next_key(Wait wait) {
     // At full speed nothing else reaches the terminal until the demac ends
-    // or waits: the screen follows it at most about 60 times a second.
-    if (console) console->flush_throttled();
+    // or waits: the screen follows it a few times a second.
+    const std::uint64_t now = platform::coarse_monotonic_ms();
+    pace_frames(now);
     int code;
     for (;;) {
         if (module_reported_error()) {
@@ -182,7 +219,7 @@ Key play_next_key(Wait wait) {
         }
         break;
     }
-    if (!playback_keyboard(wait)) return {};
+    if (!playback_keyboard(wait, now)) return {};
     if (shm->demac_delay > 1) wait_with_clock(10 * shm->demac_delay, nothing, false);
     if (code == df::kQuiet) {
         shm->demac_display = 0;

@@ -31,6 +31,9 @@ struct DemacPlayer {
     char error_name[64] = "DALMOERR";  // the error demac
     bool start_mode = false;  // set by the start-up for its demac
     int last_byte = -1;       // the byte the player read last
+    // Full speed (playback.cpp): when the player last looked at the
+    // keyboard and last offered a frame (platform::coarse_monotonic_ms).
+    std::uint64_t keyboard_looked_ms = 0, frame_ms = 0;
     std::string last_message;  // what the player (or the tutstack) reported last
 };
 extern DemacPlayer player;

@@ -58,6 +58,12 @@ protected:
     // playing demac.
     int prev_code = 0;
     void step() { prev_code = dm::main_loop_step(prev_code); }
+    // The step ms milliseconds after the one before (the test clock stands
+    // still while a demac plays at full speed).
+    void step_after(int ms) {
+        platform::sleep_ms(ms);
+        step();
+    }
     // Plays until no demac runs.
     void play(int answers = 0) {
         later_keys(answers + 1);
@@ -172,11 +178,14 @@ TEST_F(Demac, PlayedEditingKeys) {
 }
 
 // Takes the place of the console and keeps the window's first two rows of
-// every frame the player offers while it plays at full speed.
+// every frame that reaches it while a demac plays.
 class FrameSpy final : public dmtest::SpyConsole {
 public:
     explicit FrameSpy(dmtest::HeadlessEditor& ed) : ed_(ed) {}
-    void flush_throttled() override { frames_.push_back(ed_.row(2) + "|" + ed_.row(3)); }
+    void flush() override {
+        if (dm::shm->demac_mode == 2) frames_.push_back(ed_.row(2) + "|" + ed_.row(3));
+    }
+    void flush_throttled() override { flush(); }
     const std::vector<std::string>& frames() const { return frames_; }
 
 private:
@@ -184,20 +193,48 @@ private:
     std::vector<std::string> frames_;
 };
 
-// At full speed no wait flushes the screen: the player offers a frame at
-// every key (the console lets through about 60 a second), so the screen
-// follows the demac while it plays, not only when it ends.
+// At full speed no wait flushes the screen: the player offers a frame a few
+// times a second, so the screen follows the demac while it plays, not only
+// when it ends, and the terminal gets a few frames, not one for each key.
 TEST_F(Demac, FullSpeedPlaybackOffersFrames) {
-    write("F.TUT", F2T + "tC0@" + "abc\x0d" "def");
+    std::string keys = "abc\x0d";
+    for (int i = 0; i < 500; ++i) keys += "x\x08";  // x taken back
+    write("F.TUT", F2T + "tC0@" + keys + "def");
     ASSERT_EQ(start({"TUTOR", "F"}), 1);
     FrameSpy spy(ed);
-    play();
+    for (int i = 0; i < 3; ++i) step();  // the control word, at the delay of 2
+    const std::size_t before = spy.frames().size();
+    // A key a millisecond.
+    later_keys(1);  // the key the main loop reads once the demac has ended
+    for (int i = 0; i < 1100 && dm::shm->demac_mode != 0; ++i) step_after(1);
+    ASSERT_EQ(dm::shm->demac_mode, 0);
     EXPECT_EQ(text(2), "def");
-    const auto& f = spy.frames();
+    const std::vector<std::string> f(spy.frames().begin() + static_cast<long>(before), spy.frames().end());
     const bool midway = std::any_of(f.begin(), f.end(), [](const std::string& s) {
         return s.find("abc") != std::string::npos && s.find("de") == std::string::npos;
     });
     EXPECT_TRUE(midway) << "no frame showed the first line before the second was typed";
+    EXPECT_GE(f.size(), 5u);
+    EXPECT_LE(f.size(), 30u) << "1,000 keys in a second of playback";
+}
+
+// At full speed the player looks at the keyboard at most once a
+// millisecond, and within one: a '.' stops a long demac on the first key
+// read after the clock has moved on.
+TEST_F(Demac, DotStopsFullSpeedPlayback) {
+    std::string keys;
+    for (int i = 0; i < 20000; ++i) keys += "a\x0b";  // a, Home
+    write("L.TUT", F2T + "tC0@" + keys + "b");
+    ASSERT_EQ(start({"TUTOR", "L"}), 1);
+    for (int i = 0; i < 10; ++i) step();
+    platform::Keyboard::instance().inject({'.', 0});
+    later_keys(1);  // the key the main loop reads once playback has stopped
+    for (int i = 0; i < 100; ++i) step();  // the clock stands: not looked at
+    ASSERT_EQ(dm::shm->demac_mode, 2);
+    step_after(1);
+    EXPECT_EQ(dm::shm->demac_mode, 0);
+    EXPECT_EQ(dm::shm->demac_level, 0);
+    EXPECT_EQ(text(1), "a");
 }
 
 TEST_F(Demac, ByteZeroTakesAKeyFromTheKeyboard) {
@@ -540,6 +577,7 @@ TEST_F(Demac, RepeatedRecordingRunsUntilDot) {
     for (int i = 0; i < 30; ++i) step();
     EXPECT_GE(text(1).size(), 10u);
     platform::Keyboard::instance().inject({'.', 0});
+    platform::sleep_ms(1);  // the next key is read a millisecond on
     play();
     EXPECT_EQ(text(1).find_first_not_of('r'), std::string::npos);
 }
@@ -618,11 +656,12 @@ TEST_F(Demac, KeysDuringPlayback) {
     for (int i = 0; i < 50; ++i) step();
     EXPECT_EQ(dm::shm->demac_delay, 40);
     for (int i = 0; i < 45; ++i) ed.key('+');
-    for (int i = 0; i < 50; ++i) step();
+    // At the delay of 1 no key waits: the keys come a millisecond apart.
+    for (int i = 0; i < 50; ++i) step_after(1);
     EXPECT_EQ(dm::shm->demac_delay, 1);
     ed.ext(59);     // F1: step mode
     later_keys(1);  // no answer: each step wait ends after its ten seconds
-    step();
+    step_after(1);
     EXPECT_EQ(dm::shm->demac_display, 2);
     EXPECT_EQ(dm::shm->demac_delay, 2);
     play();
