@@ -108,6 +108,7 @@ void start_first_demac() {
 }
 
 int main_loop_step(int prev_code) {
+    draw_header_columns_if_typing_slowly();
     place_cursor(shm->cur_row, shm->cur_col);
     keys.prev_key = static_cast<std::int16_t>(prev_code);
     keys.main_wait = true;
@@ -195,6 +196,7 @@ void reset_editor() {
     prefix = PrefixState{};
     take_time(false);
     startup = StartupState{};
+    idle_tasks = IdleTasks{};
     set_module_name("");
     forget_printed_log();
     install_hooks();
