@@ -4,7 +4,7 @@
 
 namespace platform {
 
-std::int64_t now_seconds();              // calendar seconds (time())
+std::int64_t now_seconds();              // calendar seconds
 std::uint64_t monotonic_ms();            // only differences count
 // Calendar time in milliseconds: its seconds are now_seconds()'s, and the
 // milliseconds belong to the same reading.
