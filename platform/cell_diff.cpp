@@ -149,10 +149,25 @@ void CellDiff::draw(const VideoState& v, int rows) {
     full_ = false;
 }
 
-bool CellDiff::compose_excursion(const VideoState& v) {
-    if (!Excursion::possible(caps_)) return false;
+bool CellDiff::bridge(const VideoState& v, const Changed& to, int from_col, const Pen& pen) {
+    std::vector<std::string> gap;
+    std::size_t bytes = 0;
+    const std::uint8_t attr = v.cells[to.at + 1];
+    for (int c = from_col; c < to.col; ++c) {
+        const std::size_t i = to.at - static_cast<std::size_t>(to.col - c) * 2;
+        std::string glyph = v.cells[i + 1] == attr ? encode(caps_.glyphs[v.cells[i]]) : std::string();
+        bytes += glyph.empty() ? kBridgeMaxBytes + 1 : glyph.size();
+        if (bytes > kBridgeMaxBytes) return true;  // a move is shorter
+        gap.push_back(std::move(glyph));
+    }
+    for (std::size_t k = 0; k < gap.size(); ++k)
+        if (!excursion_.put(to.row, from_col + static_cast<int>(k), gap[k], pen)) return false;
+    return true;
+}
+
+void CellDiff::compose_excursion(const VideoState& v) {
+    if (!Excursion::possible(caps_)) return;
     excursion_.begin();
-    bool any = false;
     int last_row = -1, last_col = -1;
     std::uint8_t last_attr = 0;
     for (std::size_t k = 0; k < changed_.size(); ++k) {
@@ -164,31 +179,19 @@ bool CellDiff::compose_excursion(const VideoState& v) {
         if (st.normal() || (ch.row == LINES - 1 && ch.col == COLS - 1)) continue;
         const std::string bytes = encode(caps_.glyphs[v.cells[ch.at]]);
         if (bytes.empty()) continue;
-        if (any && ch.row == last_row && ch.col > last_col + 1 && attr == last_attr) {
-            std::vector<std::string> gap;
-            std::size_t gap_bytes = 0;
-            for (int g = last_col + 1; g < ch.col && gap_bytes <= kBridgeMaxBytes; ++g) {
-                const std::size_t i = ch.at - static_cast<std::size_t>(ch.col - g) * 2;
-                std::string glyph = v.cells[i + 1] == attr ? encode(caps_.glyphs[v.cells[i]]) : std::string();
-                gap_bytes += glyph.empty() ? kBridgeMaxBytes + 1 : glyph.size();
-                gap.push_back(std::move(glyph));
-            }
-            for (std::size_t g = 0; gap_bytes <= kBridgeMaxBytes && g < gap.size(); ++g)
-                excursion_.put(ch.row, last_col + 1 + static_cast<int>(g), gap[g], st.pen);
-        }
-        if (!excursion_.put(ch.row, ch.col, bytes, st.pen)) {
+        const bool gap = ch.row == last_row && ch.col > last_col + 1 && attr == last_attr;
+        if ((gap && !bridge(v, ch, last_col + 1, st.pen)) || !excursion_.put(ch.row, ch.col, bytes, st.pen)) {
+            // The terminal lacks what a cell needs: all go the usual way.
             excursion_.begin();
             by_excursion_.assign(changed_.size(), false);
-            return false;
+            return;
         }
         by_excursion_[k] = true;
-        any = true;
         last_row = ch.row;
         last_col = ch.col;
         last_attr = attr;
     }
     excursion_bytes_ = excursion_.finish();
-    return any;
 }
 
 void CellDiff::place_cursor(const VideoState& v, int rows) const {

@@ -60,7 +60,12 @@ private:
 
     const Style& style_of(std::uint8_t attr);
     void put_cell(WINDOW* win, int row, int col, std::uint8_t ch, std::uint8_t attr);
-    bool compose_excursion(const VideoState& v);
+    // Chooses the cells of the excursion and composes it.
+    void compose_excursion(const VideoState& v);
+    // Writes the unchanged cells from from_col up to `to` again when they
+    // are of its attribute and that is shorter than a move; false when the
+    // excursion cannot.
+    bool bridge(const VideoState& v, const Changed& to, int from_col, const Pen& pen);
     short pair_for(short fg, short bg);
     int shown_rows(int rows) const;
     int shown_cols() const;

@@ -714,12 +714,22 @@ TEST(ConsolePty, AHeaderDigitCostsTheWayThereAndBack) {
         screen_check::set(s.video, 1, 46, '9', 0x1F);
         con->flush();
         s.mark("TICK");
+        // Over an unchanged colon in the same colours: writing it again is
+        // shorter than moving.
+        screen_check::set(s.video, 1, 44, ':', 0x1F);
+        con->flush();
+        s.mark("COLON");
+        screen_check::set(s.video, 1, 43, '6', 0x1F);
+        screen_check::set(s.video, 1, 45, '0', 0x1F);
+        con->flush();
+        s.mark("MINUTE");
         con->shutdown();
     });
     expect_clean(r);
     const std::string key = r.between("FRAME1", "KEY");
     EXPECT_EQ(key, "\x1b" "7\x1b[1;6H\x1b[97m\x1b[44m2\x1b" "8a");
     EXPECT_EQ(r.between("KEY", "TICK"), "\x1b" "7\x1b[1;46H\x1b[97m\x1b[44m9\x1b" "8");
+    EXPECT_EQ(r.between("COLON", "MINUTE"), "\x1b" "7\x1b[1;43H\x1b[97m\x1b[44m6:0\x1b" "8");
 }
 
 }  // namespace
