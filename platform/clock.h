@@ -4,7 +4,7 @@
 
 namespace platform {
 
-std::int64_t now_seconds();              // calendar seconds (time())
+std::int64_t now_seconds();              // calendar seconds
 std::uint64_t monotonic_ms();            // only differences count
 // The same clock at the resolution of the kernel's tick (1 to 10 ms), at a
 // fraction of the cost of a reading: for code that looks at the time at

@@ -165,6 +165,7 @@ void start_first_demac() {
 }
 
 Key read_command_key(int prev_code) {
+    draw_header_columns_if_typing_slowly();
     place_cursor(shm->cur_row, shm->cur_col);
     keys.prev_key = static_cast<std::int16_t>(prev_code);
     return read_key(Wait::BetweenCommands);
@@ -353,6 +354,7 @@ void reset_editor() {
     field_changes = FieldChanges{};
     take_time(false);
     startup = StartupState{};
+    idle_tasks = IdleTasks{};
     set_module_name("");
     forget_printed_log();
     field_file = FieldFile{};
