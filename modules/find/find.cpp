@@ -30,6 +30,7 @@
 #include "modules/sdk/module.h"
 #include "modules/sdk/module_terminal.h"
 #include "modules/sdk/recovery_file.h"
+#include "modules/sdk/run_module.h"
 #include "platform/dosfs.h"
 
 namespace {
@@ -363,13 +364,7 @@ void replace_command(Module& m, const std::vector<find_text::Word>& words) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    Module m;
-    if (!m.attach(argc, argv)) return 1;
-    if (!dalmo_sdk::field_sane(m)) {
-        m.set_result(-1);
-        return 0;
-    }
+static int module_main(dalmo_sdk::Module& m) {
     const char* info = m.module_info();
     if (info && std::strcmp(info, "F") == 0) {
         find_key(m);
@@ -383,4 +378,8 @@ int main(int argc, char** argv) {
     if (word == "FIND") find_command(m, *words);
     else if (word == "REPLACE") replace_command(m, *words);
     return 0;
+}
+
+int main(int argc, char** argv) {
+    return dalmo_sdk::run_module(argc, argv, {dalmo_sdk::Needs::field}, module_main);
 }

@@ -24,6 +24,7 @@
 #include "modules/plot/plot_scale.h"
 #include "modules/sdk/activated_line.h"
 #include "modules/sdk/module.h"
+#include "modules/sdk/run_module.h"
 #include "platform/codepage.h"
 #include "platform/dosfs.h"
 
@@ -201,9 +202,7 @@ void scatter(dalmo_sdk::Module& m, const plot::Request& r) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    dalmo_sdk::Module m;
-    if (!m.attach(argc, argv)) return 1;
+static int module_main(dalmo_sdk::Module& m) {
     const std::string word = module_line::command_word(module_line::activated_words(m));
     const plot::Kind kind = word == "GPLOT" ? plot::Kind::Scatter : plot::Kind::Histogram;
     plot::Request r;
@@ -211,4 +210,8 @@ int main(int argc, char** argv) {
     if (kind == plot::Kind::Scatter) scatter(m, r);
     else histogram(m, r);
     return 0;
+}
+
+int main(int argc, char** argv) {
+    return dalmo_sdk::run_module(argc, argv, module_main);
 }

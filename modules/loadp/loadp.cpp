@@ -44,6 +44,7 @@
 #include "modules/sdk/line_refs.h"
 #include "modules/sdk/module.h"
 #include "modules/sdk/replace_file.h"
+#include "modules/sdk/run_module.h"
 #include "modules/sdk/text_file.h"
 #include "platform/dosfs.h"
 
@@ -325,15 +326,13 @@ void savep(dalmo_sdk::Module& m, const std::vector<std::string>& line_words) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    dalmo_sdk::Module m;
-    if (!m.attach(argc, argv)) return 1;
-    if (!dalmo_sdk::field_sane(m)) {
-        m.set_result(-1);
-        return 0;
-    }
+static int module_main(dalmo_sdk::Module& m) {
     const std::vector<std::string> words = module_line::activated_words(m);
     if (module_line::command_word(words) == "SAVEP") savep(m, words);
     else loadp(m, words);
     return 0;
+}
+
+int main(int argc, char** argv) {
+    return dalmo_sdk::run_module(argc, argv, {dalmo_sdk::Needs::field}, module_main);
 }

@@ -20,6 +20,7 @@
 #include "modules/sdk/module.h"
 #include "modules/sdk/module_terminal.h"
 #include "modules/sdk/recovery_file.h"
+#include "modules/sdk/run_module.h"
 #include "platform/dosfs.h"
 
 namespace {
@@ -199,9 +200,7 @@ private:
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    dalmo_sdk::Module m;
-    if (!m.attach(argc, argv)) return 1;
+static int module_main(dalmo_sdk::Module& m) {
     const Request req = read_request(m);
     const std::string path = help::help_file_path(req.qpath);
     std::string text;
@@ -222,4 +221,8 @@ int main(int argc, char** argv) {
     v.cursor_last = last;
     m.set_result(1);
     return 0;
+}
+
+int main(int argc, char** argv) {
+    return dalmo_sdk::run_module(argc, argv, module_main);
 }

@@ -25,6 +25,7 @@
 #include "modules/sdk/field_lines.h"
 #include "modules/sdk/line_refs.h"
 #include "modules/sdk/module.h"
+#include "modules/sdk/run_module.h"
 #include "platform/codepage.h"
 #include "platform/dosfs.h"
 
@@ -212,10 +213,12 @@ int run(dalmo_sdk::Module& m) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    dalmo_sdk::Module m;
-    if (!m.attach(argc, argv)) return 1;
+static int module_main(dalmo_sdk::Module& m) {
     const int r = run(m);
     if (r < 0) m.set_result(-1);
     return 0;
+}
+
+int main(int argc, char** argv) {
+    return dalmo_sdk::run_module(argc, argv, module_main);
 }

@@ -165,6 +165,7 @@ wait_for "KEPT BY THE USER" || fail "$load did not bring the field back"
 MODS=$H/.local/share/dalmo/modules
 mkdir -m 700 "$MODS"
 cp "$SYSTEM_SRC/!PYDEMO" "$MODS/!SHOUT"
+cp "$SYSTEM_SRC/dalmo.py" "$MODS/dalmo.py"  # a module in Python brings its helper
 chmod 755 "$MODS/!SHOUT"
 command "SHOUT quiet words"
 wait_for "SHOUT QUIET WORDS" || fail "the user's module SHOUT did not run"
