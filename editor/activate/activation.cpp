@@ -140,15 +140,15 @@ int activate() {
 }
 
 void exec_key() {
-    shm->space_break_flag = settings.space_break;
     int result;
-    try {
+    {
+        // The space break is on for the activation only, however it ends.
+        struct SpaceBreak {
+            SpaceBreak() { shm->space_break_flag = settings.space_break; }
+            ~SpaceBreak() { shm->space_break_flag = 0; }
+        } const space_break;
         result = activate();
-    } catch (...) {
-        shm->space_break_flag = 0;
-        throw;
     }
-    shm->space_break_flag = 0;
     shm->msg_shadow = kShadowNormal;
     auto refresh_current = [] {
         if (!shm->screen_off) refresh_line(current_line());
