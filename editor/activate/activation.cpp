@@ -61,10 +61,12 @@ void set_module(const char* name, const char* prefix) {
 
 void clear_saved_command_word() { activation.saved_command_word[0] = 0; }
 
-void incomplete_operation() {
-    std::snprintf(screen.sbuf, sizeof screen.sbuf, "\nIncomplete %s operation!", activation.module_name);
-    show_message(screen.sbuf);
+std::string incomplete_operation() {
+    char text[256];
+    std::snprintf(text, sizeof text, "\nIncomplete %s operation!", activation.module_name);
+    show_message(text);
     press_any_key();
+    return text;
 }
 
 int activate() {
@@ -94,8 +96,9 @@ int activate() {
     place_cursor(shm->cur_row, 1);
     shm->msg_shadow = kShadowOutside;
     if (a.line[0] != '?') {
-        std::snprintf(screen.sbuf, sizeof screen.sbuf, "%.*s", int(shm->ec3), kept + 1);
-        show_message(screen.sbuf);
+        char echo[256];
+        std::snprintf(echo, sizeof echo, "%.*s", int(shm->ec3), kept + 1);
+        show_message(echo);
     }
     const char* first = a.words[0];
     if (first[0] == '-') ++first;
@@ -137,15 +140,15 @@ int activate() {
 }
 
 void exec_key() {
-    shm->space_break_flag = settings.space_break;
     int result;
-    try {
+    {
+        // The space break is on for the activation only, however it ends.
+        struct SpaceBreak {
+            SpaceBreak() { shm->space_break_flag = settings.space_break; }
+            ~SpaceBreak() { shm->space_break_flag = 0; }
+        } const space_break;
         result = activate();
-    } catch (...) {
-        shm->space_break_flag = 0;
-        throw;
     }
-    shm->space_break_flag = 0;
     shm->msg_shadow = kShadowNormal;
     auto refresh_current = [] {
         if (!shm->screen_off) refresh_line(current_line());

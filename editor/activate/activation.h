@@ -4,6 +4,7 @@
 // rules; anything else names a module.
 #pragma once
 #include <cstdint>
+#include <string>
 
 namespace dm {
 
@@ -35,7 +36,7 @@ void clear_saved_command_word();
 // Activates the current line; returns the activation result code.
 int activate();
 // "\nIncomplete %s operation!" with the module name, then a key.
-void incomplete_operation();
+std::string incomplete_operation();  // shows the message and gives its text
 // The EXEC key: space break around the activation and the screen restore
 // its result asks for.
 void exec_key();

@@ -214,9 +214,7 @@ int cmd_path(const Words& words) {
     for (char* p = dir; *p; ++p) *p = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
     const char last = static_cast<char>(std::toupper(static_cast<unsigned char>(settings.last_disk[0])));
     if (dir[0] < 'A' || dir[0] > last || dir[1] != ':' || std::strlen(dir) > 62) {
-        shm->msg_shadow = kShadowError;
-        show_message("\nIncorrect path!");
-        press_any_key();
+        report_and_wait("\nIncorrect path!", Kind::Error);
         return kActivationFailed;
     }
     std::size_t n = std::strlen(dir);

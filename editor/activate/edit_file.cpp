@@ -28,14 +28,6 @@ constexpr std::size_t kPathCap = 64;
 // shadow line stored, plus header and markers.
 constexpr std::size_t kMaxEditFile = 16u << 20;
 
-void report(const char* fmt, const char* path, std::uint8_t shadow) {
-    shm->msg_shadow = shadow;
-    std::snprintf(screen.sbuf, sizeof screen.sbuf, fmt, path);
-    show_message(screen.sbuf);
-    press_any_key();
-    shm->msg_shadow = kShadowNormal;
-}
-
 bool read_whole(std::FILE* f, std::vector<std::uint8_t>& out) {
     std::uint8_t buf[65536];
     std::size_t n;
@@ -53,7 +45,7 @@ bool edit_path(char* path, const char* name) {
     if (!compose_file_name(full, sizeof full, name)) return false;
     default_extension(full, sizeof full, ".EDT");
     if (std::strlen(full) >= kPathCap) {
-        report("\nPath %.60s... is too long!", full, '1');
+        reportf_and_wait(Kind::Error, "\nPath %.60s... is too long!", full);
         return false;
     }
     copy_text(path, kPathCap, full);
@@ -83,7 +75,7 @@ bool compose_file_name(char* dest, std::size_t cap, const char* name) {
     }
     const platform::HostWord w = platform::DosFs::instance().host_word(name);
     if (w.kind != platform::HostWord::Dos) {
-        report("\n%s", platform::host_word_refusal(w).c_str(), '1');
+        report_and_wait("\n" + platform::host_word_refusal(w), Kind::Error);
         return false;
     }
     copy_text(dest, cap, w.dos.c_str());
@@ -105,7 +97,7 @@ int load_edit_file(const char* name) {
     if (!edit_path(path, name)) return -1;
     std::FILE* f = platform::DosFs::instance().open(path, "rb");
     if (!f) {
-        report("\nEdit file %s not found!", path, '7');
+        reportf_and_wait(Kind::Info, "\nEdit file %s not found!", path);
         return -1;
     }
     keys.save_time = platform::now_seconds();
@@ -115,7 +107,7 @@ int load_edit_file(const char* name) {
     bool ok = read_whole(f, data);
     std::fclose(f);
     if (!ok) {
-        report("\nEdit field cannot be loaded/saved!", path, '1');
+        report_and_wait("\nEdit field cannot be loaded/saved!", Kind::Error);
         return -1;
     }
     char header[128] = {};
@@ -133,12 +125,12 @@ int load_edit_file(const char* name) {
         if (nw == 5 && w[4][0] == 'S') ed3 = size(w[4] + 1);
     }
     if (!dimensions_valid(ed1, ed2, ed3, least_field_lines())) {
-        report("\nFile %s is not an edit file of this editor!", path, '1');
+        reportf_and_wait(Kind::Error, "\nFile %s is not an edit file of this editor!", path);
         return -1;
     }
     std::size_t body = static_cast<std::size_t>(ed1) * ed2;
     if (data.size() < static_cast<std::size_t>(ed1) + body) {
-        report("\nEdit field cannot be loaded/saved!", path, '1');
+        report_and_wait("\nEdit field cannot be loaded/saved!", Kind::Error);
         return -1;
     }
     std::uint16_t old1 = shm->ed1, old2 = shm->ed2, old3 = shm->ed3;
@@ -200,7 +192,7 @@ int save_request(const char* name, int first, int second) {
     // A writer that could not start, was killed or gave up before it could
     // say why has not saved the field: the user must hear of it.
     const ModuleEnd& end = last_module_end();
-    if (!end.clean && !end.reported) report("\nEdit field cannot be loaded/saved! (%s not written)", path, '1');
+    if (!end.clean && !end.reported) reportf_and_wait(Kind::Error, "\nEdit field cannot be loaded/saved! (%s not written)", path);
     const bool saved = started >= 0 && end.clean;
     // The recovery file is no keeping: the next exit or autosave replaces it.
     if (saved && !is_recovery_path(path)) mark_field_kept();

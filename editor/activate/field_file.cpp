@@ -105,14 +105,6 @@ void show_name_in_header(const std::string& name) {
     copy_text(shm->header_title, title);
 }
 
-void say(const std::string& text, std::uint8_t shadow) {
-    shm->msg_shadow = shadow;
-    std::snprintf(screen.sbuf, sizeof screen.sbuf, "%s", text.c_str());
-    show_message(screen.sbuf);
-    press_any_key();
-    shm->msg_shadow = kShadowNormal;
-}
-
 // A file of records as the field's lines, laid out as LOADP lays them out
 // in lines of up to 252 columns: header lines, then a line a record. False
 // with the reason in r.why when they cannot be.
@@ -350,11 +342,7 @@ bool ask_to_write_field_file(bool interrupt) {
     if (!field_file_changed()) return true;
     const std::string question = "Write " + field_file.name + " (Y/N/Esc)?";
     for (;;) {
-        shm->msg_shadow = kShadowQuestion;
-        place_cursor(shm->er3 + 1, 1);
-        show_message(question.c_str());
-        const Key key = interrupt ? keyboard_key() : read_key();
-        shm->msg_shadow = kShadowNormal;
+        const Key key = ask(question, interrupt ? Answerer::User : Answerer::Anyone);
         if (key.is(CODE_EXEC)) {
             redraw();
             return false;
@@ -364,7 +352,7 @@ bool ask_to_write_field_file(bool interrupt) {
             const std::string why = write_field_file();
             if (why.empty()) break;
             place_cursor(shm->er3 + 1, 1);
-            say("\nCannot write " + field_file.name + "! (" + why + ")", kShadowError);
+            report_and_wait("\nCannot write " + field_file.name + "! (" + why + ")", Kind::Error);
             redraw();
             return false;
         }

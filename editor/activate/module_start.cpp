@@ -40,14 +40,6 @@ void wait_child_seconds(int seconds) {
     }
 }
 
-void report_module_fault(const char* what) {
-    shm->msg_shadow = kShadowError;
-    place_cursor(shm->er3 + 1, 1);
-    show_message(what);
-    press_any_key();
-    shm->msg_shadow = kShadowNormal;
-}
-
 // The canonical host form of a directory, or empty when it does not exist.
 std::string real_directory(const std::string& host) {
     char buf[PATH_MAX];
@@ -132,10 +124,10 @@ std::string resolve_program(const std::string& dos_path) {
 }
 
 void start_failure_report(int dos_error) {
-    shm->msg_shadow = kShadowError;
-    if (dos_error == 12) show_message("\nNot enough memory!\n");
-    else if (dos_error == 2 || dos_error == 8) show_message("\nOperation not available!\n");
-    press_any_key();
+    const char* text = dos_error == 12                     ? "\nNot enough memory!\n"
+                       : dos_error == 2 || dos_error == 8 ? "\nOperation not available!\n"
+                                                          : "";
+    report_and_wait(text, Kind::Error);
 }
 
 int start_module(const char* prefix, void (*meanwhile)()) {
@@ -191,8 +183,7 @@ int start_module(const char* prefix, void (*meanwhile)()) {
             shm->run_mode = 0;
         } else {
             if (!refused.empty()) {
-                shm->msg_shadow = kShadowError;
-                show_message(refused.c_str());
+                report(refused, Kind::Error);
             }
             start_failure_report(rr.dos_error);
             g_last_end.reported = true;
@@ -200,9 +191,8 @@ int start_module(const char* prefix, void (*meanwhile)()) {
         return -1;
     }
     if (rr.signal) {
-        std::snprintf(screen.sbuf, sizeof screen.sbuf, "\nModule %.32s ended abnormally (signal %d)!",
-                      g_module_name, rr.signal);
-        report_module_fault(screen.sbuf);
+        place_cursor(shm->er3 + 1, 1);
+        reportf_and_wait(Kind::Error, "\nModule %.32s ended abnormally (signal %d)!", g_module_name, rr.signal);
         g_last_end.reported = true;
         return -1;
     }
@@ -216,7 +206,8 @@ int start_module(const char* prefix, void (*meanwhile)()) {
         if (region_mended) say("damaged the shared region's header or key labels; restored!");
         if (demac_mended) say("left the demac state out of order; restored!");
         if (mended) say("left the window or the field out of order; corrected!");
-        report_module_fault(report);
+        place_cursor(shm->er3 + 1, 1);
+        report_and_wait(report, Kind::Error);
     }
     take_module_notice();
     return shm->result_word;

@@ -69,10 +69,9 @@ bool check_dimensions(long ed1, long ed2, long ed3, long er3, long ec3) {
 }  // namespace
 
 void report_no_field_space() {
-    shm->msg_shadow = kShadowError;
+    MessageShadow shadow(Kind::Error);
     dos_print("\nNot space enough for the edit field!");
     press_any_key();
-    shm->msg_shadow = kShadowNormal;
 }
 
 int init_editor(const char* path, bool first) {

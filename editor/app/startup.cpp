@@ -74,14 +74,11 @@ std::string saved_farewell(const std::string& lead) {
 
 // The field could not be saved at a confirmed exit: the user decides.
 bool leave_unsaved() {
-    shm->msg_shadow = kShadowError;
+    MessageShadow shadow(Kind::Error);
     place_cursor(shm->er3 + 1, 1);
-    std::snprintf(screen.sbuf, sizeof screen.sbuf, "\nThe edit field could not be saved to %s!",
-                  recovery_path().c_str());
-    show_message(screen.sbuf);
+    show_message(("\nThe edit field could not be saved to " + recovery_path() + "!").c_str());
     show_message("\nLeave all the same and lose it (Y/N)?");
     const platform::PcKey k = direct_key();
-    shm->msg_shadow = kShadowNormal;
     return k.ch == 'Y' || k.ch == 'y';
 }
 
@@ -126,13 +123,10 @@ int exit_confirm(bool interrupt) {
         keys.in_exit_confirm = false;
         return 0;
     }
-    shm->msg_shadow = kShadowQuestion;
-    place_cursor(shm->er3 + 1, 1);
-    show_message("Exit from DALMO 62K (Y/N)?");
     // The exit key may come from a demac, which then answers too; Ctrl-C
     // is the user's, and so is the answer: a playing demac waits meanwhile
     // and a recording does not keep it.
-    const Key answer = interrupt ? keyboard_key() : read_key();
+    const Key answer = ask("Exit from DALMO 62K (Y/N)?", interrupt ? Answerer::User : Answerer::Anyone);
     if (answer.is_char('Y') || answer.is_char('y')) leave_editor(0);
     keys.in_exit_confirm = false;
     redraw();

@@ -1,6 +1,7 @@
 #include "editor/base/screen.h"
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -204,6 +205,58 @@ void show_message(const char* text) {
 void press_any_key() {
     show_message("\nPress any key!");
     direct_key();
+}
+
+namespace {
+
+void remember(const std::string& text, Kind kind) {
+    screen.last_report.text = text;
+    screen.last_report.kind = kind;
+}
+
+std::string formatted(const char* format, va_list args) {
+    char text[256];
+    std::vsnprintf(text, sizeof text, format, args);
+    return text;
+}
+
+}  // namespace
+
+void report(const std::string& text, Kind kind) {
+    remember(text, kind);
+    MessageShadow shadow(kind);
+    show_message(text.c_str());
+}
+
+void report_and_wait(const std::string& text, Kind kind) {
+    remember(text, kind);
+    MessageShadow shadow(kind);
+    show_message(text.c_str());
+    press_any_key();
+}
+
+void reportf(Kind kind, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    const std::string text = formatted(format, args);
+    va_end(args);
+    report(text, kind);
+}
+
+void reportf_and_wait(Kind kind, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    const std::string text = formatted(format, args);
+    va_end(args);
+    report_and_wait(text, kind);
+}
+
+Key ask(const std::string& question, Answerer who) {
+    remember(question, Kind::Question);
+    MessageShadow shadow(Kind::Question);
+    place_cursor(shm->er3 + 1, 1);
+    show_message(question.c_str());
+    return who == Answerer::User ? keyboard_key() : read_key();
 }
 
 void dos_print(const char* text) {

@@ -6,7 +6,9 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
+#include "editor/base/key.h"
 #include "editor/base/state.h"
 
 namespace dm {
@@ -21,17 +23,31 @@ inline constexpr std::uint8_t kShadowQuestion = '5';    // questions, the alarm
 inline constexpr std::uint8_t kShadowOutside = '7';     // outside the text, the corner block
 inline constexpr std::uint8_t kShadowDemacHeader = '8'; // the header while a demac runs
 
+// What a message is, by the message shadow character it is shown in.
+enum class Kind : std::uint8_t {
+    Normal = kShadowNormal,
+    Error = kShadowError,        // errors and prompts
+    Question = kShadowQuestion,  // questions
+    Info = kShadowOutside,       // information
+};
+
+// The last message given with report or ask, as it was given.
+struct Reported {
+    std::string text;
+    Kind kind = Kind::Normal;
+};
+
 struct ScreenState {
     const char* notice_text = nullptr;  // text of the notice line, or none
     std::uint8_t notice_shadow = '1';
     std::int16_t insert_mode = 0;
     std::uint8_t prefix_mark = ' ';
     std::uint16_t saved_row = 1, saved_col = 1;  // save_cursor
-    char sbuf[256] = {};                         // messages are composed here
     char notice_buf[256] = {};                   // owned storage for notices
     // The notice is a module's report ("NOTICE:" in the info string): it
     // goes at the next key.
     bool notice_until_key = false;
+    Reported last_report;
 };
 extern ScreenState screen;
 
@@ -65,6 +81,34 @@ void put_text(const char* text, bool newline);
 // "\nPress any key!" with the message output, then one key read directly
 // from the keyboard (a playing demac does not answer it).
 void press_any_key();
+
+// The message shadow character for the time of a scope: the kind's shadow
+// from its start, ' ' again at its end however the scope ends.
+class MessageShadow {
+public:
+    explicit MessageShadow(Kind kind) { shm->msg_shadow = static_cast<std::uint8_t>(kind); }
+    explicit MessageShadow(std::uint8_t shadow) { shm->msg_shadow = shadow; }
+    ~MessageShadow() { shm->msg_shadow = kShadowNormal; }
+    MessageShadow(const MessageShadow&) = delete;
+    MessageShadow& operator=(const MessageShadow&) = delete;
+};
+
+// One way to report: the text with the message output in the kind's
+// shadow (at the cursor; a message that starts with a line feed goes to a
+// row of its own), the shadow ' ' afterwards. report_and_wait adds the
+// "Press any key!" wait in the same shadow. The f forms format as printf
+// does, cut at 255 characters as every message is.
+void report(const std::string& text, Kind kind);
+void report_and_wait(const std::string& text, Kind kind);
+void reportf(Kind kind, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void reportf_and_wait(Kind kind, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// Who answers a question: anyone the key reader hears (a playing demac
+// too), or the user at the keyboard.
+enum class Answerer { Anyone, User };
+// The question on the message line in the question shadow, and the key
+// that answers it; the shadow is ' ' again when the answer is back.
+Key ask(const std::string& question, Answerer who);
 
 // Text for "standard output": the DOS console wrote it at the cursor of the
 // screen; before the screen exists (and for a start-up failure) it goes to

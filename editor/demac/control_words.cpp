@@ -84,9 +84,7 @@ void prompt_word() {
     if (!read_word(row) || !read_word(col) || !read_word(text)) return;
     const int r = std::clamp(num(row), 1, int(shm->er3) + 2);
     place_cursor(r, std::max(1, num(col)));
-    shm->msg_shadow = kShadowError;
-    show_message(text.c_str());
-    shm->msg_shadow = kShadowNormal;
+    report(text, Kind::Error);
     place_cursor(shm->cur_row, shm->cur_col);
     // The key the user is to press: the next byte, played after the wait.
     const int next = running_file() ? running_file()->peek_byte() : -1;

@@ -173,8 +173,7 @@ DemacFile open_demac(const char* name, const char* mode) {
         if (d.f_) copy_text(shm->demac_path, path);
         if (!d.f_ && writing) {
             // A recording goes where it was asked for or nowhere.
-            std::snprintf(screen.sbuf, sizeof screen.sbuf, "\nCannot create demac %.63s!", path);
-            demac_message(screen.sbuf, kShadowError);
+            demac_message(Kind::Error, "\nCannot create demac %.63s!", path);
             return d;
         }
         char tut[160];
@@ -192,8 +191,7 @@ DemacFile open_demac(const char* name, const char* mode) {
     }
     if (d.f_ && !d.member.empty() && !d.find_member()) d.close();
     if (d.is_open()) return d;
-    std::snprintf(screen.sbuf, sizeof screen.sbuf, "\nDemac %.100s not found!", asked);
-    demac_message(screen.sbuf, kShadowOutside);
+    demac_message(Kind::Info, "\nDemac %.100s not found!", asked);
     redraw();
     return d;
 }

@@ -73,7 +73,7 @@ void run_alone(DemacFile file) {
 }
 
 void demac_error() {
-    demac_message("\nError in Demac!", kShadowError);
+    demac_message(Kind::Error, "\nError in Demac!");
     end_all_playback();
     redraw();
 }
@@ -91,9 +91,8 @@ void resume_demac_file() {
     copy_text(path, sizeof path, shm->demac_path);  // a module may have written it
     if (player.levels.empty()) player.levels.emplace_back();
     if (!player.levels.back().file.reopen(path, open_mode(shm->demac_mode), shm->demac_pos)) {
-        std::snprintf(screen.sbuf, sizeof screen.sbuf, "\nDemac %.63s not found!", path);
         end_all_playback();
-        demac_message(screen.sbuf, kShadowOutside);
+        demac_message(Kind::Info, "\nDemac %.63s not found!", path);
     }
 }
 
@@ -148,8 +147,7 @@ void end_level() {
     shm->demac_mode = caller.shown.mode;
     copy_text(shm->demac_path, caller.shown.path);
     if (!caller.file.open(shm->demac_path, open_mode(caller.shown.mode))) {
-        std::snprintf(screen.sbuf, sizeof screen.sbuf, "\nDemac %.63s not found!", caller.shown.path);
-        demac_message(screen.sbuf, kShadowOutside);
+        demac_message(Kind::Info, "\nDemac %.63s not found!", caller.shown.path);
         direct_key();
         end_all_playback();
         return;
@@ -169,7 +167,7 @@ int start_demac_words(std::vector<std::string> words) {
     const bool calls = shm->demac_level > 0;
     if (calls) {
         if (shm->demac_level >= kMostLevels) {
-            demac_message("\nToo many nested demacs!", kShadowError);
+            demac_message(Kind::Error, "\nToo many nested demacs!");
             end_all_playback();
             redraw();
             return 0;
@@ -186,8 +184,7 @@ int start_demac_words(std::vector<std::string> words) {
     }
     if (words.size() < 2) {
         copy_text(activation.module_name, words.empty() ? "TUTOR" : words[0].c_str());
-        incomplete_operation();
-        player.last_message = screen.sbuf;
+        player.last_message = incomplete_operation();
         if (calls && !player.levels.empty()) {
             // The caller goes on where it was.
             shm->demac_display = player.levels.back().shown.display;

@@ -1,5 +1,8 @@
 #include "editor/demac/player.h"
 
+#include <cstdarg>
+#include <cstdio>
+
 #include "editor/activate/activation.h"
 #include "editor/base/screen.h"
 #include "editor/base/state.h"
@@ -9,12 +12,14 @@ namespace dm {
 
 DemacPlayer player;
 
-void demac_message(const char* text, std::uint8_t shadow) {
+void demac_message(Kind kind, const char* format, ...) {
+    char text[256];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
     player.last_message = text;
-    shm->msg_shadow = shadow;
-    show_message(text);
-    press_any_key();
-    shm->msg_shadow = kShadowNormal;
+    report_and_wait(text, kind);
 }
 
 int demac_start_hook(const char* name) {

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/base/screen.h"
 #include "editor/demac/levels.h"
 
 namespace dm {
@@ -38,8 +39,9 @@ struct DemacPlayer {
 };
 extern DemacPlayer player;
 
-// A message of the player with "Press any key!" and the key.
-void demac_message(const char* text, std::uint8_t shadow);
+// A message of the player (formatted as printf does) with "Press any key!"
+// and the key; the player keeps it as its last message.
+void demac_message(Kind kind, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 // The hook for a demac started by name (TUTOR, "/name"): the activated
 // line's words.

@@ -179,15 +179,32 @@ void special_second(int k) {
     }
 }
 
+// A relayed key is carried out with no demac mode and the relay flag set;
+// both are back when it is done, however it ends.
+class RelayScope {
+public:
+    RelayScope() : mode_(shm->demac_mode) {
+        shm->demac_mode = 0;
+        player.relay = true;
+    }
+    ~RelayScope() {
+        shm->demac_mode = mode_;
+        player.relay = false;
+    }
+    RelayScope(const RelayScope&) = delete;
+    RelayScope& operator=(const RelayScope&) = delete;
+
+private:
+    std::int16_t mode_;
+};
+
 void relay_key() {
     const Key k = key_from_caller();
     if (k.special) {
-        const std::int16_t mode = shm->demac_mode;
-        shm->demac_mode = 0;
-        player.relay = true;
-        if (g_dispatch) g_dispatch(k.code);
-        shm->demac_mode = mode;
-        player.relay = false;
+        {
+            const RelayScope relay;
+            if (g_dispatch) g_dispatch(k.code);
+        }
         push_result("SK");
     } else {
         push_result(std::string(1, static_cast<char>(k.code)));

@@ -44,9 +44,9 @@ void menu_done() {
 
 // An unwritable or full disk: the recording stops, the editor goes on.
 void recording_failed() {
-    std::snprintf(screen.sbuf, sizeof screen.sbuf, "\nCannot write demac %.63s!", shm->demac_path);
+    const std::string path = shm->demac_path;
     end_all_playback();
-    demac_message(screen.sbuf, kShadowError);
+    demac_message(Kind::Error, "\nCannot write demac %.63s!", path.c_str());
 }
 
 void write_recorded_key(int code) {
@@ -111,8 +111,7 @@ void demac_functions() {
             shm->demac_mode = 0;
             shm->demac_level = 0;
             if (!ok) {
-                std::snprintf(screen.sbuf, sizeof screen.sbuf, "\nCannot write demac %.63s!", shm->demac_path);
-                demac_message(screen.sbuf, kShadowError);
+                demac_message(Kind::Error, "\nCannot write demac %.63s!", shm->demac_path);
             }
         } else if (k == 'C' || k == 'c') {
             menu_prompt("");

@@ -53,23 +53,16 @@ long leading_long(const char* s) {
 }
 
 void file_failure(const char* what, const char* path) {
-    shm->msg_shadow = kShadowError;
-    std::snprintf(screen.sbuf, sizeof screen.sbuf, "\nCannot %s tutstack %.63s!", what, path);
-    player.last_message = screen.sbuf;
-    show_message(screen.sbuf);
-    press_any_key();
-    shm->msg_shadow = kShadowNormal;
+    reportf_and_wait(Kind::Error, "\nCannot %s tutstack %.63s!", what, path);
+    player.last_message = screen.last_report.text;
     end_all_playback();
 }
 
 }  // namespace
 
 void tut_overflow() {
-    shm->msg_shadow = kShadowError;
     player.last_message = "\nTutstack overflow!";
-    show_message("\nTutstack overflow!");
-    press_any_key();
-    shm->msg_shadow = kShadowNormal;
+    report_and_wait(player.last_message, Kind::Error);
 }
 
 std::string tut_entry(int n) {

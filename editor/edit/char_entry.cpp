@@ -30,9 +30,8 @@ void put_char(std::uint8_t ch) {
     }
     // Echo straight through put_text: a typed line feed (Ctrl-J) is a
     // character of the field, not a new message row.
-    screen.sbuf[0] = static_cast<char>(ch);
-    screen.sbuf[1] = 0;
-    put_text(screen.sbuf, false);
+    const char echo[2] = {static_cast<char>(ch), 0};
+    put_text(echo, false);
     p[col] = ch;
     if (edit.typing_shadow > 0) {
         if (!shadow_index[line] && attach_shadow_line(line) < 0) return;
@@ -193,13 +192,14 @@ int enter_character(int code) {
 void enter_key_code() {
     if (keys.entered_code == 0) {
         place_cursor(shm->er3 + 1, 1);
-        shm->msg_shadow = kShadowError;
-        char answer[8] = "";
-        prompt_field("Enter key code: ", answer, 5);
-        if (answer[0] == 0) keys.entered_code = line_ptr(current_line())[current_column()];
-        else keys.entered_code = static_cast<std::int16_t>(parse_number(answer));
-        draw_notice(kShadowError);
-        shm->msg_shadow = kShadowNormal;
+        {
+            MessageShadow shadow(Kind::Error);
+            char answer[8] = "";
+            prompt_field("Enter key code: ", answer, 5);
+            if (answer[0] == 0) keys.entered_code = line_ptr(current_line())[current_column()];
+            else keys.entered_code = static_cast<std::int16_t>(parse_number(answer));
+            draw_notice(kShadowError);
+        }
         place_cursor(shm->cur_row, shm->cur_col);
     }
     enter_character(keys.entered_code & 0xFF);

@@ -60,13 +60,14 @@ void line_copy() {
     shm->msg_shadow = kShadowQuestion;
     put_text("\xFE", false);  // where the copy will go
     place_cursor(shm->er3 + 1, 1);
-    shm->msg_shadow = kShadowError;
     char answer[8] = "";
     static const char kPrompt[] = "Line to be copied ? ";
-    prompt_field(kPrompt, answer, 6);
-    // The notice line is shown in its own shadow, as a redraw shows it.
-    wipe_prompt(sizeof kPrompt - 1 + 6);
-    shm->msg_shadow = kShadowNormal;
+    {
+        MessageShadow shadow(Kind::Error);
+        prompt_field(kPrompt, answer, 6);
+        // The notice line is shown in its own shadow, as a redraw shows it.
+        wipe_prompt(sizeof kPrompt - 1 + 6);
+    }
     std::uint16_t source = target;
     if (answer[0]) {
         source = line_ref(answer, 1, true);

@@ -27,10 +27,7 @@ std::uint16_t last_text_line() {
 }
 
 void report_line_not_found(const char* text) {
-    shm->msg_shadow = kShadowOutside;
-    std::snprintf(screen.sbuf, sizeof screen.sbuf, "\nLine '%s' not found!", text);
-    show_message(screen.sbuf);
-    press_any_key();
+    reportf_and_wait(Kind::Info, "\nLine '%s' not found!", text);
 }
 
 std::uint16_t line_ref(const char* text, int lower_bound, bool report) {

@@ -16,8 +16,9 @@ void prompt_field(const char* message, char* answer, int n) {
     std::memset(field_text, ' ', n);
     const std::size_t init = std::min<std::size_t>(std::strlen(answer), n);
     std::memcpy(field_text, answer, init);
-    std::snprintf(screen.sbuf, sizeof screen.sbuf, "%s%.*s", message, n, field_text);
-    show_message(screen.sbuf);
+    char text[256];
+    std::snprintf(text, sizeof text, "%s%.*s", message, n, field_text);
+    show_message(text);
     // Input position 1 is the last character of the message (the prompts
     // end with a blank).
     move_cursor(0, -(n + 1));

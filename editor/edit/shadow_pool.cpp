@@ -20,13 +20,10 @@ int attach_shadow_line(std::uint16_t line) {
         std::memset(line_ptr(shadow_index[line]), ' ', shm->ed1);
         return 1;
     }
-    shm->msg_shadow = kShadowError;
     clear_screen(' ');
     bell();
-    show_message("Not space anymore for special display lines!");
-    std::snprintf(screen.sbuf, sizeof screen.sbuf, "\nMax=%d (Use REDIM, please!)", shm->shadow_max);
-    show_message(screen.sbuf);
-    press_any_key();
+    report("Not space anymore for special display lines!", Kind::Error);
+    reportf_and_wait(Kind::Error, "\nMax=%d (Use REDIM, please!)", shm->shadow_max);
     redraw();
     return -1;
 }

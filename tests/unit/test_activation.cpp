@@ -136,7 +136,7 @@ TEST_F(Activation, RulesTakeWordsInTheirOrder) {
     ed.key(' ');
     EXPECT_EQ(activate("/NOSUCH a"), 0);
     EXPECT_EQ(ran(), "");
-    EXPECT_NE(std::string(dm::screen.sbuf).find("Demac NOSUCH not found!"), std::string::npos);
+    EXPECT_NE(dm::screen.last_report.text.find("Demac NOSUCH not found!"), std::string::npos);
 }
 
 // Every word of the command table that F3 offers reaches its own entry

@@ -474,7 +474,7 @@ TEST_F(Demac, ControlWordGoto) {
     ed.place(1, 1, 1, 1);
     ASSERT_EQ(start({"TUTOR", "G", "12 30"}), 1);
     play(1);
-    EXPECT_NE(std::string(dm::screen.sbuf).find("Line '12 30' not found!"), std::string::npos);
+    EXPECT_NE(dm::screen.last_report.text.find("Line '12 30' not found!"), std::string::npos);
     EXPECT_EQ(dm::shm->first_line, 1);
     EXPECT_EQ(dm::activation.word_count, 0);
 }

@@ -50,4 +50,59 @@ TEST(MessageOutput, ALongMessageTakesRowsOfItsOwnAndKeepsItsPrompt) {
     }
 }
 
+
+// Every failure is reported by value: its text and its kind, shown in the
+// kind's shadow, and the message shadow is normal again afterwards.
+TEST(MessageOutput, AFailureIsReportedWithItsKindAndTheShadowGoesBack) {
+    struct Case {
+        const char* line;
+        const char* text;
+        dm::Kind kind;
+    };
+    const std::string long_name(60, 'n');
+    const std::string too_long = "*LOAD " + long_name;
+    for (const Case c : {Case{"*LOAD NOSUCH", "not found!", dm::Kind::Info},
+                         Case{"*PATH 1:", "\nIncorrect path!", dm::Kind::Error},
+                         Case{too_long.c_str(), "is too long!", dm::Kind::Error}}) {
+        SCOPED_TRACE(c.line);
+        dmtest::HeadlessEditor ed;
+        ed.set_line(1, c.line);
+        dm::shm->first_line = 1;
+        dm::shm->cur_row = 1;
+        dm::shm->first_col = dm::shm->cur_col = 1;
+        dm::redraw();
+        dm::screen.last_report = {};
+        ed.key('k');  // the answer to "Press any key!"
+        dm::activate();
+        EXPECT_NE(dm::screen.last_report.text.find(c.text), std::string::npos) << dm::screen.last_report.text;
+        EXPECT_EQ(dm::screen.last_report.kind, c.kind);
+        EXPECT_EQ(dm::shm->msg_shadow, dm::kShadowNormal);
+        // The "Press any key!" row is in the kind's attribute.
+        bool found = false;
+        for (int row = 1; row <= dm::shm->er3 + 2 && !found; ++row) {
+            const std::string text = ed.row(row);
+            if (text.find("Press any key!") == std::string::npos) continue;
+            found = true;
+            EXPECT_EQ(platform::cell_at(dm::shm->video, row, 1)[1],
+                      dm::shm->attr_table[static_cast<std::uint8_t>(c.kind)]);
+        }
+        EXPECT_TRUE(found);
+    }
+}
+
+// A question is asked in the question shadow and the answer comes back;
+// the shadow is normal again when it has.
+TEST(MessageOutput, AQuestionGivesItsAnswerAndPutsTheShadowBack) {
+    dmtest::HeadlessEditor ed;
+    for (const char answer : {'n', 'y'}) {
+        ed.key(static_cast<std::uint8_t>(answer));
+        const dm::Key key = dm::ask("Go on (Y/N)?", dm::Answerer::Anyone);
+        EXPECT_TRUE(key.is_char(answer));
+        EXPECT_EQ(dm::screen.last_report.text, "Go on (Y/N)?");
+        EXPECT_EQ(dm::screen.last_report.kind, dm::Kind::Question);
+        EXPECT_EQ(dm::shm->msg_shadow, dm::kShadowNormal);
+        EXPECT_TRUE(ed.screen_shows("Go on (Y/N)?"));
+    }
+}
+
 }  // namespace
