@@ -9,6 +9,7 @@
 // interrupt). Without a terminal the keys are the bytes of standard input,
 // line ends skipped, and nothing counts as typed ahead.
 #include "install/lst_installer.h"
+#include "dalmo_version.h"
 
 #include "platform/codepage.h"
 #include "platform/command_interpreter.h"
@@ -132,6 +133,10 @@ int main(int argc, char** argv) {
     // SIGINT, SIGHUP and SIGTERM set flags that the waits and the COPY loop
     // look at; a write past the file-size limit fails instead of killing.
     platform::install_signal_handlers();
+    if (argc == 2 && std::string(argv[1]) == "--version") {
+        std::puts("install " DALMO_VERSION " (DALMO 62K installer)");
+        return 0;
+    }
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) args.push_back(platform::utf8_to_cp437(argv[i]));
     TerminalConsole con;

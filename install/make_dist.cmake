@@ -2,12 +2,16 @@ cmake_minimum_required(VERSION 3.20)
 # Makes a distribution of the system from the system directory the build
 # assembled: one folder that stands for the diskettes (map it as drive A:),
 # with the installation list, the options, the diskette markers and the
-# files. Run as: cmake -DSYSTEM_DIR=... -DDIST_DIR=... -DPROGRAMS="a;b" -P make_dist.cmake
+# files. Run as: cmake -DSYSTEM_DIR=... -DDIST_DIR=... -DPROGRAMS="name=path;..." -P make_dist.cmake
 file(MAKE_DIRECTORY ${DIST_DIR} ${DIST_DIR}/Q)
 
-# The programs of the installation itself.
+# The programs of the installation itself, each under its name.
 foreach(p IN LISTS PROGRAMS)
-  file(COPY ${p} DESTINATION ${DIST_DIR} FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
+  if(NOT p MATCHES "^([^=/]+)=(.+)$")
+    message(FATAL_ERROR "a program is given as name=path, not ${p}")
+  endif()
+  configure_file(${CMAKE_MATCH_2} ${DIST_DIR}/${CMAKE_MATCH_1} COPYONLY)
+  file(CHMOD ${DIST_DIR}/${CMAKE_MATCH_1} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
        GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 endforeach()
 

@@ -7,7 +7,7 @@ set -euo pipefail
 pkgs=(g++ cmake libncurses-dev libgtest-dev)
 case "${1:-}" in
   "") ;;
-  test) pkgs+=(tmux ncurses-term procps python3 librsvg2-bin libxml2-utils) ;;
+  test) pkgs+=(tmux ncurses-term procps python3 librsvg2-bin libxml2-utils ninja-build pkg-config) ;;
   bench)
     pkgs+=(nano)
     # The demac benchmark replays its keys in vim as well; any vim will do.

@@ -9,12 +9,13 @@
 #include "editor/base/screen.h"
 #include "editor/edit/edit_display.h"
 #include "editor/edit/field_display.h"
+#include "dalmo_version.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
 
 namespace dm {
 
-const char* const kVersion = "62";
+const char* const kVersion = DALMO_VERSION_DIGITS;
 const char* const kMakerNotice = "\nDM editor for Linux terminals\n(the system's front end, ported from MS-DOS)";
 
 IdleTasks idle_tasks;

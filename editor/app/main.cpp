@@ -21,6 +21,7 @@
 #include "platform/keyboard.h"
 #include "platform/shared_region.h"
 #include "platform/user_dirs.h"
+#include "dalmo_version.h"
 
 namespace {
 
@@ -199,7 +200,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (cl.version) {
-        std::puts("DM 6.2 (DALMO 62K editor for Linux terminals)");
+        std::puts("DM " DALMO_VERSION " (DALMO 62K editor for Linux terminals)");
         return 0;
     }
     if (!isatty(0) || !isatty(1)) {

@@ -119,17 +119,17 @@ private:
 // that went away, as the SDK reads them) ends it.
 enum class Step { Key, End, Refused };
 
-Step step_of(platform::PcKey k, mask::Key& key) {
+Step step_of(dalmo_sdk::PcKey k, mask::Key& key) {
     if (k.ch == 27) return Step::End;
     if (k.ch == 0) {
         switch (k.scan) {
-            case platform::scan::ShiftTab: case platform::scan::Up: key = mask::Key::Previous; break;
-            case platform::scan::Down: key = mask::Key::Next; break;
-            case platform::scan::Left: key = mask::Key::Left; break;
-            case platform::scan::Right: key = mask::Key::Right; break;
-            case platform::scan::Home: key = mask::Key::Home; break;
-            case platform::scan::End: key = mask::Key::End; break;
-            case platform::scan::Del: key = mask::Key::Delete; break;
+            case dalmo_sdk::scan::ShiftTab: case dalmo_sdk::scan::Up: key = mask::Key::Previous; break;
+            case dalmo_sdk::scan::Down: key = mask::Key::Next; break;
+            case dalmo_sdk::scan::Left: key = mask::Key::Left; break;
+            case dalmo_sdk::scan::Right: key = mask::Key::Right; break;
+            case dalmo_sdk::scan::Home: key = mask::Key::Home; break;
+            case dalmo_sdk::scan::End: key = mask::Key::End; break;
+            case dalmo_sdk::scan::Del: key = mask::Key::Delete; break;
             default: return Step::Refused;
         }
         return Step::Key;
@@ -179,7 +179,7 @@ int run_mask(dalmo_sdk::Module& m) {
         for (;;) {
             view.draw();
             mask::Key key{};
-            const platform::PcKey k = term.read_key();
+            const dalmo_sdk::PcKey k = term.read_key();
             const Step s = step_of(k, key);
             if (s == Step::End) break;
             if (s == Step::Refused || !form.key(key, static_cast<char>(k.ch))) bell();

@@ -1,2 +1,2 @@
-dm_module(act "ACT" FI)
+dm_module(act "ACT" FI SOURCES act.cpp key_tester.cpp mask.cpp)
 target_link_libraries(module_act PRIVATE dmsdk_terminal)

@@ -1,1 +1,1 @@
-dm_module(ari "CARI")
+dm_module(ari "CARI" SOURCES ari.cpp)

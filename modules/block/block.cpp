@@ -64,7 +64,7 @@ std::optional<std::pair<int, int>> ask_target(dalmo_sdk::Module& m, dalmo_sdk::T
     std::string answer;
     for (;;) {
         show_on_message_line(m, prompt + answer);
-        const platform::PcKey k = term.read_key();
+        const dalmo_sdk::PcKey k = term.read_key();
         if (k.ch == 27) return std::nullopt;
         if (k.ch == 13) break;
         if (k.ch == 8) {

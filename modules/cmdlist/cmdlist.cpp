@@ -17,6 +17,7 @@
 #include "modules/sdk/module.h"
 #include "modules/sdk/module_terminal.h"
 #include "modules/sdk/run_module.h"
+#include "platform/video.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ public:
     std::string run() {
         for (;;) {
             draw();
-            const platform::PcKey k = term_.read_key();
+            const dalmo_sdk::PcKey k = term_.read_key();
             if (k.ch == 27) return {};
             if (k.ch == 13) {
                 if (!shown_.empty()) return words_[shown_[static_cast<std::size_t>(at_)]].word;
@@ -58,12 +59,12 @@ public:
                 renarrow();
             } else if (k.ch == 0) {
                 switch (k.scan) {
-                    case platform::scan::Up: move(-1); break;
-                    case platform::scan::Down: move(1); break;
-                    case platform::scan::PgUp: move(-rows_); break;
-                    case platform::scan::PgDn: move(rows_); break;
-                    case platform::scan::Home: move(-at_); break;
-                    case platform::scan::End: move(static_cast<int>(shown_.size())); break;
+                    case dalmo_sdk::scan::Up: move(-1); break;
+                    case dalmo_sdk::scan::Down: move(1); break;
+                    case dalmo_sdk::scan::PgUp: move(-rows_); break;
+                    case dalmo_sdk::scan::PgDn: move(rows_); break;
+                    case dalmo_sdk::scan::Home: move(-at_); break;
+                    case dalmo_sdk::scan::End: move(static_cast<int>(shown_.size())); break;
                     default: break;
                 }
             }

@@ -1,1 +1,1 @@
-dm_module(file "F" FI)
+dm_module(file "F" FI SOURCES file.cpp)

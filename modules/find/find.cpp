@@ -125,14 +125,14 @@ std::optional<std::string> ask(Module& m, dalmo_sdk::Terminal& term, const std::
         m.write_screen(row, 1, prompt, m.attr('5'));
         m.write_screen(row, static_cast<int>(prompt.size()) + 1, shown, m.attr(fresh ? '7' : '5'));
         m.set_cursor(row, static_cast<int>(prompt.size() + shown.size()) + 1);
-        const platform::PcKey k = term.read_key();
+        const dalmo_sdk::PcKey k = term.read_key();
         if (k.ch == 27 || k.ch == 3) return std::nullopt;
         if (k.ch == 13) return answer;
         if (k.ch == 8) {
             if (!answer.empty()) answer.pop_back();
             fresh = false;
         } else if (k.ch == 0) {
-            if (k.scan == platform::scan::Right || k.scan == platform::scan::End) fresh = false;
+            if (k.scan == dalmo_sdk::scan::Right || k.scan == dalmo_sdk::scan::End) fresh = false;
         } else if (k.ch >= 32) {
             if (fresh) answer.clear();
             fresh = false;

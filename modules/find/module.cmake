@@ -1,2 +1,2 @@
-dm_module(find "CFIND")
+dm_module(find "CFIND" SOURCES find.cpp find_text.cpp)
 target_link_libraries(module_find PRIVATE dmsdk_terminal)

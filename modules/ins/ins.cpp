@@ -51,7 +51,7 @@ bool confirmed(dalmo_sdk::Module& m, const std::string& question) {
     m.write_screen(row, 1, shown, m.attr('5'));
     m.set_cursor(row, std::min<int>(static_cast<int>(shown.size()) + 1, 80));
     dalmo_sdk::Terminal term(m);
-    const platform::PcKey k = term.read_key();
+    const dalmo_sdk::PcKey k = term.read_key();
     return k.ch == 'Y' || k.ch == 'y';
 }
 

@@ -1,1 +1,1 @@
-dm_module(loadp "CLOADP")
+dm_module(loadp "CLOADP" SOURCES loadp.cpp)

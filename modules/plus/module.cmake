@@ -1,1 +1,1 @@
-dm_module(plus "CPLUS")
+dm_module(plus "CPLUS" SOURCES plus.cpp)

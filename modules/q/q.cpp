@@ -22,6 +22,7 @@
 #include "modules/sdk/recovery_file.h"
 #include "modules/sdk/run_module.h"
 #include "platform/dosfs.h"
+#include "platform/video.h"
 
 namespace {
 
@@ -138,17 +139,17 @@ public:
     void run() {
         for (;;) {
             draw();
-            const platform::PcKey k = term_.read_key();
+            const dalmo_sdk::PcKey k = term_.read_key();
             if (k.ch == 27 || k.ch == 13) return;
             if (k.ch == ' ') move(text_rows_);
             if (k.ch != 0) continue;
             switch (k.scan) {
-                case platform::scan::PgUp: move(-text_rows_); break;
-                case platform::scan::PgDn: move(text_rows_); break;
-                case platform::scan::Up: move(-1); break;
-                case platform::scan::Down: move(1); break;
-                case platform::scan::Home: top_ = 0; break;
-                case platform::scan::End: top_ = last_top(); break;
+                case dalmo_sdk::scan::PgUp: move(-text_rows_); break;
+                case dalmo_sdk::scan::PgDn: move(text_rows_); break;
+                case dalmo_sdk::scan::Up: move(-1); break;
+                case dalmo_sdk::scan::Down: move(1); break;
+                case dalmo_sdk::scan::Home: top_ = 0; break;
+                case dalmo_sdk::scan::End: top_ = last_top(); break;
                 default: break;
             }
         }

@@ -1,1 +1,1 @@
-dm_module(redim "!REDIM")
+dm_module(redim "!REDIM" SOURCES redim.cpp)

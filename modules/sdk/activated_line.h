@@ -12,7 +12,6 @@
 
 #include "modules/sdk/module.h"
 #include "modules/sdk/words.h"
-#include "platform/bounded_int.h"
 
 namespace module_line {
 
@@ -58,12 +57,7 @@ inline std::string command_word(const std::vector<std::string>& words) {
 // A count written as decimal digits only; anything else (signs, letters, an
 // empty word) is no count. Large values stop at a ceiling far above every
 // limit, so they cannot overflow.
-inline bool parse_count(const std::string& s, long& value) {
-    std::int64_t v = 0;
-    if (!platform::read_count(s, 10000000, v)) return false;
-    value = static_cast<long>(v);
-    return true;
-}
+bool parse_count(const std::string& s, long& value);
 
 // A message on the message line in the error colour, then "Press any key!"
 // and one key (the core's own wait: no terminal library needed). A message

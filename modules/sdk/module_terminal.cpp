@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <unistd.h>
 
+#include "platform/console.h"
+#include "platform/keyboard.h"
 #include "platform/video.h"
 
 namespace dalmo_sdk {
@@ -17,36 +19,55 @@ static_assert(offsetof(dalmo::VideoCells, cursor_first) == offsetof(platform::Vi
 static_assert(offsetof(dalmo::VideoCells, generation) == offsetof(platform::VideoState, generation));
 static_assert(offsetof(dalmo::VideoCells, cells) == offsetof(platform::VideoState, cells));
 static_assert(dalmo::kScreenCols == platform::kScreenCols && dalmo::kScreenRowsMax == platform::kScreenRowsMax);
+// The SDK's key codes are the platform's.
+static_assert(sizeof(PcKey) == sizeof(platform::PcKey));
+static_assert(scan::ShiftTab == platform::scan::ShiftTab && scan::F1 == platform::scan::F1 &&
+              scan::F10 == platform::scan::F10 && scan::Home == platform::scan::Home &&
+              scan::Del == platform::scan::Del && scan::ShiftF1 == platform::scan::ShiftF1 &&
+              scan::CtrlF1 == platform::scan::CtrlF1 && scan::AltF1 == platform::scan::AltF1 &&
+              scan::AltF10 == platform::scan::AltF10 && scan::CtrlLeft == platform::scan::CtrlLeft &&
+              scan::CtrlHome == platform::scan::CtrlHome && scan::CtrlPgUp == platform::scan::CtrlPgUp);
+
+struct Terminal::Screen {
+    std::unique_ptr<platform::Console> console;
+    bool keyboard_open = false;
+};
+
+Terminal::Terminal(Module& m) : m_(m), screen_(std::make_unique<Screen>()) {}
 
 Terminal::~Terminal() {
-    if (console_) console_->shutdown();
+    if (screen_->console) screen_->console->shutdown();
 }
 
 void Terminal::flush() {
     dalmo::Region& r = m_.region();
     r.terminal_touched = 1;
-    if (!console_) {
-        console_ = isatty(1) ? platform::make_terminal_console(r.video)
-                             : platform::make_headless_console(r.video);
+    auto& console = screen_->console;
+    if (!console) {
+        console = isatty(1) ? platform::make_terminal_console(r.video)
+                            : platform::make_headless_console(r.video);
     }
-    console_->flush();
+    console->flush();
 }
 
-platform::PcKey Terminal::read_key() {
+PcKey Terminal::read_key() {
     m_.region().terminal_touched = 1;
     auto& kb = platform::Keyboard::instance();
-    if (!keyboard_open_) {
+    if (!screen_->keyboard_open) {
         if (isatty(0)) kb.open_terminal(0, std::getenv("TERM"));
         else kb.open_headless();
-        keyboard_open_ = true;
+        screen_->keyboard_open = true;
     }
     flush();
     for (;;) {
         platform::InputEvent ev = kb.wait(-1);
-        if (ev == platform::InputEvent::Key) return kb.read();
+        if (ev == platform::InputEvent::Key) {
+            const platform::PcKey k = kb.read();
+            return PcKey{k.ch, k.scan};
+        }
         if (ev == platform::InputEvent::Hangup || ev == platform::InputEvent::Interrupt)
-            return platform::PcKey{27, 0};
-        if (ev == platform::InputEvent::Resize && console_) console_->handle_resize();
+            return PcKey{27, 0};
+        if (ev == platform::InputEvent::Resize && screen_->console) screen_->console->handle_resize();
     }
 }
 

@@ -7,14 +7,13 @@
 #include <memory>
 
 #include "modules/sdk/module.h"
-#include "platform/console.h"
-#include "platform/keyboard.h"
+#include "modules/sdk/pc_key.h"
 
 namespace dalmo_sdk {
 
 class Terminal {
 public:
-    explicit Terminal(Module& m) : m_(m) {}
+    explicit Terminal(Module& m);
     ~Terminal();
     Terminal(const Terminal&) = delete;
     Terminal& operator=(const Terminal&) = delete;
@@ -24,12 +23,12 @@ public:
     void flush();
     // Flushes, then waits for one PC key; a hang-up or an interrupt reads as
     // Esc.
-    platform::PcKey read_key();
+    PcKey read_key();
 
 private:
+    struct Screen;  // the platform's renderer and key decoder
     Module& m_;
-    std::unique_ptr<platform::Console> console_;
-    bool keyboard_open_ = false;
+    std::unique_ptr<Screen> screen_;
 };
 
 }  // namespace dalmo_sdk

@@ -1,1 +1,1 @@
-dm_module(tab "TAB" TAB)
+dm_module(tab "TAB" TAB SOURCES tab.cpp tab_table.cpp)

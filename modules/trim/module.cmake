@@ -1,1 +1,1 @@
-dm_module(trim "CTRIM")
+dm_module(trim "CTRIM" SOURCES fill.cpp trim.cpp)

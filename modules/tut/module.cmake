@@ -1,1 +1,1 @@
-dm_module(tut "CTUT")
+dm_module(tut "CTUT" SOURCES tut.cpp)

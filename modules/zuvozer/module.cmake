@@ -1,1 +1,1 @@
-dm_module(zuvozer "ZUVOZER")
+dm_module(zuvozer "ZUVOZER" SOURCES zuvozer.cpp)

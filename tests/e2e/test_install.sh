@@ -51,7 +51,25 @@ done
 SOURCE=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$BUILD/CMakeCache.txt")
 "$BUILD/mkedt" "$SOURCE/system/D/MEASURE.src" "$WORK/MEASURE.EDT" || fail "mkedt could not make the data set"
 cmp -s "$WORK/MEASURE.EDT" "$LIB/D/MEASURE.EDT" || fail "the installed MEASURE.EDT is not the one its source makes"
-"$STAGE/usr/local/bin/DM" --version | grep -q "^DM " || fail "the staged DM does not run through its link"
+# DM, the installer and the manual page name the version of the build.
+VERSION=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$BUILD/CMakeCache.txt")
+[ -n "$VERSION" ] || fail "the build has no project version"
+"$STAGE/usr/local/bin/DM" --version | grep -q "^DM $VERSION " || fail "the staged DM does not run through its link or names another version"
+"$BUILD/dist/install" --version | grep -q "^install $VERSION " || fail "the installer names another version"
+grep -q "^\.TH DM 1 .* \"DM $VERSION\"" "$STAGE/usr/local/share/man/man1/DM.1" || fail "the manual page names another version"
+
+# A stripped install (cmake --install --strip): the same files, the
+# programs without their symbol tables, and DM still runs.
+STRIPPED=$WORK/stripped
+(cd "$BUILD" && DESTDIR=$STRIPPED cmake -DCMAKE_INSTALL_PREFIX=/usr/local -DCMAKE_INSTALL_DO_STRIP=1 \
+    -P "$WORK/install.cmake") > "$WORK/install.log" 2>&1 || { cat "$WORK/install.log"; fail "the stripped install failed"; }
+diff <(cd "$STAGE" && find . | sort) <(cd "$STRIPPED" && find . | sort) || fail "a stripped install has other files"
+for f in DM '!CLEAR' FI/ACT G/GP tutconv; do
+    nm "$STRIPPED/usr/local/lib/dalmo/$f" 2>&1 | grep -q "no symbols" || fail "$f was installed with its symbols"
+    [ -x "$STRIPPED/usr/local/lib/dalmo/$f" ] || fail "$f was installed without execute rights"
+done
+"$STRIPPED/usr/local/bin/DM" --version | grep -q "^DM $VERSION " || fail "the stripped DM does not run"
+rm -rf "$STRIPPED"
 
 # run_as DIR PROGRAM ENV...: a wrapper DIR/DM that starts PROGRAM with that
 # environment only, so that start_dm (which runs $SYS/DM) starts it.
