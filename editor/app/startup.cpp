@@ -16,6 +16,7 @@
 #include "editor/activate/setup.h"
 #include "editor/app/dispatcher.h"
 #include "editor/app/idle_tasks.h"
+#include "editor/app/undo_steps.h"
 #include "editor/base/edit_field.h"
 #include "editor/base/field_changes.h"
 #include "editor/base/hooks.h"
@@ -29,6 +30,7 @@
 #include "editor/edit/char_entry.h"
 #include "editor/edit/edit_state.h"
 #include "editor/edit/field_display.h"
+#include "editor/edit/undo_journal.h"
 #include "platform/dosfs.h"
 #include "platform/process.h"
 
@@ -145,10 +147,13 @@ int main_loop_step(int prev_code) {
     keys.main_wait = true;
     const int code = read_key();
     keys.main_wait = false;
+    const bool special = keys.special_key != 0;
+    step_before_key(code, special);
     shm->module_info[0] = 0;
     drop_module_notice();
-    if (keys.special_key) dispatch_special(code);
+    if (special) dispatch_special(code);
     else enter_character(code);
+    step_after_key(code, special);
     return code;
 }
 
@@ -319,6 +324,8 @@ void reset_editor() {
     prefix = PrefixState{};
     recovery = RecoveryState{};
     field_changes = FieldChanges{};
+    journal_reset();
+    undo_steps_reset();
     take_time(false);
     startup = StartupState{};
     set_module_name("");

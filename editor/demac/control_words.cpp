@@ -6,6 +6,7 @@
 #include "editor/activate/module_start.h"
 #include "editor/base/edit_field.h"
 #include "editor/base/hooks.h"
+#include "editor/base/key_codes.h"
 #include "editor/base/key_input.h"
 #include "editor/base/params.h"
 #include "editor/base/screen.h"
@@ -15,6 +16,7 @@
 #include "editor/demac/tutstack.h"
 #include "editor/edit/cursor_movement.h"
 #include "editor/edit/field_display.h"
+#include "editor/edit/undo_journal.h"
 
 namespace dm {
 
@@ -226,6 +228,9 @@ void control_word() {
             if (player.file) std::fseek(player.file, 0, SEEK_SET);
             break;
         case 255: player.end = true; break;
+        // Undo and redo as the keys do; the demac's step so far ends there.
+        case kControlUndo: undo_steps(1); break;
+        case kControlRedo: redo_steps(1); break;
         default: end_all_playback(); break;
     }
     player.quiet_prefix = false;

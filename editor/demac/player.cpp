@@ -337,7 +337,9 @@ void recording_failed() {
 
 void write_recorded_key(int code) {
     if (!player.file) return;
-    if (std::fputc(code & 0xFF, player.file) == EOF || std::fflush(player.file) != 0) recording_failed();
+    std::uint8_t bytes[3];
+    const auto n = static_cast<std::size_t>(demac_bytes(code, keys.special_key != 0, bytes));
+    if (std::fwrite(bytes, 1, n, player.file) != n || std::fflush(player.file) != 0) recording_failed();
 }
 
 void step_wait(int code) {

@@ -193,7 +193,9 @@ void relay_key() {
             special = keys.special_key != 0;
             std::FILE* c = platform::DosFs::instance().open(caller.path, "r+b");
             if (c && std::fseek(c, caller.pos, SEEK_SET) == 0) {
-                std::fputc(k & 0xFF, c);
+                std::uint8_t bytes[3];
+                const int n = demac_bytes(k, special, bytes);
+                std::fwrite(bytes, 1, static_cast<std::size_t>(n), c);
                 caller.pos = static_cast<std::int32_t>(std::ftell(c));
             }
             if (c) std::fclose(c);

@@ -96,6 +96,8 @@ const std::vector<ControlWord>& control_words() {
         {'=', "Arith", Layout::Words, {"n", "a", "op", "b"}},
         {'>', "SaveStack", Layout::Words, {"name"}},
         {'<', "LoadStack", Layout::Words, {"name"}},
+        {'U', "Undo", Layout::Words, {}},
+        {'Y', "Redo", Layout::Words, {}},
         {254, "Repeat", Layout::Words, {}},
         {255, "End", Layout::Words, {}},
     };
