@@ -307,7 +307,7 @@ int journal_command(const Words& words, int (*move)(int)) {
         shm->msg_shadow = kShadowNormal;
         return kActivationFailed;
     }
-    forget_command_typing(a().activated_line);
+    take_back_command_typing(a().activated_line);
     move(static_cast<int>(n));
     return kActivationRedraw;
 }

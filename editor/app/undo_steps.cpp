@@ -66,19 +66,18 @@ std::string key_step_name(int code) {
 void undo_steps_reset() { policy = StepPolicy{}; }
 
 void step_before_key(int code, bool special) {
-    if (shm->demac_mode == 2) {
-        // A played key: the run goes on as one step.
-        if (!policy.in_demac) {
-            journal_boundary();
-            policy.in_demac = true;
-            journal_gather(demac_step_name());
-        }
-        return;
+    if (policy.in_demac && shm->demac_mode != 2) {
+        // The run ended while the key reader asked it for this key.
+        policy.in_demac = false;
+        journal_run_end();
+    } else if (!policy.in_demac && shm->demac_mode == 2) {
+        // The demac of the start-up.
+        policy.in_demac = true;
+        journal_run_begin(demac_step_name());
     }
     const bool typing = is_typing_key(code, special);
-    const bool due = policy.in_demac || !typing || current_line() != policy.run_line ||
+    const bool due = !typing || current_line() != policy.run_line ||
                      platform::monotonic_ms() - policy.last_key_ms >= kTypingPauseMs;
-    policy.in_demac = false;
     if (due) {
         journal_boundary();
         policy.run_line = current_line();
@@ -92,26 +91,21 @@ void step_before_key(int code, bool special) {
 
 void step_after_key(int code, bool special) {
     policy.last_key_ms = platform::monotonic_ms();
-    if (shm->demac_mode == 2) {
-        // This key started a demac: what it did goes with the run.
-        if (!policy.in_demac) {
-            policy.in_demac = true;
-            journal_gather(demac_step_name());
-        }
-        return;
+    if (!is_typing_key(code, special)) {
+        if (code == CODE_EXEC && activation.command_word[0] && journal_gathering() == "Esc")
+            journal_gather(activation.command_word);
+        journal_boundary();
+        policy.run_line = current_line();
+        journal_gather("Typing");
     }
-    bool end = !is_typing_key(code, special);
-    if (policy.in_demac) {
-        // The run ended while this key was carried out.
+    if (!policy.in_demac && shm->demac_mode == 2) {
+        // This key started a demac.
+        policy.in_demac = true;
+        journal_run_begin(demac_step_name());
+    } else if (policy.in_demac && shm->demac_mode != 2) {
         policy.in_demac = false;
-        end = true;
+        journal_run_end();
     }
-    if (!end) return;
-    if (code == CODE_EXEC && special && activation.command_word[0] && journal_gathering() == "Esc")
-        journal_gather(activation.command_word);
-    journal_boundary();
-    policy.run_line = current_line();
-    journal_gather("Typing");
 }
 
 }  // namespace dm

@@ -8,8 +8,9 @@
 //   delete, split or join, Ctrl-End, line copy), a block operation, an
 //   activation (a built-in command or a module, named by its command word),
 //   F2 and its command.
-// - A demac run is one step, from its start to its end, unless an undo or
-//   redo it plays ends the step so far.
+// - A demac run is one step, from its start to its end: its keys end steps
+//   as typed keys do, and at its end the journal makes one of them, unless
+//   the demac played an undo or a redo (editor/edit/undo_journal).
 #pragma once
 #include <string>
 

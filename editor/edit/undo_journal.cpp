@@ -67,6 +67,11 @@ struct Journal {
     std::uint64_t next_id = 1;
     std::size_t step_bytes = 0;
     bool dropped = false;
+    // A demac run: the field at its start and the first step it made.
+    bool in_run = false, run_split = false;
+    FieldCopy run_start;
+    std::uint64_t run_first_id = 0;
+    std::string run_name;
 };
 Journal journal;
 
@@ -125,10 +130,9 @@ void append_record(std::vector<std::uint8_t>& out, const std::uint8_t* text, con
     if (shadow) out.insert(out.end(), shadow, shadow + ed1);
 }
 
-std::size_t held_bytes() {
-    const FieldCopy& c = journal.copy;
-    return journal.step_bytes + c.bytes.capacity() + c.index.capacity() * sizeof(std::uint16_t);
-}
+std::size_t copy_bytes(const FieldCopy& c) { return c.bytes.capacity() + c.index.capacity() * sizeof(std::uint16_t); }
+
+std::size_t held_bytes() { return journal.step_bytes + copy_bytes(journal.copy) + copy_bytes(journal.run_start); }
 
 void count(const Step& s, bool add) {
     if (add) journal.step_bytes += s.bytes;
@@ -278,6 +282,7 @@ void end_current_step() {
 int move_steps(int n, bool undoing) {
     end_current_step();
     Journal& j = journal;
+    j.run_split = true;
     drop_stale();
     std::deque<Step>& from = undoing ? j.undo : j.redo;
     std::deque<Step>& to = undoing ? j.redo : j.undo;
@@ -370,17 +375,51 @@ bool journal_boundary() {
     return true;
 }
 
+void journal_run_begin(const std::string& name) {
+    Journal& j = journal;
+    journal_boundary();
+    j.in_run = j.copy.valid;
+    j.run_split = false;
+    j.run_start = j.copy;
+    j.run_first_id = j.next_id;
+    j.run_name = name;
+}
+
+void journal_run_end() {
+    Journal& j = journal;
+    journal_boundary();
+    if (!j.in_run) return;
+    j.in_run = false;
+    FieldCopy start = std::move(j.run_start);
+    j.run_start = FieldCopy{};
+    // Shadow-line editing still on: the run's last step is still open.
+    if (j.run_split || edit.shadow_edit_line) return;
+    while (!j.undo.empty() && j.undo.back().id >= j.run_first_id) {
+        count(j.undo.back(), false);
+        j.undo.pop_back();
+    }
+    j.copy = std::move(start);
+    const std::string gathered = j.gathering;
+    j.gathering = j.run_name;
+    journal_boundary();
+    j.gathering = gathered;
+}
+
+bool journal_in_run() { return journal.in_run; }
+
 int undo_steps(int n) { return move_steps(n, true); }
 int redo_steps(int n) { return move_steps(n, false); }
 
-bool forget_command_typing(std::uint16_t line) {
+bool take_back_command_typing(std::uint16_t line) {
     Journal& j = journal;
+    end_current_step();
     if (j.undo.empty()) return false;
     const Step& s = j.undo.back();
     if (!(s.before_dims == s.after_dims) || s.ranges.size() != 1 || s.ranges[0].first != line ||
         s.ranges[0].before_lines != 1)
         return false;
     const bool revive = j.stale_tag == s.id;
+    apply(s, true);
     count(s, false);
     j.undo.pop_back();
     if (revive) {

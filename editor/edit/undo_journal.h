@@ -47,11 +47,19 @@ bool journal_boundary();
 // or that nothing is left. Returns the number of steps.
 int undo_steps(int n = 1);
 int redo_steps(int n = 1);
+// A demac run is one step: its keys end steps as typed ones do (so that an
+// undo it plays takes back what the same keys typed would), and at its end
+// the steps it made become one, named as given, unless it played an undo
+// or a redo (then they stay as played).
+void journal_run_begin(const std::string& name);
+void journal_run_end();
+bool journal_in_run();
 // When the step on top of the journal changed only edit line `line` (the
-// command typed on the activated line), it is forgotten, as the typing of a
-// command is no work: the line stays as it is, and the steps to redo that
-// the typing dropped come back. UNDO and REDO on a line call it first.
-bool forget_command_typing(std::uint16_t line);
+// command just typed on the activated line), it is taken back and
+// forgotten: the line is as before the typing, and the steps to redo that
+// the typing dropped come back. UNDO and REDO on a line call it first, so
+// that the typing of the command is none of the steps they move.
+bool take_back_command_typing(std::uint16_t line);
 JournalFigures journal_figures();
 
 }  // namespace dm
