@@ -71,6 +71,7 @@ struct Journal {
     bool in_run = false, run_split = false;
     FieldCopy run_start;
     std::uint64_t run_first_id = 0;
+    std::size_t run_steps = 0;  // steps the run has made since its first
     std::string run_name;
 };
 Journal journal;
@@ -152,7 +153,9 @@ void drop_stale() {
 // The oldest steps go first: the limits hold whatever the user does.
 void keep_within_limits() {
     Journal& j = journal;
-    while (j.undo.size() > kUndoSteps) {
+    // The steps of a demac run still to become one do not count yet.
+    const std::size_t own = j.in_run && !j.run_split ? std::min(j.run_steps, j.undo.size()) : 0;
+    while (j.undo.size() - std::min(own, j.undo.size()) > kUndoSteps) {
         count(j.undo.front(), false);
         j.undo.pop_front();
         j.dropped = true;
@@ -168,6 +171,8 @@ void keep_within_limits() {
         j.redo.pop_front();
     }
 }
+
+void merge_run();
 
 void push(Step s) {
     Journal& j = journal;
@@ -187,7 +192,26 @@ void push(Step s) {
     }
     count(s, true);
     j.undo.push_back(std::move(s));
+    // A long demac run would push the steps before it out: what it did so
+    // far becomes one step, as it will at its end.
+    if (j.in_run && !j.run_split && ++j.run_steps > kUndoSteps / 2) merge_run();
     keep_within_limits();
+}
+
+// The steps of the run so far become one, from the field at its start.
+void merge_run() {
+    Journal& j = journal;
+    while (!j.undo.empty() && j.undo.back().id >= j.run_first_id) {
+        count(j.undo.back(), false);
+        j.undo.pop_back();
+    }
+    j.copy = j.run_start;
+    const std::string gathered = j.gathering;
+    j.gathering = j.run_name;
+    j.run_first_id = j.next_id;
+    j.run_steps = 0;
+    journal_boundary();
+    j.gathering = gathered;
 }
 
 // The field as the step had it before (or after) it: the lines of its
@@ -382,6 +406,7 @@ void journal_run_begin(const std::string& name) {
     j.run_split = false;
     j.run_start = j.copy;
     j.run_first_id = j.next_id;
+    j.run_steps = 0;
     j.run_name = name;
 }
 
@@ -389,20 +414,10 @@ void journal_run_end() {
     Journal& j = journal;
     journal_boundary();
     if (!j.in_run) return;
-    j.in_run = false;
-    FieldCopy start = std::move(j.run_start);
-    j.run_start = FieldCopy{};
     // Shadow-line editing still on: the run's last step is still open.
-    if (j.run_split || edit.shadow_edit_line) return;
-    while (!j.undo.empty() && j.undo.back().id >= j.run_first_id) {
-        count(j.undo.back(), false);
-        j.undo.pop_back();
-    }
-    j.copy = std::move(start);
-    const std::string gathered = j.gathering;
-    j.gathering = j.run_name;
-    journal_boundary();
-    j.gathering = gathered;
+    if (!j.run_split && !edit.shadow_edit_line) merge_run();
+    j.in_run = false;
+    j.run_start = FieldCopy{};
 }
 
 bool journal_in_run() { return journal.in_run; }

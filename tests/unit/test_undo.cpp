@@ -425,6 +425,34 @@ TEST_F(Undo, Demacs) {
     EXPECT_EQ(difference(unrecorded, capture()), "");
 }
 
+// A demac of many steps, after 199 of the user's: it becomes one step at
+// its end, and none of the user's steps is dropped for it.
+TEST_F(Undo, ALongDemacRunKeepsTheStepsBeforeIt) {
+    for (int i = 0; i < 199; ++i) {
+        go(static_cast<std::uint16_t>(1 + i % 10));
+        ed.ext(sc::End);
+        ed.text("u");
+        ed.run_keys();
+    }
+    // A letter and Enter, a step each: lines 11 to 39, then over and over
+    // the last line.
+    std::string bytes;
+    for (int i = 0; i < 250; ++i) bytes += std::string(1, static_cast<char>('a' + i % 26)) + "\r";
+    write("LONG.TUT", bytes + "\x01T\xff");
+    go(11);
+    ASSERT_EQ(dm::start_demac_words({"TUTOR", "LONG"}), 1);
+    play();
+    EXPECT_EQ(undo_count(), 200);
+    EXPECT_FALSE(dm::journal_figures().dropped);
+    EXPECT_EQ(text(11), "a");
+    EXPECT_EQ(text(40), "p");
+    keys({kCtrlZ});
+    EXPECT_EQ(notice(), "Undone: Demac LONG.TUT (30 lines)");
+    EXPECT_EQ(text(11), "");
+    EXPECT_EQ(text(40), "");
+    EXPECT_EQ(text(10), std::string(19, 'u'));
+}
+
 // Random sequences of editing keys, built-in commands, modules that change
 // lines and shadow lines in the region and a demac: undone all the way the
 // field is the start byte for byte (text, shadows, dimensions), redone all
