@@ -9,9 +9,8 @@
 #include "bench/bench_util.h"
 #include "bench/demac_typing.h"
 #include "bench/headless_region.h"
-#include "editor/app/dispatcher.h"
-#include "editor/demac/player.h"
-#include "editor/edit/char_entry.h"
+#include "editor/app/startup.h"
+#include "editor/demac/levels.h"
 
 namespace {
 
@@ -28,13 +27,8 @@ double run_round(const std::string& bytes, long keys) {
     std::ofstream(region.dir() / "BENCH.TUT", std::ios::binary) << bytes;
     if (dm::start_demac_words({"TUTOR", "BENCH"}) != 1) return 0;
     const auto t0 = bench::Clock::now();
-    while (dm::shm->demac_mode != 0) {
-        dm::place_cursor(dm::shm->cur_row, dm::shm->cur_col);
-        const int code = dm::read_key();
-        dm::shm->module_info[0] = 0;
-        if (dm::keys.special_key) dm::dispatch_special(code);
-        else dm::enter_character(code);
-    }
+    int code = 0;
+    while (dm::shm->demac_mode != 0) code = dm::main_loop_step(code);
     const double ms = bench::ms_between(t0, bench::Clock::now());
     return keys / (ms / 1000);
 }

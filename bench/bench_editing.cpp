@@ -9,8 +9,7 @@
 
 #include "bench/bench_util.h"
 #include "bench/headless_region.h"
-#include "editor/edit/char_entry.h"
-#include "editor/app/dispatcher.h"
+#include "editor/app/startup.h"
 
 namespace {
 
@@ -58,18 +57,16 @@ Round run_round(const std::vector<platform::PcKey>& keys) {
     const auto t0 = bench::Clock::now();
     int code = 0;
     while (kb.key_waiting()) {
-        dm::place_cursor(dm::shm->cur_row, dm::shm->cur_col);
-        dm::keys.prev_key = static_cast<std::int16_t>(code);
-        code = dm::read_key();
-        dm::shm->module_info[0] = 0;
-        if (dm::keys.special_key) {
-            dm::dispatch_special(code);
+        const dm::Key key = dm::read_command_key(code);
+        code = key.code;
+        if (key.special) {
+            dm::carry_out(key);
             continue;
         }
         // Every 100th typed character: count the cells it changed.
         const bool sample = typed++ % 100 == 0;
         if (sample) std::memcpy(before.data(), dm::shm->video.cells, before.size());
-        dm::enter_character(code);
+        dm::carry_out(key);
         if (!sample) continue;
         ++sampled;
         for (std::size_t i = 0; i < before.size(); i += 2)

@@ -13,9 +13,9 @@ endforeach()
 
 # Diskette 1: DM, the modules, the parameters, the key labels, the start
 # field, the shipped demacs. Optional parts: the help texts (HELP, diskette 2) and the example
-# module (EXAMPLES). What a run of DM left behind (DALMO.EDT, DALMO1.EDT ...,
+# modules in Python with their helper (EXAMPLES). What a run of DM left behind (DALMO.EDT, DALMO1.EDT ...,
 # their backups, the lock file DALMO.LCK) stays out.
-set(optional "!PYDEMO")
+set(optional "!PYDEMO;!PYWORDS;dalmo.py")
 file(GLOB files RELATIVE ${SYSTEM_DIR} ${SYSTEM_DIR}/*)
 list(SORT files)
 set(core "")

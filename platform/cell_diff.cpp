@@ -1,7 +1,30 @@
 #include "platform/cell_diff.h"
 
+#include <climits>
+#include <cwchar>
+
 namespace platform::terminal {
 namespace {
+
+// An update of more cells or rows than this is left to the screen library
+// whole: it is a redraw or a scroll, where its clearing, scrolling and
+// repeating pay (a window scrolled over empty lines changes a digit or two
+// of every line number, which it sends as one deleted line and one new).
+constexpr std::size_t kExcursionMaxCells = 80;
+constexpr int kExcursionMaxRows = 4;
+// Unchanged cells between two of an excursion, in the same style, are
+// written again when that is shorter than moving over them.
+constexpr std::size_t kBridgeMaxBytes = 3;
+
+// A glyph in the locale's encoding, as the screen library writes it; empty
+// when it has none.
+std::string encode(wchar_t w) {
+    char buf[MB_LEN_MAX];
+    std::mbstate_t state{};
+    const std::size_t n = std::wcrtomb(buf, w, &state);
+    if (n == static_cast<std::size_t>(-1) || n == 0) return {};
+    return std::string(buf, n);
+}
 
 // PC colour number (blue is bit 0, red bit 2) to curses (red is bit 0).
 short curses_color(int pc) {
@@ -32,15 +55,22 @@ const CellDiff::Style& CellDiff::style_of(std::uint8_t attr) {
     const int fg = attr & 0x0F;
     const int bg = (attr >> 4) & 0x07;
     const bool blink = (attr & 0x80) != 0;
+    // Pair 0, also where the pairs ran out, shows grey on black.
+    auto pen_of = [&s](short cfg, short cbg) {
+        s.pen.fg = s.pair == 0 ? COLOR_WHITE : cfg;
+        s.pen.bg = s.pair == 0 ? COLOR_BLACK : cbg;
+    };
     switch (caps_.colors) {
         case ColorMode::Sixteen: {
             const short cfg = static_cast<short>(curses_color(fg) + ((fg & 8) ? 8 : 0));
             const short cbg = static_cast<short>(curses_color(bg) + (blink ? 8 : 0));
             s.pair = pair_for(cfg, cbg);
+            pen_of(cfg, cbg);
             break;
         }
         case ColorMode::Eight:
             s.pair = pair_for(curses_color(fg), curses_color(bg));
+            pen_of(curses_color(fg), curses_color(bg));
             if (fg & 8) s.attrs |= A_BOLD;
             break;
         case ColorMode::None:
@@ -51,6 +81,7 @@ const CellDiff::Style& CellDiff::style_of(std::uint8_t attr) {
             if (fg == 0 && bg == 0) s.attrs |= A_INVIS;
             break;
     }
+    s.pen.attrs = s.attrs;
     s.known = true;
     return s;
 }
@@ -73,27 +104,94 @@ bool CellDiff::follow_cursor(const VideoState& v, int rows) {
     return true;
 }
 
+void CellDiff::put_cell(WINDOW* win, int row, int col, std::uint8_t ch, std::uint8_t attr) {
+    const Style& st = style_of(attr);
+    const wchar_t text[2] = {caps_.glyphs[ch], L'\0'};
+    cchar_t cc{};
+    setcchar(&cc, text, st.attrs, st.pair, nullptr);
+    // The bottom right cell reports ERR (the cursor cannot advance) but is
+    // stored all the same.
+    mvwadd_wch(win, row, col, &cc);
+}
+
 void CellDiff::draw(const VideoState& v, int rows) {
+    excursion_bytes_.clear();
+    changed_.clear();
     const int nrows = shown_rows(rows);
     const int ncols = shown_cols();
     for (int r = 0; r < nrows; ++r) {
         for (int c = 0; c < ncols; ++c) {
             const std::size_t i = static_cast<std::size_t>(((r + row_off_) * kScreenCols + c + col_off_) * 2);
-            const std::uint8_t ch = v.cells[i];
-            const std::uint8_t at = v.cells[i + 1];
-            if (!full_ && shown_[i] == ch && shown_[i + 1] == at) continue;
-            shown_[i] = ch;
-            shown_[i + 1] = at;
-            const Style& st = style_of(at);
-            const wchar_t text[2] = {caps_.glyphs[ch], L'\0'};
-            cchar_t cc{};
-            setcchar(&cc, text, st.attrs, st.pair, nullptr);
-            // The bottom right cell reports ERR (the cursor cannot advance)
-            // but is stored all the same.
-            mvwadd_wch(stdscr, r, c, &cc);
+            if (!full_ && shown_[i] == v.cells[i] && shown_[i + 1] == v.cells[i + 1]) continue;
+            shown_[i] = v.cells[i];
+            shown_[i + 1] = v.cells[i + 1];
+            changed_.push_back({r, c, i});
+        }
+    }
+    by_excursion_.assign(changed_.size(), false);
+    int rows_changed = 0;
+    for (std::size_t k = 0; k < changed_.size() && rows_changed <= kExcursionMaxRows; ++k)
+        if (k == 0 || changed_[k].row != changed_[k - 1].row) ++rows_changed;
+    if (!full_ && changed_.size() <= kExcursionMaxCells && rows_changed <= kExcursionMaxRows) compose_excursion(v);
+    for (std::size_t k = 0; k < changed_.size(); ++k) {
+        const Changed& ch = changed_[k];
+        put_cell(stdscr, ch.row, ch.col, v.cells[ch.at], v.cells[ch.at + 1]);
+        // The terminal will show these before the update: the screen
+        // library must believe so, or it sends them again, or worse, skips
+        // a later change back to what it thinks is there.
+        if (by_excursion_[k]) {
+            int y = 0, x = 0;
+            getyx(curscr, y, x);
+            put_cell(curscr, ch.row, ch.col, v.cells[ch.at], v.cells[ch.at + 1]);
+            wmove(curscr, y, x);
         }
     }
     full_ = false;
+}
+
+bool CellDiff::bridge(const VideoState& v, const Changed& to, int from_col, const Pen& pen) {
+    std::vector<std::string> gap;
+    std::size_t bytes = 0;
+    const std::uint8_t attr = v.cells[to.at + 1];
+    for (int c = from_col; c < to.col; ++c) {
+        const std::size_t i = to.at - static_cast<std::size_t>(to.col - c) * 2;
+        std::string glyph = v.cells[i + 1] == attr ? encode(caps_.glyphs[v.cells[i]]) : std::string();
+        bytes += glyph.empty() ? kBridgeMaxBytes + 1 : glyph.size();
+        if (bytes > kBridgeMaxBytes) return true;  // a move is shorter
+        gap.push_back(std::move(glyph));
+    }
+    for (std::size_t k = 0; k < gap.size(); ++k)
+        if (!excursion_.put(to.row, from_col + static_cast<int>(k), gap[k], pen)) return false;
+    return true;
+}
+
+void CellDiff::compose_excursion(const VideoState& v) {
+    if (!Excursion::possible(caps_)) return;
+    excursion_.begin();
+    int last_row = -1, last_col = -1;
+    std::uint8_t last_attr = 0;
+    for (std::size_t k = 0; k < changed_.size(); ++k) {
+        const Changed& ch = changed_[k];
+        const std::uint8_t attr = v.cells[ch.at + 1];
+        const Style& st = style_of(attr);
+        // Normal cells are the screen library's: they cost it no reset.
+        // The bottom right cell needs its care with the automatic margin.
+        if (st.normal() || (ch.row == LINES - 1 && ch.col == COLS - 1)) continue;
+        const std::string bytes = encode(caps_.glyphs[v.cells[ch.at]]);
+        if (bytes.empty()) continue;
+        const bool gap = ch.row == last_row && ch.col > last_col + 1 && attr == last_attr;
+        if ((gap && !bridge(v, ch, last_col + 1, st.pen)) || !excursion_.put(ch.row, ch.col, bytes, st.pen)) {
+            // The terminal lacks what a cell needs: all go the usual way.
+            excursion_.begin();
+            by_excursion_.assign(changed_.size(), false);
+            return;
+        }
+        by_excursion_[k] = true;
+        last_row = ch.row;
+        last_col = ch.col;
+        last_attr = attr;
+    }
+    excursion_bytes_ = excursion_.finish();
 }
 
 void CellDiff::place_cursor(const VideoState& v, int rows) const {

@@ -25,13 +25,30 @@ constexpr std::uint64_t kTestMonotonicOrigin = 86'400'417;
 
 std::int64_t now_seconds() {
     if (g_test.on) return g_test.epoch + static_cast<std::int64_t>(g_test.ms / 1000);
-    return static_cast<std::int64_t>(std::time(nullptr));
+    // Not time(): it reads the coarse clock, which turns to the next second
+    // a tick (up to 10 ms) after the fine one that the waits for the next
+    // second are measured with; the header clock woken then would show the
+    // old second for another whole second.
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return static_cast<std::int64_t>(ts.tv_sec);
 }
 
 std::uint64_t monotonic_ms() {
     if (g_test.on) return kTestMonotonicOrigin + g_test.ms;
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<std::uint64_t>(ts.tv_sec) * 1000u + static_cast<std::uint64_t>(ts.tv_nsec / 1000000);
+}
+
+std::uint64_t coarse_monotonic_ms() {
+    if (g_test.on) return kTestMonotonicOrigin + g_test.ms;
+    timespec ts{};
+#ifdef CLOCK_MONOTONIC_COARSE
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+#else
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+#endif
     return static_cast<std::uint64_t>(ts.tv_sec) * 1000u + static_cast<std::uint64_t>(ts.tv_nsec / 1000000);
 }
 

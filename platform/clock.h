@@ -4,8 +4,12 @@
 
 namespace platform {
 
-std::int64_t now_seconds();              // calendar seconds (time())
+std::int64_t now_seconds();              // calendar seconds
 std::uint64_t monotonic_ms();            // only differences count
+// The same clock at the resolution of the kernel's tick (1 to 10 ms), at a
+// fraction of the cost of a reading: for code that looks at the time at
+// every step of fast work. Compare its readings only with each other.
+std::uint64_t coarse_monotonic_ms();
 // Calendar time in milliseconds: its seconds are now_seconds()'s, and the
 // milliseconds belong to the same reading.
 std::int64_t calendar_ms();

@@ -182,6 +182,10 @@ void TerminalConsole::flush() {
     cells_.draw(v_, rows);
     cells_.place_cursor(v_, rows);
     session_.set_cursor(terminal::shape_of(v_.cursor_first, v_.cursor_last));
+    // Before the update, which takes the excursion's cells as shown; the
+    // screen library's own output has all gone out by now.
+    const std::string excursion = cells_.take_excursion();
+    if (!excursion.empty()) terminal::write_all(1, excursion);
     wnoutrefresh(stdscr);
     doupdate();
     session_.send_shape();

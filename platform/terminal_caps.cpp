@@ -78,6 +78,19 @@ Caps probe_caps(std::string_view term) {
     caps.glyphs = make_glyphs();
     caps.decscusr = supports_decscusr(term);
     caps.kitty = kitty_worth_sending(term);
+    caps.sc = capability("sc");
+    caps.rc = capability("rc");
+    caps.decsc = caps.sc && caps.rc && std::strcmp(caps.sc, "\0337") == 0 && std::strcmp(caps.rc, "\0338") == 0;
+    caps.cup = capability("cup");
+    caps.hpa = capability("hpa");
+    caps.cuf = capability("cuf");
+    caps.cuf1 = capability("cuf1");
+    caps.sgr0 = capability("sgr0");
+    caps.setaf = capability("setaf");
+    caps.setab = capability("setab");
+    caps.bold = capability("bold");
+    caps.rev = capability("rev");
+    caps.invis = capability("invis");
     return caps;
 }
 

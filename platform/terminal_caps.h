@@ -15,6 +15,23 @@ struct Caps {
     bool decscusr = false;
     bool kitty = false;
     std::array<wchar_t, 256> glyphs{};
+    // Save and restore cursor are DECSC and DECRC, which keep the
+    // attributes with the position (a cursor excursion relies on it).
+    bool decsc = false;
+    // The terminfo strings a cursor excursion is made of (null: absent);
+    // they belong to the terminal of the screen they were found on.
+    const char* sc = nullptr;
+    const char* rc = nullptr;
+    const char* cup = nullptr;
+    const char* hpa = nullptr;
+    const char* cuf = nullptr;
+    const char* cuf1 = nullptr;
+    const char* sgr0 = nullptr;
+    const char* setaf = nullptr;
+    const char* setab = nullptr;
+    const char* bold = nullptr;
+    const char* rev = nullptr;
+    const char* invis = nullptr;
 };
 
 // The locale ncursesw writes wide characters in; before the screen opens.

@@ -9,6 +9,7 @@
 #pragma once
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -30,6 +31,18 @@ std::optional<UserDirs> user_dirs(const char* xdg_data, const char* xdg_state, c
 
 // Creates a directory and those missing above it, each with mode 0700.
 // False (errno set) when it cannot; an existing directory is left as it is.
-bool make_private_dir(const std::string& host_dir);
+// made (when given) tells whether the directory itself was created.
+bool make_private_dir(const std::string& host_dir, bool* made = nullptr);
+
+// The data set a system ships (the files of its D directory) for a user's
+// data directory: copied when that directory holds no file yet
+// (directories do not count), which is how a first start finds it. A file
+// of the same name is never replaced. The names copied, sorted.
+std::vector<std::string> copy_data_set(const std::string& from_dir, const std::string& to_dir);
+
+// Why a directory of the user's own programs may not be used, or empty:
+// "others may write it" (its group or everybody), "another user owns it"
+// (neither the user nor root). The same holds for a program in it.
+std::string unsafe_for_programs(const std::string& host_path);
 
 }  // namespace platform

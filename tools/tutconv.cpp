@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "modules/sdk/demac_format.h"
 #include "modules/sdk/demac_text.h"
 
 namespace {
@@ -108,8 +109,9 @@ int main(int argc, char** argv) {
     }
     if (cmd == "index" && a.size() == 2) {
         if (!read_file(a[1], data)) return fail("cannot read " + a[1]);
-        std::vector<demac_text::IndexEntry> entries;
-        if (!demac_text::read_index(data, entries, error)) return fail(a[1] + ": " + error);
+        const demac_format::LibraryIndex index = demac_format::read_index(data);
+        if (!index.holds()) return fail(a[1] + ": " + index.fault);
+        const std::vector<demac_format::IndexEntry>& entries = index.entries;
         for (std::size_t k = 0; k < entries.size(); ++k) {
             const long end = k + 1 < entries.size() ? entries[k + 1].offset : static_cast<long>(data.size());
             std::cout << entries[k].name << " " << entries[k].offset << " " << std::max(0L, end - entries[k].offset) << "\n";

@@ -15,6 +15,7 @@
 #include "editor/base/screen.h"
 #include "editor/base/window_size.h"
 #include "editor/edit/field_display.h"
+#include "modules/sdk/csv_file.h"
 #include "modules/sdk/field_text.h"
 #include "modules/sdk/replace_file.h"
 #include "platform/codepage.h"
@@ -35,6 +36,9 @@ constexpr std::size_t kMostBytes = 64u << 20;
 // Below the text of a file that fills the configured field, room for
 // what the user adds (as far as the field's limits allow).
 constexpr long kRoomBelow = 100;
+// The header lines of a file of records are as long as the lines of the
+// shipped field's text, or as the records' lines when those are longer.
+constexpr unsigned kHeaderColumns = 100;
 
 std::string plural(std::size_t n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
@@ -80,6 +84,7 @@ std::size_t text_columns(const std::string& line) {
 
 // What the notice line says of a file read: as LOADP says it.
 std::string read_report(const TextFileRead& r, bool had_bytes) {
+    if (!r.table_report.empty()) return field_file.name + ": " + r.table_report;
     const text_file::Decoded& d = r.decoded;
     std::string s = field_file.name + ": " + plural(d.lines.size(), "line", "lines") + " read";
     if (d.replaced) s += ", " + std::to_string(d.replaced) + " characters as ?";
@@ -106,6 +111,61 @@ void say(const std::string& text, std::uint8_t shadow) {
     show_message(screen.sbuf);
     press_any_key();
     shm->msg_shadow = kShadowNormal;
+}
+
+// A file of records as the field's lines, laid out as LOADP lays them out
+// in lines of up to 252 columns: header lines, then a line a record. False
+// with the reason in r.why when they cannot be.
+bool read_table(TextFileRead& r, const std::string& data, char delimiter, const std::string& shown) {
+    const unsigned most = kMostColumns;
+    const csv_file::Table t = csv_file::table(data, delimiter, -1, kFieldBytes / 2 + 1, most);
+    if (t.read.unclosed_at) {
+        r.why = "the quote opened in line " + std::to_string(t.read.unclosed_at) + " of " + shown + " never closes";
+        return false;
+    }
+    const csv_file::Layout& l = t.layout;
+    if (l.needed > most) {
+        r.why = "the records of " + shown + " need " + std::to_string(l.needed) +
+                " columns; the lines of an edit field hold " + std::to_string(kMostColumns) + " at most";
+        return false;
+    }
+    text_file::Decoded& d = r.decoded;
+    d.utf8 = t.read.utf8;
+    r.table_report = csv_file::read_report(t);
+    if (t.read.records.empty()) return true;
+    unsigned width = std::min(most, std::max(kHeaderColumns, l.needed));
+    std::size_t too_long = 0;
+    std::vector<std::string> head = csv_file::header_lines(l.columns, t.header, width, too_long);
+    if (too_long && width < most) {
+        width = most;
+        head = csv_file::header_lines(l.columns, t.header, width, too_long);
+    }
+    if (too_long) {
+        r.why = "column " + std::to_string(too_long) + (t.header ? "'s name" : "") + " of " + shown +
+                " does not fit a header line of " + std::to_string(kMostColumns) + " columns";
+        return false;
+    }
+    // Narrower header lines where the field could not hold the lines
+    // otherwise, down to the records' own width.
+    for (;;) {
+        const std::size_t rows = head.size() + t.records;
+        if (rows * (width + 1) <= static_cast<std::size_t>(kFieldBytes)) break;
+        const std::size_t fits = static_cast<std::size_t>(kFieldBytes) / rows;
+        unsigned narrower = std::max<unsigned>(l.needed, fits > 1 ? static_cast<unsigned>(fits - 1) : 1);
+        std::vector<std::string> h;
+        for (; narrower < width; ++narrower) {
+            h = csv_file::header_lines(l.columns, t.header, narrower, too_long);
+            if (!too_long) break;
+        }
+        if (narrower >= width) break;
+        width = narrower;
+        head = std::move(h);
+    }
+    r.header_columns = width;
+    d.line_count = head.size() + t.records;
+    d.lines = std::move(head);
+    d.lines.insert(d.lines.end(), l.lines.begin(), l.lines.end());
+    return true;
 }
 
 }  // namespace
@@ -138,7 +198,11 @@ TextFileRead read_text_file(const std::string& dos_path, const std::string& show
         return r;
     }
     // More lines than any field holds are counted, not kept.
-    r.decoded = text_file::decode(data, kFieldBytes / 2);
+    if (const char d = csv_file::delimiter_of(dos_path)) {
+        if (!read_table(r, data, d, shown)) return r;
+    } else {
+        r.decoded = text_file::decode(data, kFieldBytes / 2);
+    }
     const text_file::Decoded& d = r.decoded;
     std::size_t widest_line = 0;
     for (std::size_t k = 0; k < d.lines.size(); ++k) {
@@ -148,6 +212,9 @@ TextFileRead read_text_file(const std::string& dos_path, const std::string& show
             widest_line = k + 1;
         }
     }
+    // The header lines leave room for a command after their mark in lines
+    // of the columns they were laid out for.
+    r.longest = std::max(r.longest, r.header_columns);
     if (r.longest > kMostColumns) {
         r.why = "line " + std::to_string(widest_line) + " of " + shown + " has " + std::to_string(r.longest) +
                 " columns; the lines of an edit field hold " + std::to_string(kMostColumns) + " at most";
@@ -212,6 +279,7 @@ int take_text_file(const std::string& dos_path, const TextFileRead& read) {
     if (!field_file.active) std::memcpy(field_file.saved_title, shm->header_title, sizeof field_file.saved_title);
     field_file.active = true;
     field_file.dos_path = dos_path;
+    field_file.delimiter = csv_file::delimiter_of(dos_path);
     const auto host = host_of(dos_path);
     const std::string host_path = host ? *host : dos_path;
     field_file.name = platform::utf8_to_cp437(host_path.substr(host_path.rfind('/') + 1));
@@ -227,9 +295,14 @@ int take_text_file(const std::string& dos_path, const TextFileRead& read) {
     return 1;
 }
 
-std::string current_field_text() {
+std::string current_field_text(std::string* why) {
     if (!field) return {};
-    return text_file::field_text(field, shm->ed1, shm->ed2);
+    if (!field_file.delimiter) return text_file::field_text(field, shm->ed1, shm->ed2);
+    std::string text;
+    const csv_file::Written w = csv_file::field_records(field, shm->ed1, shm->ed2, field_file.delimiter, text);
+    if (w.fault.empty()) return text;
+    if (why) *why = w.fault;
+    return {};
 }
 
 bool field_file_changed() {
@@ -244,13 +317,21 @@ bool field_file_changed() {
         else field_file.synced.clear();
         field_file.stamp = now;
     }
-    return current_field_text() != field_file.synced;
+    std::string why;
+    const std::string text = current_field_text(&why);
+    return !why.empty() || text != field_file.synced;
 }
 
 std::string write_field_file() {
     const auto host = host_of(field_file.dos_path);
     if (!host) return "No such directory";
-    std::string text = current_field_text();
+    std::string fault;
+    std::string text = current_field_text(&fault);
+    if (!fault.empty()) {
+        // The message line says it as "Cannot write NAME! (...)".
+        if (fault.back() == '!') fault.pop_back();
+        return fault;
+    }
     const std::string why = replace_file::write(*host, text);
     if (!why.empty()) return why;
     field_file.synced = std::move(text);
@@ -272,14 +353,14 @@ bool ask_to_write_field_file(bool interrupt) {
         shm->msg_shadow = kShadowQuestion;
         place_cursor(shm->er3 + 1, 1);
         show_message(question.c_str());
-        const int code = interrupt ? keyboard_key() : read_key();
+        const Key key = interrupt ? keyboard_key() : read_key();
         shm->msg_shadow = kShadowNormal;
-        if (keys.special_key && code == CODE_EXEC) {
+        if (key.is(CODE_EXEC)) {
             redraw();
             return false;
         }
-        if (!keys.special_key && (code == 'N' || code == 'n')) break;
-        if (!keys.special_key && (code == 'Y' || code == 'y')) {
+        if (key.is_char('N') || key.is_char('n')) break;
+        if (key.is_char('Y') || key.is_char('y')) {
             const std::string why = write_field_file();
             if (why.empty()) break;
             place_cursor(shm->er3 + 1, 1);

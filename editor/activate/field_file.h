@@ -2,6 +2,8 @@
 // lines in a field made to hold them, names it in the header, writes it
 // back for SAVEP alone (the module, which finds it in DALMO_TEXT_FILE) and
 // asks before the exit question when the field differs from the file.
+// A .CSV or .TSV file is read and written as records, as LOADP and SAVEP
+// do (csv_file.h): the field holds them in columns under header lines.
 // LOAD, SETUP and INIT put another field in its place and end the tie;
 // REDIM keeps it (the same text in a field of another size).
 #pragma once
@@ -29,6 +31,7 @@ struct FieldFile {
     bool active = false;
     std::string dos_path;   // the file's DOS path (the drive table's)
     std::string name;       // its last name, code page 437, for the header and the question
+    char delimiter = 0;     // a file of records: ',' or tab (csv_file::delimiter_of); 0: text
     std::string synced;     // the text the file had when the field last matched it
     FileStamp stamp;        // the file at that moment
     char saved_title[17] = {};
@@ -39,8 +42,10 @@ extern FieldFile field_file;
 struct TextFileRead {
     std::string why;              // empty when it can be taken
     bool exists = false;          // false: a new file (DM -e), made by the first write
-    text_file::Decoded decoded;
+    text_file::Decoded decoded;   // a file of records: its header lines and records, as the field shows them
     std::size_t longest = 0;      // columns of the longest line, blanks at its end not counted
+    std::size_t header_columns = 0;  // a file of records: the line length its header lines are laid out for
+    std::string table_report;     // a file of records: what was read (csv_file::read_report)
 };
 // Reads and decodes the file at a DOS path and checks it against the limits
 // of every edit field (lines of 252 columns, 65,535 bytes in all); `shown`
@@ -63,10 +68,12 @@ FieldFit fit_text_field(std::size_t lines, std::size_t longest, long ed1, long e
 // could be made (reported).
 int take_text_file(const std::string& dos_path, const TextFileRead& read);
 
-// The field's text as the file would get it now.
-std::string current_field_text();
+// The field's text as the file would get it now; a file of records whose
+// lines cannot be written as records gives "" and the reason in why.
+std::string current_field_text(std::string* why = nullptr);
 // True when the field's text differs from the file (the file as DM last
-// read or wrote it, or as it is now when someone has written it since).
+// read or wrote it, or as it is now when someone has written it since), or
+// cannot be written as its records.
 bool field_file_changed();
 // Writes the field's text to the file (a new file that takes the old one's
 // place, its mode kept); empty on success, else why not.

@@ -19,6 +19,7 @@
 #include "platform/clock.h"
 #include "platform/dosfs.h"
 #include "platform/process.h"
+#include "platform/user_dirs.h"
 
 namespace dm {
 
@@ -47,43 +48,6 @@ void report_module_fault(const char* what) {
     shm->msg_shadow = kShadowNormal;
 }
 
-// What a running demac is, as the editor had it before a module.
-struct DemacCopy {
-    std::int16_t mode, level, delay, display;
-};
-
-DemacCopy copy_demac_state() {
-    return {shm->demac_mode, shm->demac_level, shm->demac_delay, shm->demac_display};
-}
-
-// A module may stop, start or move a demac and change its speed and its
-// display, but a value outside what the player knows is put back: a level
-// past the six saved ones would send the end of the demac into memory that
-// holds no caller. The callers waiting on the level stack are the editor's;
-// a module may drop them, not invent them (a demac it starts is one level).
-// True when something was put back.
-bool restore_demac_state(const DemacCopy& was) {
-    dalmo::Region& r = *shm;
-    bool mended = false;
-    auto keep = [&](std::int16_t& v, std::int16_t before, int lo, int hi) {
-        if (v != before && (v < lo || v > hi)) {
-            v = before;
-            mended = true;
-        }
-    };
-    keep(r.demac_mode, was.mode, 0, 2);
-    keep(r.demac_delay, was.delay, 0, 40);
-    keep(r.demac_display, was.display, 0, 2);
-    keep(r.demac_level, was.level, 0, std::max<int>(was.level, 1));
-    // A demac the module stopped ends with all its callers.
-    if (was.mode > 0 && r.demac_mode == 0) r.demac_level = 0;
-    if (!std::memchr(r.tutstack, 0, sizeof r.tutstack)) {
-        r.tutstack[sizeof r.tutstack - 1] = 0;
-        mended = true;
-    }
-    return mended;
-}
-
 // The canonical host form of a directory, or empty when it does not exist.
 std::string real_directory(const std::string& host) {
     char buf[PATH_MAX];
@@ -93,8 +57,12 @@ std::string real_directory(const std::string& host) {
 
 }  // namespace
 
-bool in_system_directory(const std::string& host) {
-    auto sys = platform::DosFs::instance().host_path(shm->esysd);
+namespace {
+
+// True when the host program lies in the directory (a DOS path) or below it,
+// every link and ".." on the way resolved.
+bool inside_directory(const std::string& host, const char* dos_dir) {
+    auto sys = platform::DosFs::instance().host_path(dos_dir);
     if (!sys) return false;
     std::string root = real_directory(*sys);
     std::size_t slash = host.find_last_of('/');
@@ -105,6 +73,35 @@ bool in_system_directory(const std::string& host) {
     if (dir.empty()) return false;
     if (root.back() != '/') root += '/';
     return (dir + '/').compare(0, root.size(), root) == 0;
+}
+
+}  // namespace
+
+bool in_system_directory(const std::string& host) { return inside_directory(host, shm->esysd); }
+
+UserModule find_user_module(const char* prefix, const char* name) {
+    UserModule u;
+    const std::string dir = settings.user_modules;
+    if (dir.empty() || std::strcmp(prefix, "!") != 0 || !name[0] || std::strpbrk(name, ":\\")) return u;
+    const std::string dos = dir + (dir.back() == '\\' || dir.back() == ':' ? "" : "\\") + "!" + name + ".EXE";
+    const std::string host = resolve_program(dos);
+    if (host.empty() || !inside_directory(host, dir.c_str())) return u;
+    // A directory or a program that somebody else may change would run his
+    // code as the user's.
+    const std::string host_dir = real_directory(*platform::DosFs::instance().host_path(dir));
+    const std::string in_dir = platform::unsafe_for_programs(host_dir);
+    const std::string in_file = platform::unsafe_for_programs(host);
+    if (!in_dir.empty()) {
+        u.refused = "\nModule directory not used (" + in_dir + "):\n" + dir;
+        return u;
+    }
+    if (!in_file.empty()) {
+        u.refused = "\nModule not used (" + in_file + "):\n" + dos;
+        return u;
+    }
+    u.dos = dos;
+    u.host = host;
+    return u;
 }
 
 const ModuleEnd& last_module_end() { return g_last_end; }
@@ -142,8 +139,7 @@ void start_failure_report(int dos_error) {
 }
 
 int start_module(const char* prefix, void (*meanwhile)()) {
-    const DemacCopy demac_was = copy_demac_state();
-    if (shm->demac_mode > 0) suspend_demac();
+    demac_before_module();
     g_module_name[32] = 0;
     std::string path = module_program_path(prefix, g_module_name);
     shm->result_word = 1;
@@ -151,14 +147,20 @@ int start_module(const char* prefix, void (*meanwhile)()) {
     dalmo::fill_module_table(*shm);
     char address[16];
     std::snprintf(address, sizeof address, "%ld", static_cast<long>(static_cast<std::int32_t>(shm->table_offset)));
-    std::int16_t hidden_mode = shm->demac_mode;
-    if (demac.demac_hide) shm->demac_mode = 0;
     std::uint16_t ed1 = shm->ed1, ed2 = shm->ed2, ed3 = shm->ed3;
 
     platform::RunResult rr;
     std::string host = resolve_program(path);
-    // A typed name never reaches a host program outside the system directory.
+    // A typed name never reaches a host program outside the system directory,
+    // or the user's modules directory for a module the system does not have.
     if (!host.empty() && !in_system_directory(host)) host.clear();
+    std::string refused;
+    if (host.empty()) {
+        UserModule u = find_user_module(prefix, g_module_name);
+        host = u.host;
+        if (!host.empty()) path = u.dos;
+        refused = u.refused;
+    }
     const std::uint32_t editor_pid = shm->editor_pid;
     char esysd[sizeof shm->esysd];
     copy_text(esysd, shm->esysd);
@@ -176,19 +178,22 @@ int start_module(const char* prefix, void (*meanwhile)()) {
         // A module that died may have drawn without saying so.
         if (console) console->reclaim_after_child(shm->terminal_touched != 0 || rr.signal != 0);
     }
-    if (demac.demac_hide) shm->demac_mode = hidden_mode;
     const bool region_mended = restore_region_header(editor_pid, esysd);
-    const bool demac_mended = restore_demac_state(demac_was);
+    const bool demac_mended = demac_after_module();
     // Shadow-line editing holds the slot of the line below meanwhile.
     const bool mended = restore_invariants(ed1, ed2, ed3, &edit.shadow_edit_line, &edit.saved_shadow_entry);
     g_last_end = ModuleEnd{rr.dos_error == 0 && rr.signal == 0 && rr.exit_status == 0, false};
-    if (shm->demac_mode > 0) resume_demac();
+    resume_demac();      // the demac goes on where the module left it
     hang_up_if_asked();  // a SIGTERM or SIGHUP ended the wait
     if (settings.child_wait > 0) wait_child_seconds(settings.child_wait);
     if (rr.dos_error) {
         if (shm->run_mode) {
             shm->run_mode = 0;
         } else {
+            if (!refused.empty()) {
+                shm->msg_shadow = kShadowError;
+                show_message(refused.c_str());
+            }
             start_failure_report(rr.dos_error);
             g_last_end.reported = true;
         }

@@ -31,6 +31,17 @@ const ModuleEnd& last_module_end();
 // system directory's or one of its subdirectories.
 bool in_system_directory(const std::string& host);
 
+// A program of the user's own modules directory (settings.user_modules):
+// the name of an ordinary module (prefix "!", no drive, no '\') that the
+// system directory does not hold runs from there as "!" + name, confined to
+// that directory as the system's modules are to theirs. Empty dos and host
+// when there is none; `refused` says why the directory or the program may
+// not be used (others than its owner may write it).
+struct UserModule {
+    std::string dos, host, refused;
+};
+UserModule find_user_module(const char* prefix, const char* name);
+
 // A module may leave a report for the user: an info string that begins
 // with "NOTICE:" becomes the notice line (the text after it), shown until the
 // next key. take_module_notice does this after a module; drop_module_notice,

@@ -162,6 +162,8 @@ int init_editor(const char* path, bool first) {
     settings.space_break = param_number("space_break", 1);
     settings.demacpath[0] = 0;
     take_text("demacpath", settings.demacpath, sizeof settings.demacpath);
+    copy_text(settings.user_modules, settings.user_modules_default.c_str());
+    take_text("user_modules", settings.user_modules, sizeof settings.user_modules);
     settings.break_demac[0] = 0;
     take_text("break_demac", settings.break_demac, sizeof settings.break_demac);
     return 1;

@@ -17,6 +17,8 @@ namespace dm {
 const char* const kVersion = "62";
 const char* const kMakerNotice = "\nDM editor for Linux terminals\n(the system's front end, ported from MS-DOS)";
 
+IdleTasks idle_tasks;
+
 namespace {
 
 void nothing() {}
@@ -50,8 +52,15 @@ void version_banner(bool saved) {
 }  // namespace
 
 void typing_pause() {
+    idle_tasks.typing_slowly = true;
     draw_header_columns();
     alarm_check();
+}
+
+void draw_header_columns_if_typing_slowly() {
+    if (!idle_tasks.typing_slowly) return;
+    idle_tasks.typing_slowly = false;
+    draw_header_columns();
 }
 
 bool idle_second(std::int64_t idle) {

@@ -1,5 +1,6 @@
 // DM: the program. Sets up the platform (shared region, terminal, keyboard,
 // DOS drives), derives the system directory and runs the editor.
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -7,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "editor/app/startup.h"
@@ -43,9 +45,10 @@ const char kUsage[] =
     "no longer type the characters 26 and 25: Alt-F7 types any code. F8 (or Ctrl-C)\n"
     "asks \"Exit from DALMO 62K (Y/N)?\" and leaves on Y, saving the field to\n"
     "DALMO.EDT in tempdisk (the system directory unless DALMO.APU says\n"
-    "otherwise); LOAD with that path brings it back. A DM started while another\n"
-    "runs there saves to DALMO1.EDT (DALMO2.EDT ...) and says so. The field an\n"
-    "earlier run left in the file is kept once as DALMO.BAK (DALMO1.BAK ...).\n"
+    "otherwise); the line it leaves names the LOAD that brings it back. A DM\n"
+    "started while another runs there saves to DALMO1.EDT (DALMO2.EDT ...) and\n"
+    "says so. The field an earlier run left in the file is kept once as\n"
+    "DALMO.BAK (DALMO1.BAK ...).\n"
     "File names typed to LOAD, SAVE, LOADP, SAVEP, FILE and TUT are DOS paths\n"
     "(C:\\DATA\\NOTES.TXT), or host paths beginning with /, ./, ../ or ~/, which\n"
     "reach the file through the drive that holds its directory. A name ending\n"
@@ -91,10 +94,53 @@ bool system_directory(std::string& esysd, std::string& host_dir, std::string& wh
     return true;
 }
 
+// A host path as the user knows it: his home as "~".
+std::string shown_path(std::string path) {
+    const char* env = std::getenv("HOME");
+    std::string home = env ? env : "";
+    while (home.size() > 1 && home.back() == '/') home.pop_back();
+    if (!path.empty() && path.back() == '/') path.pop_back();
+    if (home.size() > 1 && home[0] == '/' && path.compare(0, home.size(), home) == 0 && path.size() > home.size() &&
+        path[home.size()] == '/')
+        return "~" + path.substr(home.size());
+    return path;
+}
+
+// The notice of the first screen after a start that made the user's
+// directories or gave him the system's data set: the longest text first,
+// the others for a narrower notice line.
+void tell_what_was_made(const std::vector<std::string>& made, const std::string& data,
+                        const std::vector<std::string>& copied) {
+    if (made.empty() && copied.empty()) return;
+    std::string set;
+    for (const std::string& n : copied) {
+        const std::string stem = n.substr(0, n.find('.'));
+        if (set.find(stem) == std::string::npos) set += (set.empty() ? "" : ", ") + stem;
+    }
+    std::string text;
+    if (!made.empty()) {
+        text = "Made ";
+        for (std::size_t i = 0; i < made.size(); ++i) {
+            text += (i ? " and " : "") + shown_path(made[i]);
+            if (made[i] == data && !set.empty()) text += " (with " + set + ")";
+        }
+        const bool data_made = std::find(made.begin(), made.end(), data) != made.end();
+        if (!set.empty() && !data_made) text += "; " + set + " copied into " + shown_path(data);
+        dm::startup.first_notice = {text + ", for you only", text};
+    } else {
+        text = "The data set " + set + " was copied into " + shown_path(data);
+        dm::startup.first_notice = {text};
+    }
+    dm::startup.first_notice.push_back("Made your directories for DM; INSTALLED? on a line tells where");
+}
+
 // In a shared system directory (installed, or not writable: see
 // platform/user_dirs.h) the user's data and temporary files get directories
 // of their own, which must be DOS paths of the same rules as the system
-// directory's. Their DOS forms become the defaults of edisk and tempdisk.
+// directory's. Their DOS forms become the defaults of edisk and tempdisk;
+// the modules directory in the data directory is the default of
+// user_modules. A data directory without files gets the data set of the
+// system directory's D.
 bool user_directories(const std::string& sysdir, std::string& why) {
     if (!platform::system_directory_shared(sysdir)) return true;
     const auto dirs = platform::user_dirs(std::getenv("XDG_DATA_HOME"), std::getenv("XDG_STATE_HOME"),
@@ -111,6 +157,7 @@ bool user_directories(const std::string& sysdir, std::string& why) {
         std::string& dos;
     } each[] = {{dirs->data, "XDG_DATA_HOME", dm::settings.user_edisk},
                 {dirs->state, "XDG_STATE_HOME", dm::settings.user_tempdisk}};
+    std::vector<std::string> made;
     for (const auto& d : each) {
         const auto dos = platform::DosFs::instance().dos_path(d.host);
         if (!dos) {
@@ -130,12 +177,16 @@ bool user_directories(const std::string& sysdir, std::string& why) {
                   d.host.substr(0, d.host.size() - 1);
             return false;
         }
-        if (!platform::make_private_dir(d.host)) {
+        bool new_dir = false;
+        if (!platform::make_private_dir(d.host, &new_dir)) {
             why = "Cannot create the directory " + d.host + " for your files: " + std::strerror(errno);
             return false;
         }
+        if (new_dir) made.push_back(d.host);
         d.dos = *dos;
     }
+    dm::settings.user_modules_default = dm::settings.user_edisk + "modules\\";
+    tell_what_was_made(made, dirs->data, platform::copy_data_set(sysdir + "D/", dirs->data));
     return true;
 }
 

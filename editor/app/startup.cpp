@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 #include <strings.h>
 #include <sys/stat.h>
 
@@ -25,12 +26,16 @@
 #include "editor/base/recovery_file.h"
 #include "editor/base/screen.h"
 #include "editor/base/window_size.h"
+#include "editor/demac/levels.h"
+#include "editor/demac/playback.h"
 #include "editor/demac/player.h"
+#include "editor/demac/recording.h"
 #include "editor/demac/prefix_commands.h"
 #include "editor/edit/char_entry.h"
 #include "editor/edit/edit_state.h"
 #include "editor/edit/field_display.h"
 #include "editor/edit/undo_journal.h"
+#include "modules/sdk/load_back.h"
 #include "platform/dosfs.h"
 #include "platform/process.h"
 
@@ -49,10 +54,24 @@ bool save_on_leaving() { return !field || autosave(recovery_name().c_str()) > 0;
 // What the line DM leaves on the terminal adds about the field the saved
 // one replaced: where this run kept it, or that it could not.
 std::string about_earlier_field() {
-    if (earlier_field_kept()) return "; the field it replaced is in " + recovery_backup_path();
+    if (earlier_field_kept()) {
+        const std::string bak = recovery_backup_path();
+        const std::string load = load_back::command(bak, shm->esysd);
+        return "; the field it replaced is in " + bak + (load.empty() ? "" : " (" + load + ")");
+    }
     if (!recovery.keep_error.empty())
         return "; the field it replaced could not be kept as " + recovery_backup_path() + " (" + recovery.keep_error + ")";
     return {};
+}
+
+// The line left on the terminal: where the field went and the command that
+// brings it back in the next DM (which may have another data directory:
+// none is counted on), and where the field it replaced went.
+std::string saved_farewell(const std::string& lead) {
+    const std::string file = recovery_path();
+    const std::string load = load_back::command(file, shm->esysd);
+    return lead + "the edit field was saved to " + file + (load.empty() ? "" : "; " + load + " brings it back") +
+           about_earlier_field();
 }
 
 // The field could not be saved at a confirmed exit: the user decides.
@@ -68,24 +87,30 @@ bool leave_unsaved() {
     return k.ch == 'Y' || k.ch == 'y';
 }
 
-// Another DM holds DALMO.EDT: the notice line names this one's file until
-// the first key.
-void show_recovery_notice() {
-    const std::string text = recovery_notice();
-    if (text.empty()) return;
-    const int width = std::min<int>(shm->ec3 + 8, dalmo::kScreenCols);
-    std::snprintf(screen.notice_buf, sizeof screen.notice_buf, "%.*s", width, text.c_str());
-    screen.notice_text = screen.notice_buf;
-    screen.notice_shadow = kShadowError;
-    screen.notice_until_key = true;
+// The notice line of the first screen until the first key: that another
+// DM holds DALMO.EDT (where this one's field goes comes first), else what
+// the start made for the user (his directories, the data set); the longest
+// text that fits, the last one cut to the line when none does.
+void show_start_notice() {
+    const std::string held = recovery_notice();
+    const std::vector<std::string> texts = held.empty() ? startup.first_notice : std::vector<std::string>{held};
+    if (texts.empty()) return;
+    const std::size_t width = static_cast<std::size_t>(std::min<int>(shm->ec3 + 8, dalmo::kScreenCols));
+    for (const std::string& text : texts) {
+        if (text.size() > width && &text != &texts.back()) continue;
+        std::snprintf(screen.notice_buf, sizeof screen.notice_buf, "%.*s", static_cast<int>(width), text.c_str());
+        screen.notice_text = screen.notice_buf;
+        screen.notice_shadow = kShadowError;
+        screen.notice_until_key = true;
+        return;
+    }
 }
 
 }  // namespace
 
 void leave_editor(int status) {
     if (save_on_leaving()) {
-        startup.farewell = "DM: the edit field was saved to " + recovery_path() + "; LOAD " + recovery_path() +
-                           " brings it back" + about_earlier_field();
+        startup.farewell = saved_farewell("DM: ");
     } else if (leave_unsaved()) {
         startup.farewell = "DM: the edit field was not saved";
     } else {
@@ -109,8 +134,8 @@ int exit_confirm(bool interrupt) {
     // The exit key may come from a demac, which then answers too; Ctrl-C
     // is the user's, and so is the answer: a playing demac waits meanwhile
     // and a recording does not keep it.
-    int code = interrupt ? keyboard_key() : read_key();
-    if (!keys.special_key && (code == 'Y' || code == 'y')) leave_editor(0);
+    const Key answer = interrupt ? keyboard_key() : read_key();
+    if (answer.is_char('Y') || answer.is_char('y')) leave_editor(0);
     keys.in_exit_confirm = false;
     redraw();
     return 0;
@@ -125,7 +150,7 @@ void hang_up() {
             // gone terminal and ends DM from inside the save.
             startup.farewell = "DM: terminal gone; the edit field could not be saved to " + recovery_path();
             if (save_on_leaving())
-                startup.farewell = "DM: terminal gone; the edit field was saved to " + recovery_path() + about_earlier_field();
+                startup.farewell = saved_farewell("DM: terminal gone; ");
         }
     }
     throw ProgramExit{1};
@@ -141,20 +166,26 @@ void start_first_demac() {
     redraw();
 }
 
-int main_loop_step(int prev_code) {
+Key read_command_key(int prev_code) {
+    draw_header_columns_if_typing_slowly();
     place_cursor(shm->cur_row, shm->cur_col);
     keys.prev_key = static_cast<std::int16_t>(prev_code);
-    keys.main_wait = true;
-    const int code = read_key();
-    keys.main_wait = false;
-    const bool special = keys.special_key != 0;
-    step_before_key(code, special);
+    return read_key(Wait::BetweenCommands);
+}
+
+void carry_out(Key key) {
     shm->module_info[0] = 0;
     drop_module_notice();
-    if (special) dispatch_special(code);
-    else enter_character(code);
-    step_after_key(code, special);
-    return code;
+    if (key.special) dispatch_special(key.code);
+    else enter_character(key.code);
+}
+
+int main_loop_step(int prev_code) {
+    const Key key = read_command_key(prev_code);
+    step_before_key(key);
+    carry_out(key);
+    step_after_key(key);
+    return key.code;
 }
 
 void main_loop() {
@@ -269,7 +300,7 @@ int run_editor(const CommandLine& cl) {
     startup.run_flag = 1;
     if (init_editor(settings.apu_path, true) < 0) return 1;
     copy_text(settings.saved_edisk, shm->edisk);
-    show_recovery_notice();
+    show_start_notice();
     if (text) {
         // The file takes the place of START.EDT and start_demac.
         if (take_text_file(text_dos, read) < 0) return 1;
@@ -299,10 +330,12 @@ void install_hooks() {
     hooks.idle_second = idle_second;
     hooks.alarm_check = alarm_check;
     hooks.leave = leave_editor;
-    hooks.demac_key = demac_next_hook;
-    hooks.record_key = demac_record_hook;
-    hooks.suspend_demac = demac_suspend_hook;
-    hooks.resume_demac = demac_resume_hook;
+    hooks.demac_key = play_next_key;
+    hooks.record_key = write_recorded_key;
+    hooks.suspend_demac = suspend_demac_file;
+    hooks.resume_demac = resume_demac_file;
+    hooks.demac_before_module = before_module;
+    hooks.demac_after_module = after_module;
     hooks.start_demac = demac_start_hook;
     set_prefix_dispatcher(dispatch_special);
     hooks.block_operation = block_operation;
@@ -319,7 +352,6 @@ void reset_editor() {
     edit = EditState{};
     activation = ActivationState{};
     demac = DemacState{};
-    if (player.file) std::fclose(player.file);
     player = DemacPlayer{};
     prefix = PrefixState{};
     recovery = RecoveryState{};
@@ -328,6 +360,7 @@ void reset_editor() {
     undo_steps_reset();
     take_time(false);
     startup = StartupState{};
+    idle_tasks = IdleTasks{};
     set_module_name("");
     forget_printed_log();
     field_file = FieldFile{};

@@ -4,6 +4,9 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "editor/base/key.h"
 
 namespace dm {
 
@@ -12,11 +15,20 @@ struct StartupState {
     std::int16_t start_mode = 0;
     char start_demac[256] = "";     // the demac named at start
     std::string farewell;           // printed on standard error at the end
+    // What the start made for the user (his directories, the data set), for
+    // the notice line until the first key: the first text that fits it.
+    std::vector<std::string> first_notice;
 };
 extern StartupState startup;
 
-// One turn of the main loop: a key read and carried out; returns its code.
+// One turn of the main loop: a key read between commands and carried out;
+// returns its code.
 int main_loop_step(int prev_code);
+// Its two halves: the cursor placed and the key read (prev_code: the code
+// of the turn before); the key carried out by the special-key dispatcher or
+// character entry.
+Key read_command_key(int prev_code);
+void carry_out(Key key);
 void main_loop();
 // The first turn of the main loop: the demac named on the command line or by
 // start_demac is started as the TUTOR command starts one.

@@ -26,9 +26,9 @@ struct StepPolicy {
 StepPolicy policy;
 
 // The keys that type on the line the cursor is on, or move along it.
-bool is_typing_key(int code, bool special) {
-    if (!special) return true;
-    switch (code) {
+bool is_typing_key(Key key) {
+    if (!key.special) return true;
+    switch (key.code) {
         case CODE_BACKSP: case CODE_DELETE: case CODE_INSERT: case CODE_LEFT: case CODE_RIGHT:
         case CODE_HOME: case CODE_END: case CODE_TAB: case CODE_BACKTAB: case CODE_SHADOW:
         case CODE_KEYCODE: case CODE_NONE:
@@ -65,7 +65,7 @@ std::string key_step_name(int code) {
 
 void undo_steps_reset() { policy = StepPolicy{}; }
 
-void step_before_key(int code, bool special) {
+void step_before_key(Key key) {
     if (policy.in_demac && shm->demac_mode != 2) {
         // The run ended while the key reader asked it for this key.
         policy.in_demac = false;
@@ -75,7 +75,7 @@ void step_before_key(int code, bool special) {
         policy.in_demac = true;
         journal_run_begin(demac_step_name());
     }
-    const bool typing = is_typing_key(code, special);
+    const bool typing = is_typing_key(key);
     const bool due = !typing || current_line() != policy.run_line ||
                      platform::monotonic_ms() - policy.last_key_ms >= kTypingPauseMs;
     if (due) {
@@ -84,15 +84,15 @@ void step_before_key(int code, bool special) {
         journal_gather("Typing");
     }
     if (!typing) {
-        journal_gather(key_step_name(code));
-        if (code == CODE_EXEC) activation.command_word[0] = 0;
+        journal_gather(key_step_name(key.code));
+        if (key.code == CODE_EXEC) activation.command_word[0] = 0;
     }
 }
 
-void step_after_key(int code, bool special) {
+void step_after_key(Key key) {
     policy.last_key_ms = platform::monotonic_ms();
-    if (!is_typing_key(code, special)) {
-        if (code == CODE_EXEC && activation.command_word[0] && journal_gathering() == "Esc")
+    if (!is_typing_key(key)) {
+        if (key.code == CODE_EXEC && activation.command_word[0] && journal_gathering() == "Esc")
             journal_gather(activation.command_word);
         journal_boundary();
         policy.run_line = current_line();

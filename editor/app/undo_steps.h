@@ -14,11 +14,13 @@
 #pragma once
 #include <string>
 
+#include "editor/base/key.h"
+
 namespace dm {
 
 void undo_steps_reset();
-void step_before_key(int code, bool special);
-void step_after_key(int code, bool special);
+void step_before_key(Key key);
+void step_after_key(Key key);
 // The name a key's step gets.
 std::string key_step_name(int code);
 

@@ -24,10 +24,16 @@ void resume_demac() {
     if (hooks.resume_demac) hooks.resume_demac();
 }
 
-int next_demac_key() { return hooks.demac_key ? hooks.demac_key() : 0; }
+void demac_before_module() {
+    if (hooks.demac_before_module) hooks.demac_before_module();
+}
 
-void record_key(int code) {
-    if (hooks.record_key) hooks.record_key(code);
+bool demac_after_module() { return hooks.demac_after_module && hooks.demac_after_module(); }
+
+Key next_demac_key(Wait wait) { return hooks.demac_key ? hooks.demac_key(wait) : Key{}; }
+
+void record_key(Key key) {
+    if (hooks.record_key) hooks.record_key(key);
 }
 
 int start_demac(const char* name) { return hooks.start_demac ? hooks.start_demac(name) : -1; }

@@ -7,6 +7,8 @@
 #pragma once
 #include <cstdint>
 
+#include "editor/base/key.h"
+
 namespace dm {
 
 struct Hooks {
@@ -29,13 +31,18 @@ struct Hooks {
     // "Continue operation (Y/N)?" answered N at a space break: the user
     // leaves (returns when he stays after all).
     void (*leave)(int status) = nullptr;
-    // The demac player: the next key code of a playing demac (255 asks
+    // The demac player: the next key of a playing demac (code 255 asks
     // again, 0 none), a key to record, the demac file closed around a
     // module or a new field and opened again, a demac started by name.
-    int (*demac_key)() = nullptr;
-    void (*record_key)(int code) = nullptr;
+    Key (*demac_key)(Wait wait) = nullptr;
+    void (*record_key)(Key key) = nullptr;
     void (*suspend_demac)() = nullptr;
     void (*resume_demac)() = nullptr;
+    // Around a module: the demac suspended and shown to the module as it
+    // may see it; afterwards what the module left of the demac state taken
+    // (true when a value was out of order and was put back).
+    void (*demac_before_module)() = nullptr;
+    bool (*demac_after_module)() = nullptr;
     int (*start_demac)(const char* name) = nullptr;
     // Ctrl-End on a marked block: the block module erases it.
     void (*block_operation)(int target_line, int target_column) = nullptr;
@@ -57,9 +64,11 @@ void ask_exit_question();
 [[noreturn]] void hang_up_now();
 void suspend_demac();
 void resume_demac();
-// 0 when no demac supplies the key.
-int next_demac_key();
-void record_key(int code);
+void demac_before_module();
+bool demac_after_module();
+// Code 0 when no demac supplies the key.
+Key next_demac_key(Wait wait);
+void record_key(Key key);
 // The activation result; -1 when no player is there.
 int start_demac(const char* name);
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <utility>
 
 #include "editor/base/hooks.h"
 #include "editor/base/refused_input.h"
@@ -39,8 +38,9 @@ void refuse_keys() {
 }
 
 // Waits at most timeout_ms for a key and handles what else surfaces at the
-// key reader. True when a key is ready. main_wait: the main loop's key read.
-bool await_key(int timeout_ms, bool main_wait = false) {
+// key reader. True when a key is ready.
+bool await_key(int timeout_ms, Wait wait = Wait::InCommand) {
+    const bool main_wait = wait == Wait::BetweenCommands;
     ensure_screen();
     if (main_wait && window_size.refit_pending && hooks.resize) hooks.resize(true);
     if (console) console->flush();
@@ -81,10 +81,9 @@ bool await_key(int timeout_ms, bool main_wait = false) {
     }
 }
 
-int translate(platform::PcKey k) {
+Key translate(platform::PcKey k) {
     const platform::TranslatedKey t = platform::translate_key(k);
-    keys.special_key = t.special ? 1 : 0;
-    return t.code;
+    return {t.code, t.special};
 }
 
 }  // namespace
@@ -119,15 +118,15 @@ platform::PcKey direct_key() {
 
 namespace {
 
-int keyboard_key_at(bool main_wait) {
+Key keyboard_key_at(Wait wait) {
     std::int64_t t0 = platform::now_seconds();
     // The column fields of the header follow the cursor once the typist
     // pauses, so a typed character costs its echo and nothing more.
     bool header_fresh = false;
     for (;;) {
-        int wait = platform::ms_to_next_second();
-        if (!header_fresh) wait = std::min(wait, kHeaderPauseMs);
-        if (!keys.banner_now && await_key(wait, main_wait)) break;
+        int wait_ms = platform::ms_to_next_second();
+        if (!header_fresh) wait_ms = std::min(wait_ms, kHeaderPauseMs);
+        if (!keys.banner_now && await_key(wait_ms, wait)) break;
         if (!header_fresh) {
             header_fresh = true;
             if (hooks.typing_pause) hooks.typing_pause();
@@ -143,24 +142,19 @@ int keyboard_key_at(bool main_wait) {
 
 }  // namespace
 
-int keyboard_key() { return keyboard_key_at(false); }
+Key keyboard_key() { return keyboard_key_at(Wait::InCommand); }
 
-int read_key() {
-    const bool main_wait = std::exchange(keys.main_wait, false);
+Key read_key(Wait wait) {
     if (shm->demac_mode == 2) {
-        keys.between_commands = main_wait;
-        int code;
-        do code = next_demac_key();
-        while (code == 255 && shm->demac_mode == 2);
-        keys.between_commands = false;
-        if (code != 0) return code;
+        Key key;
+        do key = next_demac_key(wait);
+        while (key.code == 255 && shm->demac_mode == 2);
+        if (key.code != 0) return key;
     }
-    if (shm->demac_mode == 1) {
-        int code = keyboard_key_at(main_wait);
-        record_key(code);
-        return code;
-    }
-    return keyboard_key_at(main_wait);
+    const bool recording = shm->demac_mode == 1;
+    const Key key = keyboard_key_at(wait);
+    if (recording) record_key(key);
+    return key;
 }
 
 void key_label(int code, char* buffer, int cap) {

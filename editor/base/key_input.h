@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 
+#include "editor/base/key.h"
 #include "editor/base/key_codes.h"
 #include "editor/base/state.h"
 #include "platform/keyboard.h"
@@ -12,26 +13,22 @@
 namespace dm {
 
 struct KeyState {
-    std::int16_t special_key = 0;
     std::int64_t save_time = 0;   // last save or load of the field
     char time_text[26] = {};
     std::int16_t banner_now = 0;
     std::int16_t entered_code = 0;
     bool in_exit_confirm = false;
-    // Set by the main loop for its own key read: only there may the window
-    // change its size under the user (at a question it waits).
-    bool main_wait = false;
-    // A playing demac is asked for the main loop's key: the commands it
-    // played before have all their keys, so only here may the user's keys
-    // steer it or stop it.
-    bool between_commands = false;
     bool hanging_up = false;
     std::int16_t prev_key = 0;  // the code the main loop read before this one
 };
 extern KeyState keys;
 
-int read_key();
-int keyboard_key();
+// The key for the editor: from a playing demac, else from the keyboard
+// (and recorded while a demac is recorded).
+Key read_key(Wait wait = Wait::InCommand);
+// A key from the keyboard, whatever a demac does; the idle tasks run while
+// it waits.
+Key keyboard_key();
 // One key read directly from the keyboard: no demac answers it, no idle
 // timers run. Ctrl-C leads to the exit confirmation meanwhile.
 platform::PcKey direct_key();

@@ -26,6 +26,11 @@ struct Settings {
     // data and temporary directories, the defaults of edisk and tempdisk in
     // place of the system directory's D\ and itself (platform/user_dirs.h).
     std::string user_edisk, user_tempdisk;
+    // The directory of the user's own modules (DOS path, empty: none): the
+    // parameter user_modules, by default the modules directory of a shared
+    // system's user data directory (user_modules_default).
+    char user_modules[64] = "";
+    std::string user_modules_default;
 };
 extern Settings settings;
 

@@ -50,10 +50,7 @@ std::string recovery_name() {
 
 std::string recovery_path() { return std::string(shm->tempdisk) + recovery_name(); }
 
-std::string recovery_backup_path() {
-    claim_recovery_file();
-    return std::string(shm->tempdisk) + recovery_file_name(claimed_here() ? recovery.place : 0, ".BAK");
-}
+std::string recovery_backup_path() { return dalmo_sdk::recovery_backup_dos_path(recovery_path()); }
 
 namespace {
 

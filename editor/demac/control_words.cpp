@@ -11,14 +11,20 @@
 #include "editor/base/params.h"
 #include "editor/base/screen.h"
 #include "editor/base/state.h"
+#include "editor/demac/demac_file.h"
+#include "editor/demac/levels.h"
 #include "editor/demac/player.h"
+#include "editor/demac/playback.h"
 #include "editor/demac/prefix_commands.h"
 #include "editor/demac/tutstack.h"
 #include "editor/edit/cursor_movement.h"
 #include "editor/edit/field_display.h"
 #include "editor/edit/undo_journal.h"
+#include "modules/sdk/demac_format.h"
 
 namespace dm {
+
+namespace df = demac_format;
 
 namespace {
 
@@ -64,12 +70,12 @@ void timed_choice() {
     if (ms <= 0) ms = 60000;
     int outcome = 0;
     if (!player.nowait && wait_with_clock(ms, refresh_clock, true)) {
-        const int k = keyboard_key();
-        if (!keys.special_key && k == '.') {
+        const Key k = keyboard_key();
+        if (k.is_char('.')) {
             stop_by_user();
             return;
         }
-        const std::size_t at = list.find(static_cast<char>(k));
+        const std::size_t at = list.find(static_cast<char>(k.code));
         outcome = at == std::string::npos ? 0 : static_cast<int>(at);
     }
     choose(static_cast<int>(list.size()), outcome);
@@ -84,9 +90,9 @@ void prompt_word() {
     show_message(text.c_str());
     shm->msg_shadow = kShadowNormal;
     place_cursor(shm->cur_row, shm->cur_col);
-    int next = player.file ? std::getc(player.file) : EOF;
-    if (next != EOF) std::ungetc(next, player.file);
-    if (next != EOF) step_wait(next);
+    // The key the user is to press: the next byte, played after the wait.
+    const int next = running_file() ? running_file()->peek_byte() : -1;
+    if (next >= 0) step_wait(next);
     const int line = shm->first_line + r - 1;
     if (r <= shm->er3 && line >= 1 && line <= shm->last_line) refresh_line(static_cast<std::uint16_t>(line));
     else redraw();
@@ -130,21 +136,18 @@ void find_text_word() {
 void control_word() {
     player.end = false;
     // A file that ends right after F2 T: the next read ends the level.
-    if (!player.file) return;
-    const int peek = std::getc(player.file);
-    if (peek == EOF) return;
-    std::ungetc(peek, player.file);
-    const int got = play_next_key();
-    if (shm->demac_mode != 2 || got == 0) return;
+    if (!running_file() || running_file()->peek_byte() < 0) return;
+    const Key got = play_next_key(Wait::InCommand);
+    if (shm->demac_mode != 2 || got.code == 0) return;
     const int letter = player.last_byte;
     std::string w, a, b, op;
     switch (letter) {
-        case 'L': if (read_word(w)) go_to(w); break;
-        case 'X': case 'M': read_word(w); break;
-        case 'E':
+        case df::kJump: if (read_word(w)) go_to(w); break;
+        case df::kLabel: case df::kRemark: read_word(w); break;
+        case df::kErrorDemac:
             if (read_word(w)) copy_text(player.error_name, w.substr(0, 63).c_str());
             break;
-        case 'I': {
+        case df::kIf: {
             const int type = next_file_byte();
             if (!read_param(a) || !read_param(b)) break;
             b = b.substr(0, 31);
@@ -160,7 +163,7 @@ void control_word() {
             choose(3, outcome);
             break;
         }
-        case 'J': {
+        case df::kCase: {
             if (!read_param(a)) break;
             int cases = 0, outcome = -1;
             for (;;) {
@@ -172,65 +175,66 @@ void control_word() {
             choose(cases + 1, outcome < 0 ? cases : outcome);
             break;
         }
-        case 'V': timed_choice(); break;
-        case 'C':
+        case df::kKeys: timed_choice(); break;
+        case df::kSkipIf:
             if (!read_word(w) || !read_param(a)) break;
             if (w.find_first_of(a) != std::string::npos && !a.empty()) read_word(b);
             break;
-        case 'W':
+        case df::kWait:
             if (!read_word(w)) break;
             if (shm->demac_delay > 1 && shm->demac_display != 2)
                 wait_with_clock(std::max(0, num(w)) * shm->demac_delay * 50, refresh_clock, true);
             else refresh_clock();
             break;
-        case 'D':
-            if (read_word(w) && !player.user_step) shm->demac_display = static_cast<std::int16_t>(std::clamp(num(w), 0, 2));
+        case df::kDisplay:
+            if (read_word(w) && !player.user_step)
+                shm->demac_display = static_cast<std::int16_t>(std::clamp(num(w), 0, 2));
             break;
-        case 's':
+        case df::kSpeed:
             if (read_word(w) && shm->demac_delay > 1) shm->demac_delay = clamp_delay(num(w));
             break;
-        case 't': if (read_param(a)) shm->demac_delay = clamp_delay(num(a)); break;
-        case 'a':
+        case df::kDelay: if (read_param(a)) shm->demac_delay = clamp_delay(num(a)); break;
+        case df::kFaster:
             if (read_word(w) && shm->demac_delay > 0) shm->demac_delay = clamp_delay(shm->demac_delay - num(w));
             break;
-        case 'B': if (read_word(w)) player.no_pause = static_cast<std::int16_t>(num(w)); break;
-        case 'b': if (read_word(w)) player.kbd_off = static_cast<std::int16_t>(num(w)); break;
-        case 'P': prompt_word(); break;
-        case 'p': if (read_word(w)) set_notice(w); break;
-        case 'q': if (read_param(a)) set_notice(a); break;
-        case 'g': goto_word(); break;
-        case 'c': if (read_param(a) && !a.empty()) find_char_in_line(static_cast<std::uint8_t>(a[0])); break;
-        case 'w': find_text_word(); break;
-        case 'k': tut_append(key_waiting() ? "1" : "0"); break;
-        case 'l': {
+        case df::kNoPause: if (read_word(w)) player.no_pause = static_cast<std::int16_t>(num(w)); break;
+        case df::kKeyboardOff: if (read_word(w)) player.kbd_off = static_cast<std::int16_t>(num(w)); break;
+        case df::kPrompt: prompt_word(); break;
+        case df::kNotice: if (read_word(w)) set_notice(w); break;
+        case df::kNoticeOf: if (read_param(a)) set_notice(a); break;
+        case df::kGoto: goto_word(); break;
+        case df::kFindChar: if (read_param(a) && !a.empty()) find_char_in_line(static_cast<std::uint8_t>(a[0])); break;
+        case df::kFindText: find_text_word(); break;
+        case df::kKeyWaiting: tut_append(key_waiting() ? "1" : "0"); break;
+        case df::kReadKey: {
             const platform::PcKey k = direct_key();
             if (k.ch == '@') tut_append("");  // an entry cannot hold '@'
             else tut_append(std::string(1, static_cast<char>(k.ch)));
             break;
         }
-        case 'K': {
+        case df::kEvaluate: {
             std::snprintf(shm->module_info, sizeof shm->module_info, "%d", demac.tut_index);
             start_zuvozer();
             demac.tut_index = 0;
             break;
         }
-        case 'Z': if (read_word(w)) tut_cut(num(w)); break;
-        case '!':
+        case df::kCut: if (read_word(w)) tut_cut(num(w)); break;
+        case df::kSet:
             if (read_word(w) && read_param(a)) set_entry(a, num(w));
             break;
-        case '=':
+        case df::kArith:
             if (read_word(w) && read_param(a) && read_word(op) && read_param(b))
                 set_entry(arith(a.substr(0, 31), b.substr(0, 127), op.substr(0, 63)), num(w));
             break;
-        case '>': if (read_param(a)) save_tutstack(a.c_str()); break;
-        case '<': if (read_param(a)) load_tutstack(a.c_str()); break;
-        case 254:
-            if (player.file) std::fseek(player.file, 0, SEEK_SET);
+        case df::kSaveStack: if (read_param(a)) save_tutstack(a.c_str()); break;
+        case df::kLoadStack: if (read_param(a)) load_tutstack(a.c_str()); break;
+        case df::kRepeat:
+            if (DemacFile* f = running_file()) f->rewind();
             break;
-        case 255: player.end = true; break;
+        case df::kEnd: player.end = true; break;
         // Undo and redo as the keys do; the demac's step so far ends there.
-        case kControlUndo: undo_steps(1); break;
-        case kControlRedo: redo_steps(1); break;
+        case df::kUndo: undo_steps(1); break;
+        case df::kRedo: redo_steps(1); break;
         default: end_all_playback(); break;
     }
     player.quiet_prefix = false;

@@ -1,75 +1,48 @@
-// The demac player: recording and playback of key sequences (.TUT files),
-// the level stack of nested demacs, jumps, step mode and the "Demac
-// functions" of F2 T. The key reader (editor/base/key_input) reaches it only
-// through its hooks: a played key sets the special-key flag as a typed one.
+// The demac player: recording and playback of key sequences (.TUT files,
+// modules/sdk/demac_format.h), nested demacs, jumps, step mode and the
+// "Demac functions" of F2 T. The key reader (editor/base/key_input) reaches
+// it only through its hooks: a played key is the same value as a typed one.
+//
+//   demac_file  one demac's file: the search, a library member, the bytes
+//               and words, labels and go_to
+//   levels      nested demacs, the end of a level and of all playback, the
+//               suspension around modules
+//   playback    the next played key, the user's keys meanwhile, the key
+//               display and step mode
+//   recording   the F2 T menu while no demac plays or one is recorded,
+//               and the recorded keys
+//   control_words  the control words of a playing demac
 #pragma once
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "editor/demac/levels.h"
+
 namespace dm {
 
-struct DemacLevel {
-    char path[64] = "";
-    std::int16_t mode = 0;
-    std::int32_t pos = 0;
-    std::int32_t base = 0;
-    std::int16_t display = 0;
-};
-
 struct DemacPlayer {
-    std::FILE* file = nullptr;
-    std::int32_t base = 0;
-    char member[64] = "";
+    // The demacs that run: the last plays or records, each one before it
+    // waits for the one after it.
+    std::vector<DemacLevel> levels;
+    std::vector<BeforeModule> before_module;  // one for each module that runs
     bool end = false, nowait = false, user_step = false, quiet_prefix = false, relay = false;
     std::int16_t kbd_off = 0, no_pause = 0;
-    char error_name[64] = "DALMOERR";
-    DemacLevel saved[6];  // levels 1..5
+    char error_name[64] = "DALMOERR";  // the error demac
     bool start_mode = false;  // set by the start-up for its demac
     int last_byte = -1;       // the byte the player read last
+    // Full speed (playback.cpp): when the player last looked at the
+    // keyboard and last offered a frame (platform::coarse_monotonic_ms).
+    std::uint64_t keyboard_looked_ms = 0, frame_ms = 0;
     std::string last_message;  // what the player (or the tutstack) reported last
 };
 extern DemacPlayer player;
 
-inline constexpr int kWordMax = 99;
+// A message of the player with "Press any key!" and the key.
+void demac_message(const char* text, std::uint8_t shadow);
 
-// The bytes that play as special keys.
-bool is_special_code(int code);
-
-int open_demac(const char* name, const char* mode);
-int play_next_key();
-void write_recorded_key(int code);
-void demac_functions();
-void go_to(const std::string& target);
-void step_wait(int code);
-void suspend_demac_file();
-void resume_demac_file();
-// Starts the demac named by words[1] (or words[0] after a '/'), the
-// further words filling the tutstack. 1 runs, 0 not found, -1 refused.
-int start_demac_words(std::vector<std::string> words);
-void end_level();
-void demac_error();
-// Every level ends: mode and level 0, the file closed.
-void end_all_playback();
-// The user stopped playback with '.': the notice goes; with a break_demac
-// that demac plays from level 1 (true), else every level ends (false).
-bool stop_by_user();
-void refresh_clock();
-// The header's first two cells: the F2 mark and the level digit.
-void show_header_marks();
-void recording_failed();
-// A word of the demac file: bytes up to '@', at most 99. False after a
-// demac error (too long, or the file ended inside it).
-bool read_word(std::string& word);
-// One byte of the demac file as a key (252 skipped); -1 at its end.
-int next_file_byte();
-
-// The hooks the application registers.
-void demac_suspend_hook();
-void demac_resume_hook();
-int demac_next_hook();
-void demac_record_hook(int code);
+// The hook for a demac started by name (TUTOR, "/name"): the activated
+// line's words.
 int demac_start_hook(const char* name);
 
 // The control word after F2 T during playback.

@@ -18,7 +18,10 @@
 #include "editor/base/params.h"
 #include "editor/base/screen.h"
 #include "editor/base/state.h"
+#include "editor/demac/levels.h"
 #include "editor/demac/player.h"
+#include "editor/demac/playback.h"
+#include "editor/demac/recording.h"
 #include "editor/demac/tutstack.h"
 #include "editor/edit/char_entry.h"
 #include "editor/edit/cursor_movement.h"
@@ -29,7 +32,6 @@
 #include "editor/edit/line_refs.h"
 #include "editor/edit/shadow_pool.h"
 #include "platform/clock.h"
-#include "platform/dosfs.h"
 
 namespace dm {
 
@@ -50,9 +52,9 @@ std::string num_text(long n) {
 std::string read_name() {
     std::string s;
     for (;;) {
-        const int k = read_key();
-        if (keys.special_key && k == CODE_RETURN) break;
-        s += static_cast<char>(k);
+        const Key k = read_key();
+        if (k.is(CODE_RETURN)) break;
+        s += static_cast<char>(k.code);
         if (s.size() >= 32) break;
     }
     return s;
@@ -127,8 +129,7 @@ void run_mode() {
     shm->run_mode = 1;
     while (shm->run_mode) {
         if (key_waiting()) {
-            const int k = keyboard_key();
-            if (!keys.special_key && k == '.') {
+            if (keyboard_key().is_char('.')) {
                 shm->run_mode = 0;
                 break;
             }
@@ -179,68 +180,17 @@ void special_second(int k) {
 }
 
 void relay_key() {
-    int k;
-    bool special;
-    if (shm->demac_level < 2 || demac.demac_hide) {
-        k = keyboard_key();
-        special = keys.special_key != 0;
-    } else {
-        DemacLevel& caller = player.saved[shm->demac_level - 1];
-        suspend_demac_file();
-        const std::int32_t own_pos = shm->demac_pos;
-        if (caller.mode == 1) {
-            k = keyboard_key();
-            special = keys.special_key != 0;
-            std::FILE* c = platform::DosFs::instance().open(caller.path, "r+b");
-            if (c && std::fseek(c, caller.pos, SEEK_SET) == 0) {
-                std::uint8_t bytes[3];
-                const int n = demac_bytes(k, special, bytes);
-                std::fwrite(bytes, 1, static_cast<std::size_t>(n), c);
-                caller.pos = static_cast<std::int32_t>(std::ftell(c));
-            }
-            if (c) std::fclose(c);
-        } else {
-            char own_path[64];
-            copy_text(own_path, shm->demac_path);
-            const std::int32_t own_base = player.base;
-            char own_member[64];
-            copy_text(own_member, player.member);
-            player.file = platform::DosFs::instance().open(caller.path, "rb");
-            k = 0;
-            if (player.file && std::fseek(player.file, caller.pos, SEEK_SET) == 0) {
-                const std::int16_t display = shm->demac_display;
-                shm->demac_display = caller.display;
-                int c = next_file_byte();
-                if (c < 0) c = 0;
-                k = c;
-                shm->demac_display = display;
-                caller.pos = static_cast<std::int32_t>(std::ftell(player.file));
-            }
-            if (player.file) std::fclose(player.file);
-            player.file = nullptr;
-            special = is_special_code(k);
-            copy_text(shm->demac_path, own_path);
-            player.base = own_base;
-            copy_text(player.member, own_member);
-            if (k == 0) {
-                k = keyboard_key();
-                special = keys.special_key != 0;
-            }
-        }
-        shm->demac_pos = own_pos;
-        resume_demac_file();
-    }
-    if (special) {
+    const Key k = key_from_caller();
+    if (k.special) {
         const std::int16_t mode = shm->demac_mode;
         shm->demac_mode = 0;
         player.relay = true;
-        keys.special_key = 1;
-        if (g_dispatch) g_dispatch(k);
+        if (g_dispatch) g_dispatch(k.code);
         shm->demac_mode = mode;
         player.relay = false;
         push_result("SK");
     } else {
-        push_result(std::string(1, static_cast<char>(k)));
+        push_result(std::string(1, static_cast<char>(k.code)));
     }
 }
 
@@ -262,7 +212,7 @@ void prefix_l(int k) {
         case 'O': screen_restore(); break;
         case 'o': shm->screen_off = 1; break;
         case 'R': case 'r': case 'D': {
-            const int slot = read_key() - '0';
+            const int slot = read_key().code - '0';
             if (slot < 1 || slot > 8) break;
             std::uint16_t* b = prefix.bookmarks[slot];
             if (k == 'R') {
@@ -286,13 +236,13 @@ void char_second(int k) {
     switch (k) {
         case '!': start_demac_words({"/" + read_name()}); break;
         case ';': start_demac_words({"/" + read_name(), "@"}); break;
-        case 'M': case 'm': start_demac_words({"/" + std::string(1, static_cast<char>(read_key()))}); break;
+        case 'M': case 'm': start_demac_words({"/" + std::string(1, static_cast<char>(read_key().code))}); break;
         case 'T': case 't': demac_functions(); break;
         case 'y': relay_key(); break;
-        case '#': type_text(tut_entry(read_key() - '0')); break;
+        case '#': type_text(tut_entry(read_key().code - '0')); break;
         case '=': write_entry_at_cursor(tut_entry(1)); break;
         case '@': {
-            const int c = read_key();
+            const int c = read_key().code;
             if (c == '!') copy_text(prefix.tut_copy, shm->tutstack);
             else if (c == '&') {
                 if (std::strlen(prefix.tut_copy) + std::strlen(shm->tutstack) < 256)
@@ -308,9 +258,9 @@ void char_second(int k) {
             break;
         }
         case '0': shm->tutstack[0] = 0; break;
-        case 'i': demac.tut_index = static_cast<std::int16_t>(read_key() - '0'); break;
+        case 'i': demac.tut_index = static_cast<std::int16_t>(read_key().code - '0'); break;
         case 'R': case 'r': push_result(num_text(line) + "@" + num_text(col)); break;
-        case 'L': prefix_l(read_key()); break;
+        case 'L': prefix_l(read_key().code); break;
         case 'X': {
             int end = shm->last_col;
             while (end >= col && l[end] == ' ') --end;
@@ -331,7 +281,7 @@ void char_second(int k) {
         case 'x': push_result(std::string(1, static_cast<char>(l[col]))); break;
         case 'l': {
             char label[40];
-            key_label(read_key(), label, sizeof label);
+            key_label(read_key().code, label, sizeof label);
             push_result(label);
             break;
         }
@@ -362,9 +312,8 @@ void char_second(int k) {
         }
         case 'P': case 'p': keys.entered_code = l[col]; break;
         case 'C': case 'c': {
-            int c = read_key();
-            if (keys.special_key && c == CODE_KEYCODE) c = keys.entered_code;
-            find_char_in_line(static_cast<std::uint8_t>(c));
+            const Key c = read_key();
+            find_char_in_line(static_cast<std::uint8_t>(c.is(CODE_KEYCODE) ? keys.entered_code : c.code));
             break;
         }
         case 'W': {
@@ -384,7 +333,7 @@ void char_second(int k) {
         case 'J': case 'j': block_operation(-1, -1); break;
         case 'Q': demac.demac_hide = 1; break;
         case 'q': demac.demac_hide = 0; break;
-        case 'u': screen.notice_shadow = static_cast<std::uint8_t>(read_key()); break;
+        case 'u': screen.notice_shadow = static_cast<std::uint8_t>(read_key().code); break;
         case 'v': keys.banner_now = 1; break;
         case '_': shm->alarm_given = 0; break;
         default: {
@@ -442,12 +391,11 @@ void find_char_in_line(std::uint8_t ch) {
 void prefix_command() {
     screen.prefix_mark = 0xFE;
     show_header_marks();
-    const int k = read_key();
-    const bool special = keys.special_key != 0;
+    const Key k = read_key();
     screen.prefix_mark = ' ';
     show_header_marks();
-    if (special) special_second(k);
-    else char_second(k);
+    if (k.special) special_second(k.code);
+    else char_second(k.code);
 }
 
 }  // namespace dm

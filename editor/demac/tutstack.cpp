@@ -9,6 +9,7 @@
 #include "editor/activate/module_start.h"
 #include "editor/base/screen.h"
 #include "editor/base/state.h"
+#include "editor/demac/levels.h"
 #include "editor/demac/player.h"
 #include "editor/edit/field_display.h"
 #include "platform/dosfs.h"

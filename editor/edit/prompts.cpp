@@ -27,10 +27,9 @@ void prompt_field(const char* message, char* answer, int n) {
         shm->msg_shadow = kShadowQuestion;
         put_text("_", false);
         move_cursor(0, -1);
-        const int code = read_key();
-        const bool special = keys.special_key != 0;
+        const Key key = read_key();
         restore_cursor();
-        if (special && (code == CODE_LEFT || code == CODE_BACKSP)) {
+        if (key.is(CODE_LEFT) || key.is(CODE_BACKSP)) {
             if (j > 1) {
                 field_text[j - 2] = ' ';
                 put_text(" ", false);  // wipes the input mark
@@ -39,10 +38,10 @@ void prompt_field(const char* message, char* answer, int n) {
             }
             continue;
         }
-        if (special && code == CODE_RETURN) break;
-        const char ch[2] = {static_cast<char>(code), 0};
+        if (key.is(CODE_RETURN)) break;
+        const char ch[2] = {static_cast<char>(key.code), 0};
         put_text(ch, false);
-        field_text[j - 1] = static_cast<char>(code);
+        field_text[j - 1] = static_cast<char>(key.code);
         if (j < n) ++j;
         else move_cursor(0, -1);  // further characters overwrite position n
     }

@@ -13,6 +13,7 @@
 #include "modules/act/screen_area.h"
 #include "modules/sdk/activated_line.h"
 #include "modules/sdk/module.h"
+#include "modules/sdk/run_module.h"
 
 namespace act {
 
@@ -22,9 +23,7 @@ void bell() {
 
 }  // namespace act
 
-int main(int argc, char** argv) {
-    dalmo_sdk::Module m;
-    if (!m.attach(argc, argv)) return 1;
+static int module_main(dalmo_sdk::Module& m) {
     const char* info = m.module_info();
     const std::string request(info, strnlen(info, 253));
     bool form = request.rfind("MASK", 0) == 0;
@@ -32,4 +31,8 @@ int main(int argc, char** argv) {
         form = module_line::command_word(module_line::activated_words(m)).rfind("MASK", 0) == 0;
     m.set_result(static_cast<std::int16_t>(form ? act::run_mask(m) : act::run_key_tester(m)));
     return 0;
+}
+
+int main(int argc, char** argv) {
+    return dalmo_sdk::run_module(argc, argv, module_main);
 }

@@ -23,6 +23,7 @@
 #include "modules/sdk/decimal.h"
 #include "modules/sdk/field_lines.h"
 #include "modules/sdk/module.h"
+#include "modules/sdk/run_module.h"
 
 namespace {
 
@@ -121,15 +122,9 @@ Line with_result(Line line, std::size_t eq, const std::string& text) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    dalmo_sdk::Module m;
-    if (!m.attach(argc, argv)) return 1;
+static int module_main(dalmo_sdk::Module& m) {
     const dalmo_sdk::FieldLines field(m);
     const std::uint16_t n = module_line::activated_line_number(m);
-    if (!field.valid() || n == 0) {
-        m.set_result(-1);
-        return 0;
-    }
     const std::string t = m.read_line(n);
     const std::size_t mark_at = t.find(static_cast<char>(module_line::kCommandMark));
     const std::size_t mark = mark_at == std::string::npos ? 0 : mark_at;
@@ -159,4 +154,8 @@ int main(int argc, char** argv) {
     if (failed) m.notice(reason(a, acc));
     m.set_result(2);
     return 0;
+}
+
+int main(int argc, char** argv) {
+    return dalmo_sdk::run_module(argc, argv, {dalmo_sdk::Needs::activated_line}, module_main);
 }

@@ -18,6 +18,7 @@
 #include "modules/sdk/field_lines.h"
 #include "modules/sdk/module.h"
 #include "modules/sdk/module_terminal.h"
+#include "modules/sdk/run_module.h"
 #include "platform/bounded_int.h"
 
 namespace {
@@ -93,9 +94,7 @@ std::uint16_t clamp16(int v) { return static_cast<std::uint16_t>(std::clamp(v, 0
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    dalmo_sdk::Module m;
-    if (!m.attach(argc, argv)) return 1;
+static int module_main(dalmo_sdk::Module& m) {
     dalmo_sdk::Terminal term(m);
     char* info = m.module_info();
     if (!info) return 1;
@@ -140,4 +139,8 @@ int main(int argc, char** argv) {
         m.set_result(-1);
     }
     return 0;
+}
+
+int main(int argc, char** argv) {
+    return dalmo_sdk::run_module(argc, argv, module_main);
 }

@@ -8,10 +8,9 @@
 
 #include "modules/clear/clear_jobs.h"
 #include "modules/sdk/module.h"
+#include "modules/sdk/run_module.h"
 
-int main(int argc, char** argv) {
-    dalmo_sdk::Module m;
-    if (!m.attach(argc, argv)) return 1;
+static int module_main(dalmo_sdk::Module& m) {
     std::string info = m.module_info();
     if (info.rfind("?KEY LABELS", 0) == 0) {
         clear_jobs::load_key_labels(m);
@@ -21,4 +20,8 @@ int main(int argc, char** argv) {
         clear_jobs::command(m);
     }
     return 0;
+}
+
+int main(int argc, char** argv) {
+    return dalmo_sdk::run_module(argc, argv, module_main);
 }

@@ -16,6 +16,7 @@
 #include "modules/sdk/field_lines.h"
 #include "modules/sdk/module.h"
 #include "modules/sdk/module_terminal.h"
+#include "modules/sdk/run_module.h"
 
 namespace {
 
@@ -166,9 +167,7 @@ bool write_word(dalmo_sdk::Module& m, const std::string& word) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    dalmo_sdk::Module m;
-    if (!m.attach(argc, argv)) return 1;
+static int module_main(dalmo_sdk::Module& m) {
     const cmdlist::HelpLines help(cmdlist::read_help_file(m));
     std::vector<cmdlist::Word> words = cmdlist::command_words(m, help);
     platform::VideoState& v = m.region().video;
@@ -184,4 +183,8 @@ int main(int argc, char** argv) {
     }
     m.set_result(1);
     return 0;
+}
+
+int main(int argc, char** argv) {
+    return dalmo_sdk::run_module(argc, argv, module_main);
 }

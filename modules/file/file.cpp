@@ -27,6 +27,7 @@
 #include "modules/sdk/field_lines.h"
 #include "modules/sdk/line_refs.h"
 #include "modules/sdk/module.h"
+#include "modules/sdk/run_module.h"
 #include "platform/dosfs.h"
 
 namespace {
@@ -164,13 +165,11 @@ void file_command(dalmo_sdk::Module& m, const std::vector<std::string>& words) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    dalmo_sdk::Module m;
-    if (!m.attach(argc, argv)) return 1;
-    if (!dalmo_sdk::field_sane(m)) {
-        m.set_result(-1);
-        return 0;
-    }
+static int module_main(dalmo_sdk::Module& m) {
     file_command(m, module_line::activated_words(m));
     return 0;
+}
+
+int main(int argc, char** argv) {
+    return dalmo_sdk::run_module(argc, argv, {dalmo_sdk::Needs::field}, module_main);
 }

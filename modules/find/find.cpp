@@ -22,12 +22,15 @@
 
 #include "modules/find/find_text.h"
 #include "modules/sdk/activated_line.h"
+#include "modules/sdk/data_path.h"
 #include "modules/sdk/edit_file_writer.h"
 #include "modules/sdk/field_lines.h"
 #include "modules/sdk/line_refs.h"
+#include "modules/sdk/load_back.h"
 #include "modules/sdk/module.h"
 #include "modules/sdk/module_terminal.h"
 #include "modules/sdk/recovery_file.h"
+#include "modules/sdk/run_module.h"
 #include "platform/dosfs.h"
 
 namespace {
@@ -351,20 +354,17 @@ void replace_command(Module& m, const std::vector<find_text::Word>& words) {
         m.set_result(-1);
         return;
     }
-    const std::string undo = counts + "; the field before: LOAD " + dos;
+    // The LOAD that brings it back, as typed in this DM.
+    const std::string load = load_back::command(dos, data_path::region_text(m, dalmo::SLOT_ESYSD),
+                                                data_path::region_text(m, dalmo::SLOT_EDISK));
+    const std::string undo = load.empty() ? counts : counts + "; " + load + " undoes it";
     const auto width = static_cast<std::size_t>(std::clamp<int>(m.var16(dalmo::SLOT_EC3) + 8, 1, 80));
     m.notice(undo.size() <= width ? undo : counts);
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    Module m;
-    if (!m.attach(argc, argv)) return 1;
-    if (!dalmo_sdk::field_sane(m)) {
-        m.set_result(-1);
-        return 0;
-    }
+static int module_main(dalmo_sdk::Module& m) {
     const char* info = m.module_info();
     if (info && std::strcmp(info, "F") == 0) {
         find_key(m);
@@ -378,4 +378,8 @@ int main(int argc, char** argv) {
     if (word == "FIND") find_command(m, *words);
     else if (word == "REPLACE") replace_command(m, *words);
     return 0;
+}
+
+int main(int argc, char** argv) {
+    return dalmo_sdk::run_module(argc, argv, {dalmo_sdk::Needs::field}, module_main);
 }

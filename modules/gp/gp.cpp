@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "modules/plot/plot_scale.h"
 #include "modules/sdk/activated_line.h"
 #include "modules/sdk/module.h"
+#include "modules/sdk/run_module.h"
 #include "platform/codepage.h"
 #include "platform/dosfs.h"
 
@@ -82,9 +84,10 @@ std::vector<std::string> path_lines(const std::string& path, int width) {
     return lines;
 }
 
-// Where the file goes: its DOS path, host path and the lines for the field.
+// Where the file goes: its DOS path, host path and the lines for the field;
+// new_dir, the host path of a results directory to make first.
 struct Target {
-    std::string dos, host, name;
+    std::string dos, host, name, new_dir;
 };
 
 bool find_target(dalmo_sdk::Module& m, const plot::Request& r, Target& t) {
@@ -96,14 +99,19 @@ bool find_target(dalmo_sdk::Module& m, const plot::Request& r, Target& t) {
         return false;
     }
     if (!fs.is_directory(dir)) {
-        // Where it was looked for: a relative eout (C:RESULTS) lies in the
-        // current directory of its drive.
+        // A results directory is made when it is first written, in a
+        // directory that is there (an installed DM's eout lies in the user's
+        // data directory). Where it was looked for: a relative eout
+        // (C:RESULTS) lies in the current directory of its drive.
         const std::optional<std::string> host = fs.host_path(dir);
-        refuse(m, "Results directory not found: " + dir + (host ? " (" + *host + ")" : "") + "!");
-        return false;
+        if (!host || fs.exists(dir)) {
+            refuse(m, "Results directory not found: " + dir + (host ? " (" + *host + ")" : "") + "!");
+            return false;
+        }
+        t.new_dir = *host;
     }
     if (r.file.empty()) {
-        t.name = numbered_name(dir);
+        t.name = t.new_dir.empty() ? numbered_name(dir) : "PLOT0001.SVG";
         if (t.name.empty()) {
             refuse(m, "PLOT0001.SVG to PLOT9999.SVG are all taken in " + dir + "!");
             return false;
@@ -116,6 +124,10 @@ bool find_target(dalmo_sdk::Module& m, const plot::Request& r, Target& t) {
         t.name = r.file.find('.') == std::string::npos ? r.file + ".SVG" : r.file;
     }
     t.dos = in_directory(dir, t.name);
+    if (!t.new_dir.empty()) {
+        t.host = t.new_dir + (t.new_dir.back() == '/' ? "" : "/") + t.name;
+        return true;
+    }
     const std::optional<std::string> host = fs.host_path(t.dos);
     if (!host) {
         refuse(m, "Results directory not found: " + dir + "!");
@@ -131,13 +143,19 @@ void deliver(dalmo_sdk::Module& m, const plot::Request& r, const std::string& sv
     if (!find_target(m, r, t)) return;
     const std::vector<std::string> lines = path_lines(platform::utf8_to_cp437(t.host), m.ed1() - 1);
     if (!plot::room_for_output(m, r, lines.size())) return;
+    // The results are the user's: the directory is his alone.
+    if (!t.new_dir.empty() && ::mkdir(t.new_dir.c_str(), 0700) != 0 && errno != EEXIST) {
+        refuse(m, "Results directory " + t.dos.substr(0, t.dos.size() - t.name.size()).substr(0, 40) +
+                      " cannot be made (" + std::strerror(errno) + ")!");
+        return;
+    }
     std::string error;
     if (!write_file(t.host, svg, error)) {
         refuse(m, "File " + t.dos.substr(0, 40) + " " + error + "!");
         return;
     }
     if (!plot::insert_output(m, r, lines)) return;
-    m.notice(t.name + " written: " + what);
+    m.notice((t.new_dir.empty() ? "" : "Made the results directory, for you only; ") + t.name + " written: " + what);
     m.set_result(1);
 }
 
@@ -184,9 +202,7 @@ void scatter(dalmo_sdk::Module& m, const plot::Request& r) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    dalmo_sdk::Module m;
-    if (!m.attach(argc, argv)) return 1;
+static int module_main(dalmo_sdk::Module& m) {
     const std::string word = module_line::command_word(module_line::activated_words(m));
     const plot::Kind kind = word == "GPLOT" ? plot::Kind::Scatter : plot::Kind::Histogram;
     plot::Request r;
@@ -194,4 +210,8 @@ int main(int argc, char** argv) {
     if (kind == plot::Kind::Scatter) scatter(m, r);
     else histogram(m, r);
     return 0;
+}
+
+int main(int argc, char** argv) {
+    return dalmo_sdk::run_module(argc, argv, module_main);
 }

@@ -18,6 +18,7 @@
 #include "modules/sdk/line_refs.h"
 #include "modules/sdk/module.h"
 #include "modules/sdk/module_terminal.h"
+#include "modules/sdk/run_module.h"
 
 namespace {
 
@@ -94,15 +95,9 @@ void system_command(dalmo_sdk::Module& m, const FieldLines& f, std::uint16_t at)
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    dalmo_sdk::Module m;
-    if (!m.attach(argc, argv)) return 1;
+static int module_main(dalmo_sdk::Module& m) {
     const FieldLines f(m);
     const std::uint16_t at = module_line::activated_line_number(m);
-    if (!dalmo_sdk::field_sane(m) || !f.valid() || !at) {
-        refuse(m, "The edit field is not in order!");
-        return 0;
-    }
     const std::vector<std::string> words = module_line::activated_words(m);
     const std::string word = module_line::command_word(words);
     if (word == "INSERT") insert_lines(m, f, at, words);
@@ -110,4 +105,8 @@ int main(int argc, char** argv) {
     else if (word == "SYSTEM") system_command(m, f, at);
     else refuse(m, "Operation " + word + " not available! (INSERT, DELETE or SYSTEM)");
     return 0;
+}
+
+int main(int argc, char** argv) {
+    return dalmo_sdk::run_module(argc, argv, {dalmo_sdk::Needs::activated_line, "The edit field is not in order!"}, module_main);
 }

@@ -18,6 +18,16 @@
 // counted and said in the notice; nothing is lost silently. So is what
 // was changed on the way in and is not written back (tabs as blanks, CR LF
 // as LF, a byte order mark).
+//
+// A file named .CSV or .TSV, or any file with the word CSV or TSV on the
+// line, is a table of records (csv_file.h): LOADP lays the records out in
+// columns under a header line that names them and their column ranges,
+// SAVEP writes such a block back as records. With the word, the name takes
+// ".CSV" or ".TSV". LOADP takes the first record for the column names
+// unless one of its fields is a number; the word HEADER or NOHEADER says
+// which. Records that do not fit the lines or the field are refused whole.
+// SAVEP alone writes a field DM was started on as records when its file is
+// a .CSV or .TSV file, as DM read it.
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -27,12 +37,14 @@
 #include <vector>
 
 #include "modules/sdk/activated_line.h"
+#include "modules/sdk/csv_file.h"
 #include "modules/sdk/data_path.h"
 #include "modules/sdk/field_lines.h"
 #include "modules/sdk/field_text.h"
 #include "modules/sdk/line_refs.h"
 #include "modules/sdk/module.h"
 #include "modules/sdk/replace_file.h"
+#include "modules/sdk/run_module.h"
 #include "modules/sdk/text_file.h"
 #include "platform/dosfs.h"
 
@@ -48,14 +60,55 @@ void fail(dalmo_sdk::Module& m, const std::string& before, const std::string& pa
     refuse(m, data_path::message(before, path, after));
 }
 
-bool path_of(dalmo_sdk::Module& m, const std::string& name, std::string& path) {
+bool path_of(dalmo_sdk::Module& m, const std::string& name, const char* ext, std::string& path) {
     if (const std::string why = data_path::unreachable(name); !why.empty()) {
         refuse(m, why);
         return false;
     }
-    if (data_path::file_path(m, name, ".TXT", path)) return true;
+    if (data_path::file_path(m, name, ext, path)) return true;
     fail(m, "Path ", path, " is too long!");
     return false;
+}
+
+// How the file is read and written, from the words of the line and the
+// file's extension.
+struct Format {
+    bool table = false;    // CSV or TSV
+    char delimiter = ',';
+    int header = -1;       // the first record names the columns: 1 yes, 0 no, -1 unless it holds a number
+    const char* extension = ".TXT";
+};
+
+// The format, and the words without the ones that named it (CSV, TSV; for
+// a table also HEADER and NOHEADER).
+Format format_of(const std::vector<std::string>& words, std::vector<std::string>& rest) {
+    Format f;
+    rest.clear();
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const std::string w = module_line::upper(words[i]);
+        if (i >= 2 && (w == "CSV" || w == "TSV")) {
+            f.table = true;
+            f.delimiter = w == "CSV" ? ',' : '\t';
+            f.extension = w == "CSV" ? ".CSV" : ".TSV";
+        } else {
+            rest.push_back(words[i]);
+        }
+    }
+    if (!f.table && rest.size() >= 2) {
+        if (const char d = csv_file::delimiter_of(rest[1])) {
+            f.table = true;
+            f.delimiter = d;
+        }
+    }
+    if (!f.table) return f;
+    std::vector<std::string> kept;
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+        const std::string w = module_line::upper(rest[i]);
+        if (i >= 2 && (w == "HEADER" || w == "NOHEADER")) f.header = w == "HEADER" ? 1 : 0;
+        else kept.push_back(rest[i]);
+    }
+    rest = std::move(kept);
+    return f;
 }
 
 // The whole file, or false with the reason reported.
@@ -99,23 +152,71 @@ std::string count(std::size_t n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
-void loadp(dalmo_sdk::Module& m, const std::vector<std::string>& words) {
-    if (words.size() < 2) return refuse(m, "Use: LOADP file [line]");
+// A table: the records in columns under their header lines, all or nothing.
+void loadp_table(dalmo_sdk::Module& m, const std::string& path, std::uint16_t after, const Format& f) {
+    std::string data;
+    if (!read_file(m, path, data)) return;
+    const FieldLines fl(m);
+    const std::size_t room = fl.room_after(after);
+    const unsigned last_col = fl.last_col();
+    const csv_file::Table t = csv_file::table(data, f.delimiter, f.header, room + 1, last_col);
+    if (t.read.unclosed_at)
+        return fail(m, "The quote opened in line " + std::to_string(t.read.unclosed_at) + " of ", path,
+                    " never closes!");
+    if (t.read.records.empty()) {
+        m.notice(csv_file::read_report(t));
+        m.set_result(1);
+        return;
+    }
+    const csv_file::Layout& l = t.layout;
+    if (l.needed > last_col) {
+        const std::string lines = ", lines have " + std::to_string(last_col) + "! (Use REDIM, please!)";
+        if (l.past == 0) return refuse(m, "The columns need " + std::to_string(l.needed) + lines);
+        return refuse(m, count(l.past, "record needs ", "records need ") + std::to_string(l.needed) + " columns" +
+                             lines);
+    }
+    std::size_t too_long = 0;
+    const std::vector<std::string> head = csv_file::header_lines(l.columns, t.header, last_col, too_long);
+    if (too_long)
+        return refuse(m, "Column " + std::to_string(too_long) + (t.header ? "'s name" : "") +
+                             " does not fit a header line of " + std::to_string(last_col) + " columns!");
+    // A blank line ends the records' block when text follows, so that the
+    // commands on the header line read the records and nothing else.
+    const bool closed = after < fl.ed2() && !fl.blank(static_cast<std::uint16_t>(after + 1));
+    const std::size_t needed = head.size() + t.records + (closed ? 1 : 0);
+    if (needed > room) return refuse(m, "Not room for " + count(needed, "line", "lines") + "! (Use REDIM, please!)");
+
+    std::vector<dalmo_sdk::Line> lines;
+    lines.reserve(needed);
+    for (const std::string& h : head) lines.push_back(fl.text_line(h, '*'));
+    for (const std::string& d : l.lines) lines.push_back(fl.text_line(d, '*'));
+    if (closed) lines.push_back(fl.fresh());
+    if (fl.insert(after, lines) != dalmo_sdk::Outcome::Done)
+        return refuse(m, "Not room for " + count(lines.size(), "line", "lines") + "! (Use REDIM, please!)");
+    m.notice(csv_file::read_report(t));
+    m.set_result(1);
+}
+
+void loadp(dalmo_sdk::Module& m, const std::vector<std::string>& line_words) {
+    std::vector<std::string> words;
+    const Format f = format_of(line_words, words);
+    if (words.size() < 2) return refuse(m, "Use: LOADP file [line] [CSV|TSV]");
     std::string path;
-    if (!path_of(m, words[1], path)) return;
+    if (!path_of(m, words[1], f.extension, path)) return;
     std::uint16_t after = module_line::activated_line_number(m);
     if (words.size() >= 3) {
         after = dalmo_sdk::line_ref(m, words[2], 1);
         if (!after) return refuse(m, "Line '" + words[2].substr(0, 32) + "' not found!");
     }
-    if (!after) return refuse(m, "Use: LOADP file [line]");
-    // A name without an extension that has no .TXT file is the file of
-    // that very name (GPL-3, README).
+    if (!after) return refuse(m, "Use: LOADP file [line] [CSV|TSV]");
+    // A name without an extension that has no file with the default one is
+    // the file of that very name (GPL-3, README).
     auto& fs = platform::DosFs::instance();
     if (!fs.exists(path)) {
         std::string plain = data_path::compose(m, words[1]);
-        if (plain + ".TXT" == path && plain.size() < data_path::kPathCap && fs.exists(plain)) path = plain;
+        if (plain + f.extension == path && plain.size() < data_path::kPathCap && fs.exists(plain)) path = plain;
     }
+    if (f.table) return loadp_table(m, path, after, f);
     std::string data;
     if (!read_file(m, path, data)) return;
 
@@ -151,61 +252,87 @@ void loadp(dalmo_sdk::Module& m, const std::vector<std::string>& words) {
     m.set_result(1);
 }
 
-// SAVEP alone: the field is the text file DM was started on (the
-// environment names it), written whole.
-void save_text_file(dalmo_sdk::Module& m) {
-    const char* named = std::getenv("DALMO_TEXT_FILE");
-    if (!named || !*named) return refuse(m, "Use: SAVEP file [from [to]]");
-    const std::string path = named;
-    const std::string text = text_file::field_text(m.field(), m.ed1(), m.ed2());
+// Text columns 1 .. last_col of line j (a NUL as a blank).
+std::string text_of(const dalmo_sdk::Module& m, std::uint16_t j) {
+    std::string t(reinterpret_cast<const char*>(m.line(j)) + 1, m.ed1() - 1u);
+    for (char& c : t)
+        if (c == 0) c = ' ';
+    return t;
+}
+
+// What a write of records says it wrote.
+std::string records_written(const csv_file::Written& w) {
+    std::string done = count(w.records, "record", "records");
+    if (w.blanks) done += " (" + count(w.blanks, "blank line", "blank lines") + " left out)";
+    if (w.guessed) done += " (columns by the blanks)";
+    return done;
+}
+
+void write_to(dalmo_sdk::Module& m, const std::string& path, const std::string& text, const std::string& done) {
     const auto host = platform::DosFs::instance().host_path(path);
     if (!host) return fail(m, "Cannot write ", path, "! (No such directory)");
     const std::string why = replace_file::write(*host, text);
     if (!why.empty()) return fail(m, "Cannot write ", path, "! (" + why + ")");
-    const auto n = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
-    const std::string written = count(n, "line", "lines") + " written to ";
-    m.notice(written + data_path::shown(path, 79 - written.size()));
+    const std::string written = done + " written to ";
+    m.notice(written + data_path::shown(path, written.size() < 75 ? 79 - written.size() : 4));
     m.set_result(1);
 }
 
-void savep(dalmo_sdk::Module& m, const std::vector<std::string>& words) {
+// SAVEP alone: the field is the text file DM was started on (the
+// environment names it), written whole; a .CSV or .TSV file gets the
+// field's records, as DM read them.
+void save_text_file(dalmo_sdk::Module& m) {
+    const char* named = std::getenv("DALMO_TEXT_FILE");
+    if (!named || !*named) return refuse(m, "Use: SAVEP file [from [to]] [CSV|TSV]");
+    const std::string path = named;
+    if (const char d = csv_file::delimiter_of(path)) {
+        std::string text;
+        const csv_file::Written w = csv_file::field_records(m.field(), m.ed1(), m.ed2(), d, text);
+        if (!w.fault.empty()) return refuse(m, w.fault);
+        return write_to(m, path, text, records_written(w));
+    }
+    const std::string text = text_file::field_text(m.field(), m.ed1(), m.ed2());
+    const auto n = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+    write_to(m, path, text, count(n, "line", "lines"));
+}
+
+void savep(dalmo_sdk::Module& m, const std::vector<std::string>& line_words) {
+    std::vector<std::string> words;
+    const Format f = format_of(line_words, words);
     if (words.size() < 2) return save_text_file(m);
     std::string path;
-    if (!path_of(m, words[1], path)) return;
+    if (!path_of(m, words[1], f.extension, path)) return;
     dalmo_sdk::LineRange range;
     if (!dalmo_sdk::range_from_words(m, words, 2, range)) return;
     if (range.empty()) return refuse(m, "No lines to write below this one!");
 
     std::string text;
-    text.reserve(static_cast<std::size_t>(range.to - range.from + 1) * m.ed1());
-    for (long j = range.from; j <= range.to; ++j) {
-        const auto* p = reinterpret_cast<const char*>(m.line(static_cast<std::uint16_t>(j)));
-        std::string_view body(p + 1, m.ed1() - 1u);
-        const std::size_t end = body.find_last_not_of(std::string_view(" \0", 2));
-        text_file::append_line_utf8(text, body.substr(0, end == std::string_view::npos ? 0 : end + 1));
-        text += '\n';
+    std::string done;
+    if (f.table) {
+        std::vector<csv_file::BlockLine> block;
+        for (long j = range.from; j <= range.to; ++j)
+            block.push_back({static_cast<std::size_t>(j), text_of(m, static_cast<std::uint16_t>(j))});
+        const csv_file::Written w = csv_file::write_records(block, m.ed1() - 1u, f.delimiter, text);
+        if (!w.fault.empty()) return refuse(m, w.fault);
+        done = records_written(w);
+    } else {
+        text.reserve(static_cast<std::size_t>(range.to - range.from + 1) * m.ed1());
+        for (long j = range.from; j <= range.to; ++j)
+            text_file::append_field_line(text, m.line(static_cast<std::uint16_t>(j)), m.ed1());
+        done = count(static_cast<std::size_t>(range.to - range.from + 1), "line", "lines");
     }
-    const auto host = platform::DosFs::instance().host_path(path);
-    if (!host) return fail(m, "Cannot write ", path, "! (No such directory)");
-    const std::string why = replace_file::write(*host, text);
-    if (!why.empty()) return fail(m, "Cannot write ", path, "! (" + why + ")");
-    const long n = range.to - range.from + 1;
-    const std::string written = count(static_cast<std::size_t>(n), "line", "lines") + " written to ";
-    m.notice(written + data_path::shown(path, 79 - written.size()));
-    m.set_result(1);
+    write_to(m, path, text, done);
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    dalmo_sdk::Module m;
-    if (!m.attach(argc, argv)) return 1;
-    if (!dalmo_sdk::field_sane(m)) {
-        m.set_result(-1);
-        return 0;
-    }
+static int module_main(dalmo_sdk::Module& m) {
     const std::vector<std::string> words = module_line::activated_words(m);
     if (module_line::command_word(words) == "SAVEP") savep(m, words);
     else loadp(m, words);
     return 0;
+}
+
+int main(int argc, char** argv) {
+    return dalmo_sdk::run_module(argc, argv, {dalmo_sdk::Needs::field}, module_main);
 }

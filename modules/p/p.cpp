@@ -23,6 +23,7 @@
 #include "modules/plot/plot_scale.h"
 #include "modules/sdk/activated_line.h"
 #include "modules/sdk/module.h"
+#include "modules/sdk/run_module.h"
 
 namespace {
 
@@ -193,9 +194,7 @@ void scatter(dalmo_sdk::Module& m, const plot::Request& r) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    dalmo_sdk::Module m;
-    if (!m.attach(argc, argv)) return 1;
+static int module_main(dalmo_sdk::Module& m) {
     plot::Request r;
     const std::string word = module_line::command_word(module_line::activated_words(m));
     const plot::Kind kind = word == "PLOT" ? plot::Kind::Scatter : plot::Kind::Histogram;
@@ -203,4 +202,8 @@ int main(int argc, char** argv) {
     if (kind == plot::Kind::Scatter) scatter(m, r);
     else histogram(m, r);
     return 0;
+}
+
+int main(int argc, char** argv) {
+    return dalmo_sdk::run_module(argc, argv, module_main);
 }

@@ -30,6 +30,7 @@
 #include "modules/sdk/line_refs.h"
 #include "modules/sdk/module.h"
 #include "modules/sdk/number_text.h"
+#include "modules/sdk/run_module.h"
 
 namespace {
 
@@ -303,9 +304,7 @@ int lines_across(dalmo_sdk::Module& m, const dalmo_sdk::FieldLines& field, const
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    dalmo_sdk::Module m;
-    if (!m.attach(argc, argv)) return 1;
+static int module_main(dalmo_sdk::Module& m) {
     const dalmo_sdk::FieldLines field(m);
     const std::vector<std::string> words = module_line::activated_words(m);
     const std::string w = module_line::command_word(words);
@@ -318,4 +317,8 @@ int main(int argc, char** argv) {
     const Request q = read_request(words);
     if (q.kind == 'C') return column(m, field, q);
     return lines_across(m, field, q);
+}
+
+int main(int argc, char** argv) {
+    return dalmo_sdk::run_module(argc, argv, module_main);
 }

@@ -4,7 +4,9 @@
 // in it) takes the topic from the activated line. The text is shown in the
 // edit window, where PgUp, PgDn, the arrows, Home and End move through it;
 // Esc or Enter goes back to the field, which DM redraws. A topic the file
-// does not know shows the index of topics.
+// does not know shows the index of topics. "%LOADBACK%" in the text is the
+// command that brings back the field DM saves when it ends, "%LOADBACKUP%"
+// the one of its backup.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -12,9 +14,13 @@
 #include <vector>
 
 #include "modules/sdk/activated_line.h"
+#include "modules/sdk/data_path.h"
+#include "modules/sdk/load_back.h"
 #include "modules/q/help_text.h"
 #include "modules/sdk/module.h"
 #include "modules/sdk/module_terminal.h"
+#include "modules/sdk/recovery_file.h"
+#include "modules/sdk/run_module.h"
 #include "platform/dosfs.h"
 
 namespace {
@@ -63,12 +69,36 @@ bool read_file(const std::string& dos, std::string& text) {
     return true;
 }
 
+// The commands for "%LOADBACK%" and "%LOADBACKUP%": LOAD of the file DM
+// saves the field to when it ends (its recovery file,
+// modules/sdk/recovery_file.h) and of its backup, as typed in the next DM.
+struct LoadBack {
+    std::string field, backup;
+};
+
+LoadBack exit_load_back(const dalmo_sdk::Module& m) {
+    const std::string file = dalmo_sdk::recovery_dos_path(m.text(dalmo::SLOT_TEMPDISK));
+    const std::string esysd = data_path::region_text(m, dalmo::SLOT_ESYSD);
+    const auto command = [&](const std::string& path, const char* named) {
+        const std::string load = load_back::command(path, esysd);
+        return load.empty() ? std::string("LOAD and the path DM names ") + named + " (no word reaches " + path + ")"
+                            : load;
+    };
+    return {command(file, "as it ends"), command(dalmo_sdk::recovery_backup_dos_path(file), "for it")};
+}
+
+void put_in(std::vector<std::string>& lines, const std::string& name, const std::string& value) {
+    for (std::string& l : lines)
+        for (std::size_t at = l.find(name); at != std::string::npos; at = l.find(name, at + value.size()))
+            l.replace(at, name.size(), value);
+}
+
 struct Page {
     std::string title;
     std::vector<help::Row> rows;
 };
 
-Page make_page(const help::HelpFile& file, const std::string& asked, std::size_t width) {
+Page make_page(const help::HelpFile& file, const std::string& asked, std::size_t width, const LoadBack& load_back) {
     const std::string name = help::topic_name(asked);
     Page p;
     std::vector<std::string> lines;
@@ -76,6 +106,8 @@ Page make_page(const help::HelpFile& file, const std::string& asked, std::size_t
     if (t) {
         p.title = "Help: " + t->names[0];
         lines = t->lines;
+        put_in(lines, "%LOADBACKUP%", load_back.backup);
+        put_in(lines, "%LOADBACK%", load_back.field);
     } else {
         p.title = "Help: index of topics";
         if (!name.empty()) lines.push_back("There is no help on " + name.substr(0, 32) + ". The topics are:");
@@ -168,9 +200,7 @@ private:
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    dalmo_sdk::Module m;
-    if (!m.attach(argc, argv)) return 1;
+static int module_main(dalmo_sdk::Module& m) {
     const Request req = read_request(m);
     const std::string path = help::help_file_path(req.qpath);
     std::string text;
@@ -186,9 +216,13 @@ int main(int argc, char** argv) {
     const std::uint8_t first = v.cursor_first, last = v.cursor_last;
     v.cursor_first = 16;  // no text cursor while the help is up
     v.cursor_last = 16;
-    Viewer(m, make_page(file, req.topic, width)).run();
+    Viewer(m, make_page(file, req.topic, width, exit_load_back(m))).run();
     v.cursor_first = first;
     v.cursor_last = last;
     m.set_result(1);
     return 0;
+}
+
+int main(int argc, char** argv) {
+    return dalmo_sdk::run_module(argc, argv, module_main);
 }

@@ -16,6 +16,7 @@
 #include "modules/sdk/edit_file_writer.h"
 #include "modules/sdk/module.h"
 #include "modules/sdk/recovery_file.h"
+#include "modules/sdk/run_module.h"
 #include "platform/dosfs.h"
 
 namespace {
@@ -151,13 +152,15 @@ std::string redim(const dalmo_sdk::Module& m) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    dalmo_sdk::Module m;
-    if (!m.attach(argc, argv)) return 1;
+static int module_main(dalmo_sdk::Module& m) {
     const std::string error = redim(m);
     if (!error.empty()) {
         module_line::complain(m, error);
         m.field()[0] = 0;
     }
     return 0;
+}
+
+int main(int argc, char** argv) {
+    return dalmo_sdk::run_module(argc, argv, module_main);
 }

@@ -5,13 +5,13 @@
 #include <cstdint>
 #include <optional>
 
+#include "modules/sdk/demac_format.h"
 #include "platform/codepage.h"
 
 namespace demac_text {
 namespace {
 
-constexpr unsigned char kPrefix = 1, kT = 84, kWordEnd = '@';
-constexpr std::size_t kMaxWord = 99;
+using namespace demac_format;
 
 struct Label {
     int code;
@@ -26,7 +26,7 @@ constexpr Label kLabels[] = {
     {176, "F6"},      {177, "Alt-F3"}, {178, "F8"},       {179, "Alt-F5"},    {180, "F3"},
     {181, "F5"},      {182, "F7"},     {183, "F4"},       {185, "Alt-F4"},    {186, "End"},
     {187, "Alt-F2"},  {220, "Shift-Tab"},
-    {0, "User"},      {242, "Quiet"},  {252, "Skip"},
+    {kUserKey, "User"}, {kQuiet, "Quiet"}, {kSkip, "Skip"},
     {8, "Backspace"}, {13, "Return"},  {18, "Insert"},    {127, "Delete"},    {2, "PageUp"},
     {6, "PageDown"},  {128, "Escape"},
 };
@@ -37,6 +37,7 @@ const char* label_of(unsigned char c) {
     return nullptr;
 }
 
+// Labels, control word and parameter names: any case.
 bool same_name(std::string_view a, std::string_view b) {
     return a.size() == b.size() &&
            std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -67,39 +68,39 @@ struct ControlWord {
 };
 const std::vector<ControlWord>& control_words() {
     static const std::vector<ControlWord> words = {
-        {'L', "Jump", Layout::Words, {"target"}},
-        {'X', "Label", Layout::Words, {"name"}},
-        {'M', "Remark", Layout::Words, {"text"}},
-        {'E', "ErrorDemac", Layout::Words, {"name"}},
-        {'I', "If", Layout::If, {"type", "a", "b", "less", "equal", "greater"}},
-        {'J', "Case", Layout::Case, {"value"}},
-        {'V', "Keys", Layout::Keys, {"time", "keys"}},
-        {'C', "Skip", Layout::Words, {"chars", "value"}},
-        {'W', "Wait", Layout::Words, {"count"}},
-        {'D', "Display", Layout::Words, {"mode"}},
-        {'s', "Speed", Layout::Words, {"delay"}},
-        {'t', "Delay", Layout::Words, {"value"}},
-        {'a', "Faster", Layout::Words, {"by"}},
-        {'B', "NoPause", Layout::Words, {"flag"}},
-        {'b', "KeyboardOff", Layout::Words, {"flag"}},
-        {'P', "Prompt", Layout::Words, {"row", "column", "text"}},
-        {'p', "Notice", Layout::Words, {"text"}},
-        {'q', "NoticeOf", Layout::Words, {"value"}},
-        {'g', "Goto", Layout::Goto, {"p1", "p2", "p3"}},
-        {'c', "FindChar", Layout::Words, {"value"}},
-        {'w', "FindText", Layout::Words, {"value"}},
-        {'k', "KeyWaiting", Layout::Words, {}},
-        {'l', "ReadKey", Layout::Words, {}},
-        {'K', "Evaluate", Layout::Words, {}},
-        {'Z', "Cut", Layout::Words, {"n"}},
-        {'!', "Set", Layout::Words, {"n", "value"}},
-        {'=', "Arith", Layout::Words, {"n", "a", "op", "b"}},
-        {'>', "SaveStack", Layout::Words, {"name"}},
-        {'<', "LoadStack", Layout::Words, {"name"}},
-        {'U', "Undo", Layout::Words, {}},
-        {'Y', "Redo", Layout::Words, {}},
-        {254, "Repeat", Layout::Words, {}},
-        {255, "End", Layout::Words, {}},
+        {kJump, "Jump", Layout::Words, {"target"}},
+        {kLabel, "Label", Layout::Words, {"name"}},
+        {kRemark, "Remark", Layout::Words, {"text"}},
+        {kErrorDemac, "ErrorDemac", Layout::Words, {"name"}},
+        {kIf, "If", Layout::If, {"type", "a", "b", "less", "equal", "greater"}},
+        {kCase, "Case", Layout::Case, {"value"}},
+        {kKeys, "Keys", Layout::Keys, {"time", "keys"}},
+        {kSkipIf, "Skip", Layout::Words, {"chars", "value"}},
+        {kWait, "Wait", Layout::Words, {"count"}},
+        {kDisplay, "Display", Layout::Words, {"mode"}},
+        {kSpeed, "Speed", Layout::Words, {"delay"}},
+        {kDelay, "Delay", Layout::Words, {"value"}},
+        {kFaster, "Faster", Layout::Words, {"by"}},
+        {kNoPause, "NoPause", Layout::Words, {"flag"}},
+        {kKeyboardOff, "KeyboardOff", Layout::Words, {"flag"}},
+        {kPrompt, "Prompt", Layout::Words, {"row", "column", "text"}},
+        {kNotice, "Notice", Layout::Words, {"text"}},
+        {kNoticeOf, "NoticeOf", Layout::Words, {"value"}},
+        {kGoto, "Goto", Layout::Goto, {"p1", "p2", "p3"}},
+        {kFindChar, "FindChar", Layout::Words, {"value"}},
+        {kFindText, "FindText", Layout::Words, {"value"}},
+        {kKeyWaiting, "KeyWaiting", Layout::Words, {}},
+        {kReadKey, "ReadKey", Layout::Words, {}},
+        {kEvaluate, "Evaluate", Layout::Words, {}},
+        {kCut, "Cut", Layout::Words, {"n"}},
+        {kSet, "Set", Layout::Words, {"n", "value"}},
+        {kArith, "Arith", Layout::Words, {"n", "a", "op", "b"}},
+        {kSaveStack, "SaveStack", Layout::Words, {"name"}},
+        {kLoadStack, "LoadStack", Layout::Words, {"name"}},
+        {kUndo, "Undo", Layout::Words, {}},
+        {kRedo, "Redo", Layout::Words, {}},
+        {kRepeat, "Repeat", Layout::Words, {}},
+        {kEnd, "End", Layout::Words, {}},
     };
     return words;
 }
@@ -409,7 +410,7 @@ private:
             if (p[q].second.find('@') != std::string::npos)
                 return fail(at, head + "a value cannot hold '@', which ends a word");
         out += static_cast<char>(kPrefix);
-        out += static_cast<char>(kT);
+        out += static_cast<char>(kControl);
         out += static_cast<char>(w.letter);
         for (std::size_t q = 0; q < p.size(); ++q) {
             out += p[q].second;
@@ -429,11 +430,6 @@ private:
     }
 };
 
-long decimal_value(std::string_view s, bool& ok) {
-    ok = !s.empty() && s.size() <= 9 && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
-    return ok ? std::stol(std::string(s)) : 0;
-}
-
 }  // namespace
 
 std::string to_text(std::string_view b) {
@@ -446,7 +442,7 @@ std::string to_text(std::string_view b) {
     };
     for (std::size_t i = 0; i < b.size();) {
         const unsigned char c = static_cast<unsigned char>(b[i]);
-        if (c == kPrefix && i + 1 < b.size() && static_cast<unsigned char>(b[i + 1]) == kT) {
+        if (c == kPrefix && i + 1 < b.size() && static_cast<unsigned char>(b[i + 1]) == kControl) {
             std::size_t j = i + 2;
             if (auto cw = take_control(b, j)) {
                 flush();
@@ -551,7 +547,7 @@ bool to_lines(std::string_view b, std::size_t width, std::vector<std::string>& l
     Lines l(width, lines);
     for (std::size_t i = 0; i < b.size();) {
         const unsigned char c = static_cast<unsigned char>(b[i]);
-        if (c == kPrefix && i + 1 < b.size() && static_cast<unsigned char>(b[i + 1]) == kT) {
+        if (c == kPrefix && i + 1 < b.size() && static_cast<unsigned char>(b[i + 1]) == kControl) {
             std::size_t j = i + 2;
             if (auto cw = take_control(b, j)) {
                 l.flush();
@@ -584,7 +580,7 @@ bool build_library(const std::vector<Member>& members, std::string& out, std::st
         if (n.empty() || n.size() > 62 || n.find_first_of(" @") != std::string::npos)
             return error = "member name \"" + n + "\": 1 to 62 characters, no blank and no '@'", false;
         for (std::size_t j = 0; j < k; ++j)
-            if (same_name(members[j].name, n)) return error = "member " + n + " twice", false;
+            if (same_member_name(members[j].name, n)) return error = "member " + n + " twice", false;
     }
     // The offsets depend on the index's own length: grow until it holds.
     std::string index;
@@ -601,33 +597,6 @@ bool build_library(const std::vector<Member>& members, std::string& out, std::st
     }
     out = index;
     for (const Member& m : members) out += m.bytes;
-    return true;
-}
-
-bool read_index(std::string_view lib, std::vector<IndexEntry>& entries, std::string& error) {
-    entries.clear();
-    std::size_t i = 0;
-    std::string word;
-    const auto next = [&](const char* what) {
-        const std::size_t start = i;
-        if (!take_word(lib, i, word)) return error = std::string("the file ends inside ") + what, false;
-        if (i - start - 1 > kMaxWord) return error = std::string(what) + " is longer than 99 bytes", false;
-        return true;
-    };
-    if (!next("the first word") || !next("the member count")) return false;
-    bool ok = false;
-    const long n = decimal_value(word, ok);
-    if (!ok) return error = "the member count \"" + word + "\" is no number", false;
-    for (long k = 0; k < n; ++k) {
-        if (!next("the index")) return false;
-        const std::size_t blank = word.find(' ');
-        if (word.size() < 3 || blank == std::string::npos || blank < 2)
-            return error = "index entry \"" + word + "\" is not a mark, a name, a blank and an offset", false;
-        const long off = decimal_value(std::string_view(word).substr(blank + 1), ok);
-        if (!ok || off < static_cast<long>(i) || off > static_cast<long>(lib.size()))
-            return error = "index entry \"" + word + "\": the offset is not within the members", false;
-        entries.push_back({word.substr(1, blank - 1), off});
-    }
     return true;
 }
 

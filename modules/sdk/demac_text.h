@@ -48,24 +48,14 @@ struct Error {
 // demac text.
 bool from_text(std::string_view text, std::string& bytes, Error& error);
 
-// A demac library: an index of words, then the members one after another.
-// The index: a first word "LIBRARY", a word holding the number n of members,
-// and n entry words '#', name, a blank, the decimal byte offset of the
-// member from the start of the file. The player looks a member up by name
-// without regard to case.
+// A demac library (its index: demac_format.h, which reads it): the first
+// word "LIBRARY", the number of members, an entry '#', name, a blank and the
+// offset for each, then the members one after another. Names are 1 to 62
+// characters without a blank or '@', no two alike in any case.
 struct Member {
     std::string name;
     std::string bytes;
 };
 bool build_library(const std::vector<Member>& members, std::string& out, std::string& error);
-
-struct IndexEntry {
-    std::string name;
-    long offset = 0;
-};
-// Reads the index as the player does, and checks what the player would
-// trip on: words over 99 bytes, a count that is no number or larger than
-// the entries, offsets beyond the file.
-bool read_index(std::string_view library, std::vector<IndexEntry>& entries, std::string& error);
 
 }  // namespace demac_text

@@ -33,6 +33,13 @@ std::string recovery_dos_path(const char* tempdisk) {
     return std::string(tempdisk ? tempdisk : "", tempdisk ? strnlen(tempdisk, kPathCap) : 0) + kRecoveryFileName;
 }
 
+std::string recovery_backup_dos_path(const std::string& recovery_file) {
+    const std::size_t dot = recovery_file.rfind('.');
+    const std::size_t name = recovery_file.find_last_of("\\:");
+    const bool has_extension = dot != std::string::npos && (name == std::string::npos || dot > name);
+    return (has_extension ? recovery_file.substr(0, dot) : recovery_file) + ".BAK";
+}
+
 std::string keep_earlier_field(const std::string& file) {
     const char* backup = std::getenv(kRecoveryBackupEnv);
     if (!plausible(backup, ".BAK")) return {};

@@ -20,6 +20,10 @@ inline constexpr const char* kRecoveryFileName = "DALMO.EDT";
 // DALMO.EDT.
 std::string recovery_dos_path(const char* tempdisk);
 
+// The DOS path of the backup beside a recovery file: its name with .BAK
+// in place of .EDT (DALMO1.EDT, DALMO1.BAK).
+std::string recovery_backup_dos_path(const std::string& recovery_file);
+
 // For a module about to replace the recovery file (its host path): when
 // DM asked for the field of an earlier run to be kept (DALMO_BAK), it is
 // kept now, once per module run. Empty when done or nothing was asked,

@@ -8,9 +8,10 @@ namespace text_file {
 
 namespace {
 
-// The length of the UTF-8 sequence at bytes[i] and its code point; 0 when
-// it is not a well-formed sequence (overlong forms, surrogates and values
-// past U+10FFFF included).
+bool is_control(char32_t u) { return u < 32 || u == 127; }
+
+}  // namespace
+
 std::size_t utf8_at(std::string_view b, std::size_t i, char32_t& u) {
     const auto c0 = static_cast<unsigned char>(b[i]);
     if (c0 < 0x80) {
@@ -37,10 +38,6 @@ std::size_t utf8_at(std::string_view b, std::size_t i, char32_t& u) {
     if (u < min || u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF)) return 0;
     return n;
 }
-
-bool is_control(char32_t u) { return u < 32 || u == 127; }
-
-}  // namespace
 
 bool valid_utf8(std::string_view bytes) {
     char32_t u;

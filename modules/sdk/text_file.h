@@ -27,6 +27,11 @@ struct Decoded {
 
 bool valid_utf8(std::string_view bytes);
 
+// The length of the UTF-8 sequence at bytes[i] and its code point; 0 when
+// it is not a well-formed sequence (overlong forms, surrogates and values
+// past U+10FFFF included).
+std::size_t utf8_at(std::string_view bytes, std::size_t i, char32_t& u);
+
 // Decodes the whole text; the first max_lines lines are kept, the others
 // only counted (their characters are not counted either).
 Decoded decode(std::string_view bytes, std::size_t max_lines);

@@ -18,6 +18,7 @@
 #include "modules/sdk/field_lines.h"
 #include "modules/sdk/line_refs.h"
 #include "modules/sdk/module.h"
+#include "modules/sdk/run_module.h"
 #include "modules/tab/tab_table.h"
 
 namespace {
@@ -61,13 +62,10 @@ int fail(dalmo_sdk::Module& m, const std::string& text) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    dalmo_sdk::Module m;
-    if (!m.attach(argc, argv)) return 1;
+static int module_main(dalmo_sdk::Module& m) {
     m.set_result(1);
     const dalmo_sdk::FieldLines field(m);
     const std::uint16_t at = module_line::activated_line_number(m);
-    if (!field.valid() || !dalmo_sdk::field_sane(m) || at == 0) return fail(m, "TAB: the edit field is not sane!");
     const std::vector<std::string> words = module_line::activated_words(m);
 
     tab::Columns c1, c2;
@@ -128,4 +126,8 @@ int main(int argc, char** argv) {
     if (o != dalmo_sdk::Outcome::Done) return fail(m, "TAB: the table could not be written!");
     m.notice(t.notice + (read < in_range ? " (first " + std::to_string(read) + " read, speclist)" : ""));
     return 0;
+}
+
+int main(int argc, char** argv) {
+    return dalmo_sdk::run_module(argc, argv, {dalmo_sdk::Needs::activated_line, "TAB: the edit field is not sane!"}, module_main);
 }

@@ -20,6 +20,7 @@
 #include "modules/sdk/field_lines.h"
 #include "modules/sdk/line_refs.h"
 #include "modules/sdk/module.h"
+#include "modules/sdk/run_module.h"
 #include "modules/trim/fill.h"
 
 namespace {
@@ -107,14 +108,8 @@ void trim_command(dalmo_sdk::Module& m, const FieldLines& f, const std::vector<s
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    dalmo_sdk::Module m;
-    if (!m.attach(argc, argv)) return 1;
+static int module_main(dalmo_sdk::Module& m) {
     const FieldLines f(m);
-    if (!dalmo_sdk::field_sane(m) || !f.valid() || !module_line::activated_line_number(m)) {
-        refuse(m, "The edit field is not in order!");
-        return 0;
-    }
     const std::vector<std::string> words = module_line::activated_words(m);
     const std::string word = module_line::command_word(words);
     if (word.rfind("TRIM", 0) == 0) trim_command(m, f, words);
@@ -122,4 +117,8 @@ int main(int argc, char** argv) {
     else if (word == "T2") fill_command(m, f, words, true);
     else refuse(m, "Operation " + word + " not available! (T, T2 or TRIM)");
     return 0;
+}
+
+int main(int argc, char** argv) {
+    return dalmo_sdk::run_module(argc, argv, {dalmo_sdk::Needs::activated_line, "The edit field is not in order!"}, module_main);
 }

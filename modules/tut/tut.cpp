@@ -20,10 +20,12 @@
 #include "modules/sdk/activated_line.h"
 #include "modules/sdk/data_path.h"
 #include "modules/sdk/demac_files.h"
+#include "modules/sdk/demac_format.h"
 #include "modules/sdk/demac_text.h"
 #include "modules/sdk/field_lines.h"
 #include "modules/sdk/line_refs.h"
 #include "modules/sdk/module.h"
+#include "modules/sdk/run_module.h"
 #include "platform/codepage.h"
 #include "platform/dosfs.h"
 
@@ -95,21 +97,17 @@ bool read_demac(const std::string& dos, std::string& bytes) {
     return ok;
 }
 
-// A member of a demac library: its bytes run from its offset to the next
-// member's (or the end of the file).
+// A member of a demac library, found as TUTOR finds it: its bytes run from
+// its offset to the next member's (or the end of the file).
 bool member_of(const std::string& library, const std::string& member, std::string& bytes) {
-    std::vector<demac_text::IndexEntry> index;
-    std::string error;
-    if (!demac_text::read_index(library, index, error)) return false;
-    for (const demac_text::IndexEntry& e : index) {
-        if (!platform::DosFs::same_name(e.name, member)) continue;
-        long end = static_cast<long>(library.size());
-        for (const demac_text::IndexEntry& o : index)
-            if (o.offset > e.offset) end = std::min(end, o.offset);
-        bytes = library.substr(static_cast<std::size_t>(e.offset), static_cast<std::size_t>(end - e.offset));
-        return true;
-    }
-    return false;
+    const demac_format::LibraryIndex index = demac_format::read_index(library);
+    const demac_format::IndexEntry* e = index.find(member);
+    if (!e) return false;
+    long end = static_cast<long>(library.size());
+    for (const demac_format::IndexEntry& o : index.entries)
+        if (o.offset > e->offset) end = std::min(end, o.offset);
+    bytes = library.substr(static_cast<std::size_t>(e->offset), static_cast<std::size_t>(end - e->offset));
+    return true;
 }
 
 int show(dalmo_sdk::Module& m, const dalmo_sdk::FieldLines& f, std::uint16_t at, const std::string& name) {
@@ -215,10 +213,12 @@ int run(dalmo_sdk::Module& m) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    dalmo_sdk::Module m;
-    if (!m.attach(argc, argv)) return 1;
+static int module_main(dalmo_sdk::Module& m) {
     const int r = run(m);
     if (r < 0) m.set_result(-1);
     return 0;
+}
+
+int main(int argc, char** argv) {
+    return dalmo_sdk::run_module(argc, argv, module_main);
 }

@@ -20,6 +20,7 @@
 
 #include "modules/sdk/decimal.h"
 #include "modules/sdk/module.h"
+#include "modules/sdk/run_module.h"
 
 namespace {
 
@@ -84,9 +85,7 @@ std::string evaluate_entry(const dalmo_sdk::Module& m, long n) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    dalmo_sdk::Module m;
-    if (!m.attach(argc, argv)) return 1;
+static int module_main(dalmo_sdk::Module& m) {
     const char* info = m.module_info();
     const std::string request(info, strnlen(info, 253));
     std::string_view r(request);
@@ -98,4 +97,8 @@ int main(int argc, char** argv) {
         m.set_info(entry_number(r, n) ? evaluate_entry(m, n) : decimal::kError);
     }
     return 0;
+}
+
+int main(int argc, char** argv) {
+    return dalmo_sdk::run_module(argc, argv, module_main);
 }

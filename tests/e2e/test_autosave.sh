@@ -1,5 +1,6 @@
 # A confirmed exit saves the field to DALMO.EDT in tempdisk and names the
-# file on the terminal; LOAD .\DALMO in the next DM brings the text back.
+# file on the terminal with the command that brings the text back in the
+# next DM: LOAD .\DALMO.
 # (The idle timers, autosave after idle minutes and the version banner, run
 # on the test clock of the unit tests: see test_key_input.)
 source "$(dirname "$0")/lib.sh"
@@ -14,7 +15,9 @@ keys y
 [ -s "$SYS/DALMO.EDT" ] || fail "no DALMO.EDT after the exit"
 grep -q "XYZ" "$SYS/DALMO.EDT" || fail "the typed text is not in the saved field"
 wait_for "the edit field was saved to" || fail "no line naming the saved file"
-wait_for 'DALMO.EDT brings it back' || fail "the line does not say how to load it"
+# (joined where the terminal wrapped it)
+tmux -L "$SOCK" capture-pane -p -J -t dm | grep -qF 'LOAD .\DALMO brings it back' ||
+    fail "the line does not name the LOAD that brings it back"
 
 stop_tmux
 start_dm

@@ -141,4 +141,25 @@ for ((i = 0; i < 50; i++)); do
     sleep 0.1
 done
 [ "$(header_dir)" = 'C:\TMP\' ] || fail "run mode: data directory $(header_dir)"
+
+# --- '.' stops a demac that plays at full speed --------------------------------
+# At the delay of 0 nothing waits between the keys (f, Home, the repeat), and
+# the player looks at the keyboard only every millisecond or so: the '.'
+# still stops it, and the Z typed after it stands at the column of the key
+# the demac played last.
+demac FAST.TUT '\001TtC0@f\013\001T\376'
+keys Home PageDown
+keys -l "TUTOR $D\\FAST"
+keys Escape
+wait_for "fUTOR $D\\FAST" || fail "the full-speed repeat does not play"
+keys .
+keys -l "Z"
+stopped_fast() { screen_text | grep -qE "(fZTOR|ZUTOR) W:.FAST"; }
+for ((i = 0; i < 100; i++)); do
+    stopped_fast && break
+    sleep 0.1
+done
+stopped_fast || fail "the keyboard does not type after the full-speed repeat"
+settled "'.' did not stop the full-speed repeat"
+stopped_fast || fail "'.' did not stop the full-speed repeat"
 exit 0

@@ -107,10 +107,20 @@ assert blue > 20000, "too little of the bars: %d blue pixels" % blue
 assert all(min(sum(px(x, 395)), sum(px(x, 396))) < 400 for x in range(90, 680, 10)), "no x axis"
 EOF
 
-# A results directory that is not there: a message, no line written.
+# A results directory that is not there is made, for the user only, when
+# it is first written.
 rm -rf "$SYS/RESULTS"
 run_line 9
-wait_for "Results directory not found: C:${SYS//\//\\}\\RESULTS" || fail "no message for a missing results directory"
+wait_for "Made the results directory, for you only; PLOT0001.SVG written" || fail "no notice of the directory made"
+[ -s "$SYS/RESULTS/PLOT0001.SVG" ] || fail "GHISTO wrote nothing into the results directory it made"
+[ "$(stat -c %a "$SYS/RESULTS")" = 700 ] || fail "the results directory was made for others too"
+
+# One that cannot be a directory (a file of its name): a message, no line
+# written.
+rm -rf "$SYS/RESULTS"
+: > "$SYS/RESULTS"
+run_line 9
+wait_for "Results directory not found: C:${SYS//\//\\}\\RESULTS" || fail "no message for a results directory that is a file"
 keys Space
 wait_gone "Press any key!" || fail "the message did not go"
 row 2 | grep -q "GHISTO 32-36 M M+359" || fail "the refused GHISTO moved its line: $(row 2)"

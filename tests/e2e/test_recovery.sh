@@ -50,8 +50,8 @@ tmux -L "$SOCK" send-keys -t dm2 F8 y
 [ "$(wait_status "$WORK/status2")" = 0 ] || fail "the second DM did not end"
 first=$(farewell dm) || fail "no exit line of the first DM: $(joined dm)"
 second=$(farewell dm2) || fail "no exit line of the second DM: $(joined dm2)"
-echo "$first" | grep -qF 'DALMO.EDT brings it back' || fail "first: $first"
-echo "$second" | grep -qF 'DALMO1.EDT brings it back' || fail "second: $second"
+echo "$first" | grep -qF 'DALMO.EDT; LOAD .\DALMO brings it back' || fail "first: $first"
+echo "$second" | grep -qF 'DALMO1.EDT; LOAD .\DALMO1 brings it back' || fail "second: $second"
 grep -q FIRSTFIELD "$SYS/DALMO.EDT" || fail "DALMO.EDT does not hold the first DM's field"
 grep -q SECONDFIELD "$SYS/DALMO1.EDT" || fail "DALMO1.EDT does not hold the second DM's field"
 grep -q SECONDFIELD "$SYS/DALMO.EDT" && fail "the second DM wrote into DALMO.EDT"
@@ -70,21 +70,22 @@ wait_for THIRDFIELD || fail "typing in the third DM did not show"
 keys F8 y
 [ "$(wait_exit)" = 0 ] || fail "the third DM did not end"
 third=$(farewell dm) || fail "no exit line of the third DM: $(joined dm)"
-echo "$third" | grep -qF 'DALMO.EDT brings it back; the field it replaced is in ' || fail "third: $third"
-echo "$third" | grep -qF 'DALMO.BAK' || fail "third names no backup: $third"
+echo "$third" | grep -qF 'DALMO.EDT; LOAD .\DALMO brings it back; the field it replaced is in ' || fail "third: $third"
+echo "$third" | grep -qF 'DALMO.BAK (LOAD .\DALMO.BAK)' || fail "third names no backup and its LOAD: $third"
 grep -q THIRDFIELD "$SYS/DALMO.EDT" || fail "DALMO.EDT does not hold the third field"
 grep -q FIRSTFIELD "$SYS/DALMO.BAK" || fail "DALMO.BAK does not hold the field the exit replaced"
 
-# The LOAD of the second DM's exit line, typed as it stands, and LOAD
-# .\DALMO.BAK bring those fields back.
+# The LOADs the exit lines name (the second DM's field, the backup the
+# third kept), typed as they stand, bring those fields back.
 load=$(echo "$second" | grep -o 'LOAD [^ ]*')
+bak_load=$(echo "$third" | grep -oE '\(LOAD [^)]*\)' | tr -d '()')
 tmux -L "$SOCK" kill-session -t dm
 start_dm
 wait_for "Welcome to DM" || fail "no welcome field"
 command "$load"
 wait_for SECONDFIELD || fail "'$load' did not bring the second field back"
-command 'LOAD .\DALMO.BAK'
-wait_for FIRSTFIELD || fail "LOAD .\\DALMO.BAK did not bring the first field back"
+command "$bak_load"
+wait_for FIRSTFIELD || fail "'$bak_load' did not bring the first field back"
 command 'LOAD .\DALMO1'
 wait_for SECONDFIELD || fail "LOAD .\\DALMO1 did not bring the second field back"
 keys F8 y

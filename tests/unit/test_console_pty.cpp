@@ -21,8 +21,10 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/codepage.h"
 #include "platform/console.h"
 #include "platform/video.h"
+#include "support/terminal_model.h"
 
 namespace {
 
@@ -230,8 +232,9 @@ TEST(ConsolePty, FirstFrameThenOneTypedCharacterCostsAFewBytes) {
     EXPECT_LT(typed.size(), 40u) << testing::PrintToString(typed);
     EXPECT_NE(typed.find('x'), std::string::npos);
     const std::string coloured = r.between("TYPED", "TYPED IN COLOUR");
-    // Leaving the colour again costs ncurses a reset to grey on black.
-    EXPECT_LT(coloured.size(), 60u) << testing::PrintToString(coloured);
+    // The coloured cell goes out between saving and restoring the cursor,
+    // which costs no reset to grey on black.
+    EXPECT_LT(coloured.size(), 40u) << testing::PrintToString(coloured);
     EXPECT_NE(coloured.find('y'), std::string::npos);
     EXPECT_EQ(r.between("TYPED IN COLOUR", "IDLE"), "");
 
@@ -494,6 +497,239 @@ TEST(ConsolePty, ThrottledFlushesAtMostSixtyFramesASecond) {
         frames.begin(), frames.end(), [](char ch) { return ch == 'a' || ch == 'b'; }));
     EXPECT_GE(shown, 1);
     EXPECT_LE(shown, ms / 16 + 2) << ms << " ms";
+}
+
+// The screen a terminal shows after every update must be the cells, by
+// whichever way each cell went (the screen library, or a cursor excursion
+// for cells in colour): a frame of the editor's own small updates, then
+// random ones, small and large, that write cells over and back again. The
+// child reports the cells after each flush; the terminal model replays
+// what the terminal received up to there.
+namespace screen_check {
+
+constexpr int kRows = 25;
+constexpr int kCols = platform::kScreenCols;
+
+void snapshot(const Script& s) {
+    static const char* hex = "0123456789abcdef";
+    std::string text = "SNAP ";
+    auto put = [&text](unsigned v) {
+        text += hex[v >> 4 & 15];
+        text += hex[v & 15];
+    };
+    put(s.video.cursor_row);
+    put(s.video.cursor_col);
+    for (int r = 1; r <= kRows; ++r)
+        for (int c = 1; c <= kCols; ++c) {
+            put(platform::cell_at(s.video, r, c)[0]);
+            put(platform::cell_at(s.video, r, c)[1]);
+        }
+    s.mark(text);
+}
+
+void set(VideoState& v, int row, int col, std::uint8_t ch, std::uint8_t attr) {
+    platform::cell_at(v, row, col)[0] = ch;
+    platform::cell_at(v, row, col)[1] = attr;
+}
+
+// A small generator of its own, so every run is the same.
+struct Random {
+    std::uint32_t state = 12345;
+    int below(int n) {
+        state = state * 1103515245u + 12345u;
+        return static_cast<int>((state >> 16) % static_cast<std::uint32_t>(n));
+    }
+};
+
+void script(Script& s) {
+    VideoState& v = s.video;
+    auto con = platform::make_terminal_console(v);
+    auto frame = [&] {
+        con->flush();
+        snapshot(s);
+    };
+    frame();
+    // A typed key with the header's column digit, then the clock's second.
+    set(v, 10, 10, 'a', 0x07);
+    set(v, 1, 6, '2', 0x1F);
+    v.cursor_col = 11;
+    frame();
+    set(v, 1, 46, '8', 0x1F);
+    frame();
+    // A minute: two digits with the unchanged colon between them.
+    set(v, 1, 43, '5', 0x1F);
+    set(v, 1, 44, ':', 0x1F);
+    frame();
+    set(v, 1, 43, '6', 0x1F);
+    set(v, 1, 45, '0', 0x1F);
+    frame();
+    // Typed in colour at the cursor; the last column; the bottom right.
+    set(v, 10, 11, 'b', 0x4F);
+    v.cursor_col = 12;
+    frame();
+    set(v, 1, 80, '3', 0x3F);
+    set(v, 25, 80, 'z', 0x2F);
+    frame();
+    // A redraw that puts the first header digit back.
+    for (int c = 1; c <= kCols; ++c) set(v, 2, c, '-', 0x07);
+    for (int c = 1; c <= kCols; ++c) set(v, 3, c, ' ', 0x70);
+    set(v, 1, 6, ' ', 0x1F);
+    frame();
+
+    static const std::uint8_t chars[] = {' ', '0', '1', '7', 'a', 'x', 'Q', ':', '=', 205, 0x84};
+    static const std::uint8_t attrs[] = {0x07, 0x1F, 0x4F, 0x30, 0x70, 0x0E, 0x2F, 0x5F, 0x17, 0x9E};
+    Random rnd;
+    auto any_char = [&] { return chars[rnd.below(sizeof chars)]; };
+    auto any_attr = [&] { return attrs[rnd.below(sizeof attrs)]; };
+    for (int f = 0; f < 300; ++f) {
+        if (rnd.below(10) == 0) {
+            const int r0 = 1 + rnd.below(kRows), c0 = 1 + rnd.below(kCols);
+            const int h = 1 + rnd.below(6), w = 20 + rnd.below(61);
+            const std::uint8_t attr = any_attr();
+            for (int r = r0; r < std::min(kRows + 1, r0 + h); ++r)
+                for (int c = c0; c < std::min(kCols + 1, c0 + w); ++c) set(v, r, c, any_char(), attr);
+        } else {
+            for (int n = 1 + rnd.below(5); n > 0; --n) {
+                const int r = 1 + rnd.below(kRows), c = 1 + rnd.below(kCols);
+                const int len = 1 + rnd.below(4);
+                const std::uint8_t attr = any_attr();
+                for (int k = 0; k < len && c + k <= kCols; ++k) set(v, r, c + k, any_char(), attr);
+            }
+        }
+        if (rnd.below(3) == 0) {
+            v.cursor_row = static_cast<std::uint16_t>(1 + rnd.below(kRows));
+            v.cursor_col = static_cast<std::uint16_t>(1 + rnd.below(kCols));
+        }
+        if (rnd.below(20) == 0) v.cursor_first = v.cursor_first > 15 ? 6 : 0x20;
+        frame();
+    }
+    con->shutdown();
+}
+
+enum class Colours { Sixteen, Eight, None };
+
+// The pen a PC attribute shows with on a terminal of these colours.
+dmtest::ModelPen expected_pen(std::uint8_t attr, Colours colours) {
+    static constexpr int kMap[8] = {0, 4, 2, 6, 1, 5, 3, 7};  // PC colour to ANSI
+    const int fg = attr & 15, bg = attr >> 4 & 7;
+    dmtest::ModelPen p;
+    switch (colours) {
+        case Colours::Sixteen:
+            p.fg = kMap[fg & 7] + (fg & 8);
+            p.bg = kMap[bg] + ((attr & 0x80) ? 8 : 0);
+            break;
+        case Colours::Eight:
+            p.fg = kMap[fg & 7];
+            p.bg = kMap[bg];
+            p.bold = (fg & 8) != 0;
+            break;
+        case Colours::None:
+            p.reverse = bg != 0;
+            p.bold = (fg & 8) != 0;
+            p.invisible = fg == 0 && bg == 0;
+            break;
+    }
+    return p;
+}
+
+// Replays the output and compares the model's screen with each snapshot;
+// returns the number of snapshots compared.
+int replay(const std::string& out, Colours colours) {
+    dmtest::TerminalModel term(kCols, kRows);
+    int snapshots = 0;
+    std::size_t pos = 0;
+    for (;;) {
+        const std::size_t open = out.find("<<", pos);
+        term.feed(std::string_view(out).substr(pos, open == std::string::npos ? std::string::npos : open - pos));
+        if (open == std::string::npos) break;
+        const std::size_t close = out.find(">>", open);
+        if (close == std::string::npos) break;
+        const std::string mark = out.substr(open + 2, close - open - 2);
+        pos = close + 2;
+        if (mark.rfind("SNAP ", 0) != 0) continue;
+        ++snapshots;
+        auto byte = [&mark](std::size_t i) {
+            return static_cast<std::uint8_t>(std::stoi(mark.substr(5 + 2 * i, 2), nullptr, 16));
+        };
+        EXPECT_EQ(term.cursor_row(), byte(0) - 1) << "snapshot " << snapshots;
+        EXPECT_EQ(term.cursor_col(), byte(1) - 1) << "snapshot " << snapshots;
+        int wrong = 0;
+        for (int r = 0; r < kRows; ++r)
+            for (int c = 0; c < kCols; ++c) {
+                const std::size_t i = 2 + 2 * static_cast<std::size_t>(r * kCols + c);
+                const char32_t want = platform::cp437_to_unicode(byte(i));
+                const dmtest::ModelPen pen = expected_pen(byte(i + 1), colours);
+                const dmtest::ModelCell& got = term.at(r, c);
+                // A blank's foreground does not show.
+                const bool same = got.ch == want && got.pen.bg == pen.bg && got.pen.reverse == pen.reverse &&
+                                  (want == U' ' || (got.pen.fg == pen.fg && got.pen.bold == pen.bold &&
+                                                    got.pen.invisible == pen.invisible));
+                if (!same && ++wrong <= 3)
+                    ADD_FAILURE() << "snapshot " << snapshots << ": row " << r + 1 << " column " << c + 1
+                                  << " shows U+" << std::hex << static_cast<unsigned>(got.ch) << " fg "
+                                  << std::dec << got.pen.fg << " bg " << got.pen.bg << ", the cell is U+"
+                                  << std::hex << static_cast<unsigned>(want) << " fg " << std::dec << pen.fg
+                                  << " bg " << pen.bg;
+            }
+        if (wrong > 0) return snapshots;
+    }
+    EXPECT_TRUE(term.unknown().empty()) << testing::PrintToString(term.unknown());
+    return snapshots;
+}
+
+}  // namespace screen_check
+
+TEST(ConsolePty, TheTerminalShowsTheCellsAfterEveryUpdate) {
+    using screen_check::Colours;
+    const struct {
+        const char* term;
+        Colours colours;
+    } cases[] = {
+        {"xterm-256color", Colours::Sixteen},
+        {"tmux-256color", Colours::Sixteen},
+        {"screen", Colours::Eight},
+        {"linux", Colours::Eight},
+        {"vt100", Colours::None},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.term);
+        const PtyResult r = run_on_pty(80, 25, screen_check::script, c.term);
+        expect_clean(r);
+        EXPECT_EQ(screen_check::replay(r.output, c.colours), 308);
+    }
+}
+
+// At a typist's pace the header's column digit goes out with the key's echo:
+// the echo, the digit, and the way there and back.
+TEST(ConsolePty, AHeaderDigitCostsTheWayThereAndBack) {
+    const PtyResult r = run_on_pty(80, 25, [](Script& s) {
+        auto con = platform::make_terminal_console(s.video);
+        con->flush();
+        s.mark("FRAME1");
+        screen_check::set(s.video, 10, 10, 'a', 0x07);
+        screen_check::set(s.video, 1, 6, '2', 0x1F);
+        s.video.cursor_col = 11;
+        con->flush();
+        s.mark("KEY");
+        screen_check::set(s.video, 1, 46, '9', 0x1F);
+        con->flush();
+        s.mark("TICK");
+        // Over an unchanged colon in the same colours: writing it again is
+        // shorter than moving.
+        screen_check::set(s.video, 1, 44, ':', 0x1F);
+        con->flush();
+        s.mark("COLON");
+        screen_check::set(s.video, 1, 43, '6', 0x1F);
+        screen_check::set(s.video, 1, 45, '0', 0x1F);
+        con->flush();
+        s.mark("MINUTE");
+        con->shutdown();
+    });
+    expect_clean(r);
+    const std::string key = r.between("FRAME1", "KEY");
+    EXPECT_EQ(key, "\x1b" "7\x1b[1;6H\x1b[97m\x1b[44m2\x1b" "8a");
+    EXPECT_EQ(r.between("KEY", "TICK"), "\x1b" "7\x1b[1;46H\x1b[97m\x1b[44m9\x1b" "8");
+    EXPECT_EQ(r.between("COLON", "MINUTE"), "\x1b" "7\x1b[1;43H\x1b[97m\x1b[44m6:0\x1b" "8");
 }
 
 }  // namespace

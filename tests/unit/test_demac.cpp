@@ -10,17 +10,17 @@
 #include <random>
 
 #include "editor/activate/activation.h"
-#include "editor/app/dispatcher.h"
 #include "editor/app/startup.h"
 #include "editor/base/edit_field.h"
 #include "editor/base/key_input.h"
 #include "editor/base/params.h"
 #include "editor/base/screen.h"
 #include "editor/base/state.h"
+#include "editor/demac/demac_file.h"
+#include "editor/demac/levels.h"
 #include "editor/demac/player.h"
 #include "editor/demac/prefix_commands.h"
 #include "editor/demac/tutstack.h"
-#include "editor/edit/char_entry.h"
 #include "editor/edit/edit_display.h"
 #include "editor/edit/field_display.h"
 #include "editor/edit/shadow_pool.h"
@@ -56,13 +56,13 @@ protected:
     }
     // The main loop's step: its key read is where the user's keys steer a
     // playing demac.
-    void step() {
-        dm::place_cursor(dm::shm->cur_row, dm::shm->cur_col);
-        dm::keys.main_wait = true;
-        int code = dm::read_key();
-        dm::shm->module_info[0] = 0;
-        if (dm::keys.special_key) dm::dispatch_special(code);
-        else dm::enter_character(code);
+    int prev_code = 0;
+    void step() { prev_code = dm::main_loop_step(prev_code); }
+    // The step ms milliseconds after the one before (the test clock stands
+    // still while a demac plays at full speed).
+    void step_after(int ms) {
+        platform::sleep_ms(ms);
+        step();
     }
     // Plays until no demac runs.
     void play(int answers = 0) {
@@ -178,11 +178,14 @@ TEST_F(Demac, PlayedEditingKeys) {
 }
 
 // Takes the place of the console and keeps the window's first two rows of
-// every frame the player offers while it plays at full speed.
+// every frame that reaches it while a demac plays.
 class FrameSpy final : public dmtest::SpyConsole {
 public:
     explicit FrameSpy(dmtest::HeadlessEditor& ed) : ed_(ed) {}
-    void flush_throttled() override { frames_.push_back(ed_.row(2) + "|" + ed_.row(3)); }
+    void flush() override {
+        if (dm::shm->demac_mode == 2) frames_.push_back(ed_.row(2) + "|" + ed_.row(3));
+    }
+    void flush_throttled() override { flush(); }
     const std::vector<std::string>& frames() const { return frames_; }
 
 private:
@@ -190,20 +193,48 @@ private:
     std::vector<std::string> frames_;
 };
 
-// At full speed no wait flushes the screen: the player offers a frame at
-// every key (the console lets through about 60 a second), so the screen
-// follows the demac while it plays, not only when it ends.
+// At full speed no wait flushes the screen: the player offers a frame a few
+// times a second, so the screen follows the demac while it plays, not only
+// when it ends, and the terminal gets a few frames, not one for each key.
 TEST_F(Demac, FullSpeedPlaybackOffersFrames) {
-    write("F.TUT", F2T + "tC0@" + "abc\x0d" "def");
+    std::string keys = "abc\x0d";
+    for (int i = 0; i < 500; ++i) keys += "x\x08";  // x taken back
+    write("F.TUT", F2T + "tC0@" + keys + "def");
     ASSERT_EQ(start({"TUTOR", "F"}), 1);
     FrameSpy spy(ed);
-    play();
+    for (int i = 0; i < 3; ++i) step();  // the control word, at the delay of 2
+    const std::size_t before = spy.frames().size();
+    // A key a millisecond.
+    later_keys(1);  // the key the main loop reads once the demac has ended
+    for (int i = 0; i < 1100 && dm::shm->demac_mode != 0; ++i) step_after(1);
+    ASSERT_EQ(dm::shm->demac_mode, 0);
     EXPECT_EQ(text(2), "def");
-    const auto& f = spy.frames();
+    const std::vector<std::string> f(spy.frames().begin() + static_cast<long>(before), spy.frames().end());
     const bool midway = std::any_of(f.begin(), f.end(), [](const std::string& s) {
         return s.find("abc") != std::string::npos && s.find("de") == std::string::npos;
     });
     EXPECT_TRUE(midway) << "no frame showed the first line before the second was typed";
+    EXPECT_GE(f.size(), 5u);
+    EXPECT_LE(f.size(), 30u) << "1,000 keys in a second of playback";
+}
+
+// At full speed the player looks at the keyboard at most once a
+// millisecond, and within one: a '.' stops a long demac on the first key
+// read after the clock has moved on.
+TEST_F(Demac, DotStopsFullSpeedPlayback) {
+    std::string keys;
+    for (int i = 0; i < 20000; ++i) keys += "a\x0b";  // a, Home
+    write("L.TUT", F2T + "tC0@" + keys + "b");
+    ASSERT_EQ(start({"TUTOR", "L"}), 1);
+    for (int i = 0; i < 10; ++i) step();
+    platform::Keyboard::instance().inject({'.', 0});
+    later_keys(1);  // the key the main loop reads once playback has stopped
+    for (int i = 0; i < 100; ++i) step();  // the clock stands: not looked at
+    ASSERT_EQ(dm::shm->demac_mode, 2);
+    step_after(1);
+    EXPECT_EQ(dm::shm->demac_mode, 0);
+    EXPECT_EQ(dm::shm->demac_level, 0);
+    EXPECT_EQ(text(1), "a");
 }
 
 TEST_F(Demac, ByteZeroTakesAKeyFromTheKeyboard) {
@@ -251,14 +282,31 @@ TEST_F(Demac, LibraryMembers) {
     later_keys(1);
     EXPECT_EQ(start({"TUTOR", "LIB-other"}), 0);
     EXPECT_TRUE(said("Demac LIB-other not found!"));
-    // An index that lies: a huge count, an offset past the end, negative.
-    for (const std::string& bad : {std::string("L@99999@*b 5@"), std::string("L@1@*a 999999@"),
-                                   std::string("L@1@*a -5@"), std::string("L@-3@"), std::string("L@1")}) {
+    // An index that lies: a huge count, an offset past the end, negative,
+    // into the index; a lie after the member's entry too.
+    for (const std::string& bad :
+         {std::string("L@99999@*b 5@"), std::string("L@1@*a 999999@"), std::string("L@1@*a -5@"), std::string("L@-3@"),
+          std::string("L@1"), std::string("L@1@*a 8@xy"), std::string("L@2@*a 16@*b 99@xy")}) {
         write("BAD.TUT", bad);
         later_keys(1);
         EXPECT_EQ(start({"TUTOR", "BAD-a"}), 0) << bad;
         EXPECT_EQ(dm::shm->demac_mode, 0);
     }
+    // The first member begins where the index ends, and a member may lie
+    // past 32767; a name may have the 62 characters a library holds.
+    const std::string name62(62, 'n');
+    std::string big = "L@2@*a 80@*" + name62 + " 40000@";
+    ASSERT_EQ(big.size(), 80u);
+    big += "a" + F2T + "\xff";
+    big += std::string(40000 - big.size(), 'x') + "far";
+    write("BIG.TUT", big);
+    ed.set_line(1, "*");
+    ed.place(1, 1, 1, 1);
+    ASSERT_EQ(start({"TUTOR", "BIG-a"}), 1);
+    play();
+    ASSERT_EQ(start({"TUTOR", "BIG-" + name62}), 1);
+    play();
+    EXPECT_EQ(text(1), "afar");
 }
 
 TEST_F(Demac, LabelsAndJumps) {
@@ -486,13 +534,11 @@ TEST_F(Demac, RecordingIntoAnUnwritableDirectory) {
 // A disk that fills while recording: the message, the recording stops, the
 // key that found the disk full still acts and the editor goes on.
 TEST_F(Demac, RecordingOntoAFullDisk) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    fs::create_symlink("/dev/full", ed.sysdir() + "/FULL.TUT");
     ed.ext(60); ed.key('T'); ed.key('S'); ed.text("FULL"); ed.key(13);
     ed.run_keys();
     ASSERT_EQ(dm::shm->demac_mode, 1);
-    std::FILE* full = std::fopen("/dev/full", "wb");
-    if (!full) GTEST_SKIP() << "no /dev/full";
-    std::fclose(dm::player.file);
-    dm::player.file = full;
     ed.key('a');
     ed.ext(104);  // the answer to the message
     ed.key('b');
@@ -500,7 +546,7 @@ TEST_F(Demac, RecordingOntoAFullDisk) {
     EXPECT_TRUE(said("Cannot write demac"));
     EXPECT_EQ(dm::shm->demac_mode, 0);
     EXPECT_EQ(dm::shm->demac_level, 0);
-    EXPECT_EQ(dm::player.file, nullptr);
+    EXPECT_EQ(dm::running_file(), nullptr);
     EXPECT_EQ(text(1), "ab");
 }
 
@@ -531,6 +577,7 @@ TEST_F(Demac, RepeatedRecordingRunsUntilDot) {
     for (int i = 0; i < 30; ++i) step();
     EXPECT_GE(text(1).size(), 10u);
     platform::Keyboard::instance().inject({'.', 0});
+    platform::sleep_ms(1);  // the next key is read a millisecond on
     play();
     EXPECT_EQ(text(1).find_first_not_of('r'), std::string::npos);
 }
@@ -553,17 +600,13 @@ TEST_F(Demac, DotInsideAPlayedCommandKeepsTheNextKey) {
         // F2 that opens the command.
         for (int prefixes = 0; prefixes < c.at_prefix;) {
             ASSERT_EQ(dm::shm->demac_mode, 2) << c.demac;
-            dm::keys.main_wait = true;
-            const int code = dm::read_key();
-            if (!dm::keys.special_key) {
-                dm::enter_character(code);
-                continue;
-            }
-            if (code == platform::CODE_PREFIX && ++prefixes == c.at_prefix) {
+            const dm::Key key = dm::read_command_key(prev_code);
+            prev_code = key.code;
+            if (key.is(platform::CODE_PREFIX) && ++prefixes == c.at_prefix) {
                 platform::Keyboard::instance().inject({'.', 0});
                 platform::Keyboard::instance().inject({'Z', 0});
             }
-            dm::dispatch_special(code);
+            dm::carry_out(key);
         }
         // No key waits after Z: the demac stops at the latest where Z is read.
         for (int i = 0; i < 20 && dm::shm->demac_mode != 0; ++i) step();
@@ -613,11 +656,12 @@ TEST_F(Demac, KeysDuringPlayback) {
     for (int i = 0; i < 50; ++i) step();
     EXPECT_EQ(dm::shm->demac_delay, 40);
     for (int i = 0; i < 45; ++i) ed.key('+');
-    for (int i = 0; i < 50; ++i) step();
+    // At the delay of 1 no key waits: the keys come a millisecond apart.
+    for (int i = 0; i < 50; ++i) step_after(1);
     EXPECT_EQ(dm::shm->demac_delay, 1);
     ed.ext(59);     // F1: step mode
     later_keys(1);  // no answer: each step wait ends after its ten seconds
-    step();
+    step_after(1);
     EXPECT_EQ(dm::shm->demac_display, 2);
     EXPECT_EQ(dm::shm->demac_delay, 2);
     play();
@@ -890,7 +934,7 @@ std::string field_fault() {
 // Random demacs (and random libraries) leave a field that holds together.
 TEST_F(Demac, RandomDemacsKeepTheFieldSound) {
     std::mt19937 rng(1234);
-    const std::string safe_keys = std::string("abc xyz@012\x0d\x08\x7f\x1c\x1d\x1e\x1f\x02\x06\x0b\xba\xfc\xf2\xff", 29);
+    const std::string safe_keys = "abc xyz@012\x0d\x08\x7f\x1c\x1d\x1e\x1f\x02\x06\x0b\xba\xfc\xf2\xff";
     const std::string letters = "LXMEIJCWDstaBbpqcwkZ!=\xfe\xff" "FQ";
     for (int round = 0; round < 60; ++round) {
         std::string d;
@@ -910,9 +954,9 @@ TEST_F(Demac, RandomDemacsKeepTheFieldSound) {
         }
         if (round % 3 == 0) d = "LIB@" + std::to_string(rng() % 4) + "@*m " + std::to_string(rng() % 300) + "@" + d;
         write("R.TUT", d);
+        later_keys(40);  // for the messages, "Demac R-m not found!" too
         if (start({"TUTOR", round % 3 == 0 ? "R-m" : "R"}) == 1) {
             dm::shm->demac_delay = 0;
-            later_keys(40);
             for (int i = 0; i < 5000 && dm::shm->demac_mode != 0; ++i) {
                 step();
                 ASSERT_EQ(field_fault(), "") << "round " << round << " key " << i;

@@ -10,6 +10,7 @@
 
 #include "platform/codepage.h"
 #include "support/temp_dir.h"
+#include "modules/sdk/demac_format.h"
 #include "modules/sdk/demac_text.h"
 
 namespace {
@@ -199,40 +200,65 @@ TEST(DemacText, LibraryIndexAsThePlayerReadsIt) {
         {"intro", "Hello\x01T\xff"}, {"Part-2", std::string(1000, 'x')}, {"c", ""}, {"d", "abc"}};
     std::string lib, error;
     ASSERT_TRUE(demac_text::build_library(members, lib, error)) << error;
-    std::vector<demac_text::IndexEntry> index;
-    ASSERT_TRUE(demac_text::read_index(lib, index, error)) << error;
-    ASSERT_EQ(index.size(), members.size());
+    const demac_format::LibraryIndex index = demac_format::read_index(lib);
+    ASSERT_TRUE(index.holds()) << index.fault;
+    ASSERT_EQ(index.entries.size(), members.size());
     for (std::size_t k = 0; k < members.size(); ++k) {
-        EXPECT_EQ(index[k].name, members[k].name);
-        EXPECT_EQ(lib.substr(static_cast<std::size_t>(index[k].offset), members[k].bytes.size()), members[k].bytes);
+        EXPECT_EQ(index.entries[k].name, members[k].name);
+        EXPECT_EQ(index.find(members[k].name), &index.entries[k]);
+        EXPECT_EQ(lib.substr(static_cast<std::size_t>(index.entries[k].offset), members[k].bytes.size()), members[k].bytes);
     }
+    EXPECT_EQ(index.find("PART-2"), &index.entries[1]);
+    EXPECT_EQ(index.find("Part"), nullptr);
     EXPECT_EQ(lib.substr(0, 47), "LIBRARY@4@#intro 47@#Part-2 55@#c 1055@#d 1055@");
+    EXPECT_EQ(index.end, 47);
     EXPECT_FALSE(demac_text::build_library({{"a b", ""}}, lib, error));
     EXPECT_FALSE(demac_text::build_library({{"a", ""}, {"A", ""}}, lib, error));
     EXPECT_EQ(error, "member A twice");
     EXPECT_FALSE(demac_text::build_library({{"", ""}}, lib, error));
 }
 
+// The members follow the index: an offset lies from the first byte after the
+// index (16 in "L@2@#a 16@#b 20@") to the end of the file.
 TEST(DemacText, LyingIndexesAreNamed) {
     const struct {
         std::string lib;
-        const char* error;
+        const char* error;  // empty: the index holds
     } cases[] = {
+        {"L@2@#a 16@#b 20@abcd", ""},
+        {"L@2@#a 15@#b 20@abcd", "index entry \"#a 15\": the offset is not within the members"},
+        {"L@2@#a 16@#b 21@abcd", "index entry \"#b 21\": the offset is not within the members"},
+        {"L@1@# 8@x", ""},            // an empty name: the member of "L-"
+        {"L@1@ a 9@x", ""},           // any mark, a blank too
+        {"L@1@#a 0@x", "index entry \"#a 0\": the offset is not within the members"},
         {"LIBRARY@2@#a 16@", "the file ends inside the index"},
         {"LIBRARY@-1@", "the member count \"-1\" is no number"},
+        {"LIBRARY@1x@#a 13@", "the member count \"1x\" is no number"},
         {"LIBRARY@99999999999@#a 1@", "the member count \"99999999999\" is no number"},
         {"LIBRARY@1@#a 900@xyz", "index entry \"#a 900\": the offset is not within the members"},
         {"LIBRARY@1@#a -5@xyz", "index entry \"#a -5\": the offset is not within the members"},
         {"LIBRARY@1@#a@xyz", "index entry \"#a\" is not a mark, a name, a blank and an offset"},
+        {"LIBRARY@1@#a @xyz", "index entry \"#a \" is not a mark, a name, a blank and an offset"},
+        {"LIBRARY@1@#a 13x@xyz", "index entry \"#a 13x\" is not a mark, a name, a blank and an offset"},
         {"LIBRARY", "the file ends inside the first word"},
         {std::string(100, 'w') + "@1@", "the first word is longer than 99 bytes"},
+        {std::string(99, 'w') + "@0@", ""},
     };
     for (const auto& c : cases) {
-        std::vector<demac_text::IndexEntry> index;
-        std::string error;
-        EXPECT_FALSE(demac_text::read_index(c.lib, index, error)) << c.lib;
-        EXPECT_EQ(error, c.error) << c.lib;
+        const demac_format::LibraryIndex index = demac_format::read_index(c.lib);
+        EXPECT_EQ(index.fault, c.error) << c.lib;
+        // A lying index finds no member at all, not even one listed before
+        // the lie.
+        if (!index.holds()) {
+            EXPECT_EQ(index.find("a"), nullptr) << c.lib;
+        }
     }
+    // Past 32767: offsets are not the system's 16-bit numbers.
+    std::string big = "L@1@#big 40000@";
+    big += std::string(40000 - big.size(), 'x') + "BIG";
+    const demac_format::LibraryIndex index = demac_format::read_index(big);
+    ASSERT_NE(index.find("big"), nullptr) << index.fault;
+    EXPECT_EQ(big.substr(static_cast<std::size_t>(index.find("big")->offset)), "BIG");
 }
 
 // The build made the shipped error demac from its source: it ends cleanly
@@ -269,9 +295,9 @@ TEST(DemacText, TheToolConvertsFilesAndBuildsLibraries) {
     EXPECT_EQ(read("BACK.TUT"), all);
     write("one.txt", "ONE{Enter}");
     ASSERT_EQ(run(tool + " lib " + d + "LIB.TUT " + d + "one.txt second=" + d + "ALL.TUT"), 0);
-    std::vector<demac_text::IndexEntry> index;
-    std::string error;
-    ASSERT_TRUE(demac_text::read_index(read("LIB.TUT"), index, error)) << error;
+    const demac_format::LibraryIndex lib = demac_format::read_index(read("LIB.TUT"));
+    ASSERT_TRUE(lib.holds()) << lib.fault;
+    const auto& index = lib.entries;
     ASSERT_EQ(index.size(), 2u);
     EXPECT_EQ(index[0].name, "one");
     EXPECT_EQ(read("LIB.TUT").substr(static_cast<std::size_t>(index[0].offset), 4), "ONE\r");

@@ -318,7 +318,7 @@ TEST_F(FieldFileTest, TheFileIsWrittenWithItsModeAndTheFieldIsThenUnchanged) {
 TEST_F(FieldFileTest, SavepAloneWritesTheFieldWithoutItsOwnLine) {
     // Without a text file SAVEP still wants a name.
     EXPECT_EQ(run(1, "*SAVEP"), -1);
-    EXPECT_EQ(dmtest::message(ed), "Use: SAVEP file [from [to]]  Press any key!");
+    EXPECT_EQ(dmtest::message(ed), "Use: SAVEP file [from [to]] [CSV|TSV]  Press any key!");
 
     spit(host("notes.txt"), "one\ntwo\n");
     fs::permissions(host("notes.txt"), fs::perms(0600));
@@ -468,6 +468,98 @@ TEST_F(FieldFileTest, HostPathsInLoadSaveFileAndTut) {
     EXPECT_TRUE(ed.screen_shows("No drive holds " + host("x") + "! (DALMO_DRIVES)"));
     EXPECT_FALSE(fs::exists(host("x.EDT")));
     platform::DosFs::instance().configure(nullptr, ed.sysdir());
+}
+
+// A .CSV or .TSV file is read as LOADP reads records and written back as
+// records, by SAVEP alone and at the exit.
+TEST_F(FieldFileTest, AFileOfRecordsIsReadAndWrittenAsRecords) {
+    const std::string csv = "region,item,amount\nnorth,ink,3.5\nsouth,\"pens, blue\",12\n";
+    spit(host("sales.csv"), csv);
+    open("sales.csv");
+    EXPECT_EQ(text_of(1), "*/ region 1-5, item 7-16, amount 18-20 \xFE");
+    EXPECT_EQ(text_of(2), "*north ink        3.5");
+    EXPECT_EQ(text_of(3), "*south pens, blue 12");
+    EXPECT_EQ(dmtest::notice(), "sales.csv: 2 records and a header read");
+    EXPECT_EQ(dm::shm->ed1, 101) << "lines the header is laid out for: room for a command after its mark";
+    EXPECT_FALSE(dm::field_file_changed());
+    EXPECT_EQ(dm::current_field_text(), csv);
+
+    ed.set_line(2, "*north ink        4.5");
+    ed.set_line(4, "*west  clips      1");
+    EXPECT_TRUE(dm::field_file_changed());
+    ASSERT_EQ(run(6, "*SAVEP"), 1) << dmtest::message(ed);
+    const std::string edited = "region,item,amount\nnorth,ink,4.5\nsouth,\"pens, blue\",12\nwest,clips,1\n";
+    EXPECT_EQ(slurp(host("sales.csv")), edited);
+    EXPECT_EQ(dmtest::notice().substr(0, 22), "4 records written to C");
+    EXPECT_FALSE(dm::field_file_changed()) << "the module's write is seen";
+    // Written after the header's mark, SAVEP alone is the same command.
+    ed.set_line(3, "*south pens, red  12");
+    ASSERT_EQ(run(1, "*/ region 1-5, item 7-16, amount 18-20 \xFE SAVEP"), 1) << dmtest::message(ed);
+    EXPECT_EQ(slurp(host("sales.csv")), "region,item,amount\nnorth,ink,4.5\nsouth,\"pens, red\",12\nwest,clips,1\n");
+
+    // Lines that are no records: refused, the file kept, the field changed.
+    const std::string kept = slurp(host("sales.csv"));
+    ed.set_line(2, "*northXink        4.5");
+    EXPECT_TRUE(dm::field_file_changed());
+    EXPECT_EQ(run(6, "*SAVEP"), -1);
+    EXPECT_EQ(dmtest::message(ed),
+              "Line 2 has text in column 6, outside the columns of the header!  Press any key!");
+    ed.key(' ');
+    EXPECT_EQ(dm::write_field_file(), "Line 2 has text in column 6, outside the columns of the header");
+    EXPECT_EQ(slurp(host("sales.csv")), kept);
+    // F8: the write fails, the field stays.
+    ed.ext(platform::scan::F8);
+    ed.key('y');
+    ed.key(' ');
+    EXPECT_EQ(leave(), -1);
+    EXPECT_FALSE(dm::keys.in_exit_confirm);
+    EXPECT_EQ(slurp(host("sales.csv")), kept);
+
+    // A new file of records, written at the exit: the columns the blanks leave.
+    open("new.tsv", true);
+    ed.set_line(1, "*/ a");
+    EXPECT_TRUE(dm::field_file_changed()) << "lines that are no records are a change the exit asks about";
+    ed.set_line(1, "*a    b");
+    ed.set_line(2, "*1    22");
+    ed.ext(platform::scan::F8);
+    ed.key('y');
+    ed.key('n');
+    EXPECT_EQ(leave(), -1);
+    EXPECT_EQ(slurp(host("new.tsv")), "a\tb\n1\t22\n");
+}
+
+TEST_F(FieldFileTest, RecordsNoFieldHoldsAreRefused) {
+    spit(host("open.csv"), "a,b\n1,\"2\n3\n");
+    std::string wide;
+    for (int i = 0; i < 130; ++i) wide += std::string(i ? "," : "") + "x";
+    spit(host("wide.csv"), wide + "\n");
+    spit(host("long.csv"), std::string(252, 'n') + "\n1\n");
+    std::string many = "n\n";
+    for (int i = 0; i < 32800; ++i) many += "1\n";
+    spit(host("many.csv"), many);
+    struct Case {
+        std::string name, why;
+    };
+    const Case cases[] = {
+        {"open.csv", "the quote opened in line 2 of open.csv never closes"},
+        {"wide.csv", "the records of wide.csv need 259 columns; the lines of an edit field hold 252 at most"},
+        {"long.csv", "column 1's name of long.csv does not fit a header line of 252 columns"},
+        {"many.csv", "many.csv has 32802 lines of up to 7 columns; an edit field (64 KB) holds 8191 lines of 7 "
+                     "columns"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(dm::read_text_file(dos(c.name), c.name, false).why, c.why);
+    }
+    // Many short records: the header lines narrow to let them fit.
+    std::string tall = "number,name\n";
+    for (int i = 0; i < 4000; ++i) tall += std::to_string(i % 10) + ",n" + std::to_string(i % 7) + "\n";
+    spit(host("tall.csv"), tall);
+    const dm::TextFileRead r = dm::read_text_file(dos("tall.csv"), "tall.csv", false);
+    ASSERT_EQ(r.why, "");
+    EXPECT_EQ(r.decoded.lines.front(), "/ number 1-1");
+    open("tall.csv");
+    EXPECT_EQ(dm::current_field_text(), tall);
 }
 
 TEST_F(FieldFileTest, LoadSetupAndInitEndTheTieToTheFile) {

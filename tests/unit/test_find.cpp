@@ -297,13 +297,18 @@ TEST_F(Find, ReplaceSavesTheFieldFirstAndLoadBringsItBack) {
     for (std::uint16_t j = 3; j <= 100; ++j) ed.set_line(j, "*line " + std::to_string(j) + " of old text");
     dmtest::shade(50, 6, 8, '2');
     ed.set_line(2, "*REPLACE old new");
+    // The data directory of a build tree, below the system directory.
+    dm::copy_text(dm::shm->edisk, (std::string(dm::shm->esysd) + "D\\").c_str());
     const std::string before = dmtest::field_and_index();
     activate(2, "REPLACE old new");
     EXPECT_EQ(text(3), "*line 3 of new text");
     EXPECT_EQ(text(100), "*line 100 of new text");
-    EXPECT_EQ(message().rfind("98 replaced, 0 refused", 0), 0u) << message();
+    // The notice names the LOAD that brings the field back; activated, it
+    // does (tempdisk is the system directory).
+    const std::string load = "LOAD .\\DALMO";
+    EXPECT_EQ(message().rfind("98 replaced, 0 refused; " + load + " undoes it", 0), 0u) << message();
     ASSERT_TRUE(fs::exists(autosave_file()));
-    ASSERT_EQ(dm::load_edit_file((std::string(dm::shm->tempdisk) + "DALMO.EDT").c_str()), 1);
+    activate(2, load);
     EXPECT_EQ(dmtest::field_and_index(), before);
     EXPECT_EQ(text(50), "*line 50 of old text");
 }

@@ -47,8 +47,9 @@ TEST(KeyInput, KeysBecomeKeyCodes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << int(c.key.ch) << "/" << int(c.key.scan));
         platform::Keyboard::instance().inject(c.key);
-        EXPECT_EQ(dm::read_key(), c.code);
-        EXPECT_EQ(dm::keys.special_key != 0, c.special);
+        const dm::Key k = dm::read_key();
+        EXPECT_EQ(k.code, c.code);
+        EXPECT_EQ(k.special, c.special);
     }
 }
 
@@ -57,7 +58,7 @@ TEST(KeyInput, TheBannerSwallowsTheKeyThatEndsIt) {
     dm::keys.banner_now = 1;
     ed.key('x');
     ed.key('y');
-    EXPECT_EQ(dm::read_key(), 'y');
+    EXPECT_EQ(dm::read_key().code, 'y');
     EXPECT_EQ(dm::keys.banner_now, 0);
     EXPECT_EQ(ed.row(2).substr(0, 6), "     1");  // the field is back
 }
@@ -86,7 +87,7 @@ TEST(KeyInput, AutosaveWaitsForIdleTimeAndItsMinutes) {
         ed.set_line(2, "*idle text");
         const std::int64_t t0 = platform::now_seconds();
         ed.key_after(c.pause, 'x');
-        EXPECT_EQ(dm::read_key(), 'x');
+        EXPECT_EQ(dm::read_key().code, 'x');
         EXPECT_GE(platform::now_seconds() - t0, c.pause) << "the clock ran to the key";
         EXPECT_EQ(fs::exists(ed.sysdir() + "/DALMO.EDT"), c.saved);
         if (c.saved) {
@@ -109,7 +110,7 @@ TEST(KeyInput, TheBannerFollowsAnIdlePause) {
         const std::size_t printed = std::strlen(dm::printed_log());
         ed.key_after(c.pause, 'x');
         ed.key_after(1, 'y');
-        EXPECT_EQ(dm::read_key(), c.banner ? 'y' : 'x');
+        EXPECT_EQ(dm::read_key().code, c.banner ? 'y' : 'x');
         const std::string log = dm::printed_log() + printed;
         EXPECT_EQ(log.find("RUZIDI Ver.6.2") != std::string::npos, c.banner) << log;
         EXPECT_EQ(ed.diff_with_redraw(), "");
@@ -126,18 +127,18 @@ TEST(KeyInput, AnAlarmInThePastIsShownOnceWhileTheEditorWaits) {
     ed.key_after(1, 'a');  // keys other than '#' do not end it
     ed.key('#');
     ed.key('x');
-    EXPECT_EQ(dm::read_key(), 'x');
+    EXPECT_EQ(dm::read_key().code, 'x');
     EXPECT_EQ(dm::shm->alarm_given, 1);
     EXPECT_EQ(ed.bells(), 1);
     EXPECT_EQ(ed.diff_with_redraw(), "");
     ed.key_after(2, 'y');  // no second alarm
-    EXPECT_EQ(dm::read_key(), 'y');
+    EXPECT_EQ(dm::read_key().code, 'y');
     EXPECT_EQ(dm::shm->alarm_given, 1);
 
     dm::shm->alarm_given = 0;
     dm::copy_text(dm::shm->apu_text, "alarm=99:00\n");  // never due
     ed.key_after(2, 'z');
-    EXPECT_EQ(dm::read_key(), 'z');
+    EXPECT_EQ(dm::read_key().code, 'z');
     EXPECT_EQ(dm::shm->alarm_given, 0);
 }
 

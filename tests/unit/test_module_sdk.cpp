@@ -13,6 +13,7 @@
 
 #include "editor/base/state.h"
 #include "modules/sdk/module.h"
+#include "modules/sdk/run_module.h"
 #include "support/headless_editor.h"
 #include "support/module_fixture.h"
 #include "support/pty_pair.h"
@@ -154,3 +155,63 @@ TEST(ModuleSdk, TheAnsweringKeyGoesAndTypeAheadStays) {
 }
 
 }  // namespace
+
+// The start every module makes: what the module needs of the field is
+// checked before its body runs, and a refusal, from the check or thrown by
+// the body, becomes the result -1 with its complaint (or none).
+TEST(ModuleSdk, RunModuleChecksTheFieldAndTurnsARefusalIntoItsComplaint) {
+    using dalmo_sdk::Needs;
+    struct Case {
+        const char* what;
+        dalmo_sdk::Prologue prologue;
+        void (*spoil)();      // what is wrong with the region, if anything
+        const char* thrown;   // the body's refusal, null for none
+        bool body_runs;
+        int status, result;
+        std::string message;  // what the message line says afterwards
+    };
+    const std::string p = "  Press any key!";
+    const std::vector<Case> cases = {
+        {"the body runs and gives the exit status", {Needs::activated_line, "Out of order!"}, nullptr, nullptr,
+         true, 7, 1, ""},
+        {"the body refuses", {}, nullptr, "No such thing!", true, 0, -1, "No such thing!" + p},
+        {"the body refuses without a word", {}, nullptr, "", true, 0, -1, ""},
+        {"a field of 1 column, silently", {Needs::field}, [] { dm::shm->ed1 = 1; }, nullptr, false, 0, -1, ""},
+        {"a field of 1 column, with the complaint", {Needs::field, "Out of order!"}, [] { dm::shm->ed1 = 1; },
+         nullptr, false, 0, -1, "Out of order!" + p},
+        {"a window past the last line", {Needs::activated_line, "Out of order!"},
+         [] { dm::shm->first_line = static_cast<std::uint16_t>(dm::shm->ed2); dm::shm->cur_row = 2; }, nullptr,
+         false, 0, -1, "Out of order!" + p},
+        {"a window past the last line is the field's business only", {Needs::field},
+         [] { dm::shm->first_line = static_cast<std::uint16_t>(dm::shm->ed2); dm::shm->cur_row = 2; }, nullptr,
+         true, 7, 1, ""},
+        {"more shadow lines than slots", {Needs::activated_line}, [] { dm::shm->shadow_max = dm::shm->ed3 + 1; },
+         nullptr, false, 0, -1, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dmtest::HeadlessEditor ed;
+        std::string offset = table_offset();
+        if (c.spoil) c.spoil();
+        dm::shm->result_word = 1;
+        std::string prog = "C:\\SYS\\!TEST.EXE";
+        std::vector<char*> argv{prog.data(), offset.data(), nullptr};
+        bool ran = false;
+        const int status = dalmo_sdk::run_module(2, argv.data(), c.prologue, [&](dalmo_sdk::Module&) {
+            ran = true;
+            if (c.thrown) throw dalmo_sdk::Refusal{c.thrown};
+            return 7;
+        });
+        EXPECT_EQ(ran, c.body_runs);
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(dm::shm->result_word, c.result);
+        EXPECT_EQ(dmtest::message(ed), c.message);
+    }
+    // Started by hand: status 1, and nothing runs.
+    dmtest::HeadlessEditor ed;
+    std::string prog = "!TEST";
+    std::vector<char*> argv{prog.data(), nullptr};
+    bool ran = false;
+    EXPECT_EQ(dalmo_sdk::run_module(1, argv.data(), [&](dalmo_sdk::Module&) { ran = true; }), 1);
+    EXPECT_FALSE(ran);
+}

@@ -17,6 +17,7 @@
 #include "editor/app/startup.h"
 #include "editor/base/state.h"
 #include "editor/base/window_size.h"
+#include "editor/demac/levels.h"
 #include "editor/demac/player.h"
 #include "editor/edit/shadow_pool.h"
 #include "editor/edit/field_display.h"
@@ -415,6 +416,30 @@ TEST_F(ModuleStart, TheDemacStateAfterAModule) {
     }
 }
 
+// A module that lowers the level of a nested demac drops callers from the
+// inside: the levels below the new one are the callers that stay, so C,
+// at level 3 set to 2, returns to A, and B's rest is never played.
+TEST_F(ModuleStart, AModuleDropsTheInnerCallers) {
+    for (const char* d : {"A.TUT:a\x01!B\x0d" "A", "B.TUT:b\x01!C\x0d" "B", "C.TUT:cC"}) {
+        const std::string s = d;
+        std::ofstream(ed.sysdir() + "/" + s.substr(0, 5), std::ios::binary) << s.substr(6);
+    }
+    dm::settings.disp_wait = 30000;
+    ed.set_line(1, "*");
+    ed.place(1, 1, 1, 1);
+    ASSERT_EQ(dm::start_demac_words({"TUTOR", "A"}), 1);
+    int prev = 0;
+    for (int i = 0; i < 20 && dm::shm->demac_level < 3; ++i) prev = dm::main_loop_step(prev);
+    ASSERT_EQ(dm::shm->demac_level, 3);
+    probe("SET 46 2");
+    EXPECT_EQ(dm::shm->demac_level, 2);
+    platform::Keyboard::instance().inject_after(3600 * 1000, {0, 104});
+    for (int i = 0; i < 20 && dm::shm->demac_mode != 0; ++i) prev = dm::main_loop_step(prev);
+    drain_keys();
+    EXPECT_EQ(dm::shm->demac_mode, 0);
+    EXPECT_EQ(ed.line(1).substr(0, 6), "*abcCA");
+}
+
 TEST_F(ModuleStart, KeyLabelsThroughClear) {
     fs::copy_file(DALMO_SYSTEM_DIR "/DALMO.LAB", ed.sysdir() + "/DALMO.LAB");
     ASSERT_EQ(dm::load_key_labels(), 1);
@@ -456,12 +481,34 @@ TEST_F(ModuleStart, AConfirmedExitSavesTheFieldForLoad) {
     ed.key('y');
     EXPECT_EQ(leave(), 0);
     const std::string saved = std::string(dm::shm->tempdisk) + "DALMO.EDT";
-    EXPECT_EQ(dm::startup.farewell, "DM: the edit field was saved to " + saved + "; LOAD " + saved +
-                                        " brings it back");
+    // tempdisk is the system directory here.
+    EXPECT_EQ(dm::startup.farewell, "DM: the edit field was saved to " + saved + "; LOAD .\\DALMO brings it back");
+    // The command as the line names it, typed in a DM with another data
+    // directory.
     ed.set_line(3, "*");
+    ed.set_line(1, "*LOAD .\\DALMO");
+    dm::copy_text(dm::shm->edisk, "C:\\ELSEWHERE\\");
     dm::copy_text(dm::shm->module_info, "");
-    ASSERT_EQ(dm::load_edit_file(saved.c_str()), 1);
+    ed.place(1, 1, 1, 1);
+    ed.key(27);
+    ed.run_keys();
     EXPECT_EQ(ed.line(3).substr(0, 23), "*typed and never saved ");
+}
+
+// A hang-up (here: the input ends) saves the same way and names the same
+// command.
+TEST_F(ModuleStart, AHangUpNamesTheLoadThatBringsTheFieldBack) {
+    ed.set_line(3, "*typed before the hang-up");
+    int status = -1;
+    try {
+        dm::read_key();
+    } catch (const dm::ProgramExit& e) {
+        status = e.status;
+    }
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(dm::startup.farewell, "DM: terminal gone; the edit field was saved to " + std::string(dm::shm->tempdisk) +
+                                        "DALMO.EDT; LOAD .\\DALMO brings it back");
+    EXPECT_TRUE(fs::exists(ed.sysdir() + "/DALMO.EDT"));
 }
 
 // "Continue operation (Y/N)?" answered N ends DM too, and saves the same way.

@@ -21,12 +21,14 @@
 #include "editor/activate/module_start.h"
 #include "editor/activate/program_starts.h"
 #include "editor/base/edit_field.h"
+#include "editor/base/recovery_file.h"
 #include "editor/base/screen.h"
 #include "editor/base/window_size.h"
 #include "editor/base/state.h"
 #include "editor/edit/shadow_pool.h"
 #include "modules/sdk/commands.h"
 #include "platform/dosfs.h"
+#include "platform/slot_lock.h"
 #include "support/headless_editor.h"
 #include "support/module_fixture.h"
 #include "support/module_io.h"
@@ -369,6 +371,49 @@ TEST_F(Help, ShowsTheTopicInTheWindow) {
     const int col = static_cast<int>(at - text.rfind('\n', at) );
     EXPECT_EQ(ed.attr(row, col), dm::shm->attr_table['2']);
     EXPECT_EQ(ed.attr(row, col + 5), dm::shm->attr_table[' ']);
+}
+
+// The topics that tell how to get the field back name the LOAD that does it
+// in this DM, for the file DM saves the field to as it ends.
+TEST_F(Help, TheWayBackIsTheCommandThatWorksHere) {
+    // The whole topic, page by page (Space goes on, Esc back).
+    const auto whole = [&](const char* topic) {
+        std::string text;
+        for (int pages = 0; pages < 6; ++pages) {
+            int master, slave;
+            EXPECT_TRUE(dmtest::open_pty(master, slave, true));
+            const std::string keys = std::string(static_cast<std::size_t>(pages), ' ') + "\x1b";
+            EXPECT_EQ(write(master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+            EXPECT_EQ(ask(topic, "*", slave), 1);
+            close(slave);
+            close(master);
+            text += screen_text();
+        }
+        return text;
+    };
+    for (const char* topic : {"F8", "INSTALLED", "REPLACE"}) {
+        SCOPED_TRACE(topic);
+        dm::copy_text(dm::shm->tempdisk, dm::shm->esysd);
+        std::string text = whole(topic);
+        EXPECT_NE(text.find("  LOAD .\\DALMO "), std::string::npos) << text;
+        EXPECT_EQ(text.find('%'), std::string::npos) << text;
+        dm::copy_text(dm::shm->tempdisk, "C:\\HOME\\ANN\\.LOCAL\\STATE\\DALMO\\");
+        text = whole(topic);
+        EXPECT_NE(text.find("  LOAD C:\\HOME\\ANN\\.LOCAL\\STATE\\DALMO\\DALMO "), std::string::npos) << text;
+    }
+    // The file is the one DM saves to as it ends: its own name while
+    // another DM holds DALMO.EDT.
+    dm::copy_text(dm::shm->tempdisk, dm::shm->esysd);
+    dm::recovery = dm::RecoveryState{};
+    const auto lock = platform::DosFs::instance().host_path(std::string(dm::shm->esysd) + "DALMO.LCK");
+    ASSERT_TRUE(lock);
+    platform::SlotLock other;
+    ASSERT_EQ(other.claim(*lock, dm::kRecoveryNames), 0);
+    ASSERT_EQ(dm::recovery_name(), "DALMO1.EDT");
+    const std::string f8 = whole("F8");
+    EXPECT_NE(f8.find("  LOAD .\\DALMO1 "), std::string::npos) << f8;
+    EXPECT_NE(f8.find("  LOAD .\\DALMO1.BAK "), std::string::npos) << "its backup: " << f8;
+    dm::recovery = dm::RecoveryState{};
 }
 
 TEST_F(Help, TopicRequests) {

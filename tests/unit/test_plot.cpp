@@ -543,14 +543,33 @@ TEST_F(PlotModules, GpDrawsEqualValuesAndOnePointSensibly) {
     EXPECT_NE(read_file(results + "/one.SVG").find("<circle cx=\"387.0\" cy=\"230.0\""), std::string::npos);
 }
 
+// A results directory that is not there yet is made, for the user alone,
+// when a file is first written into it.
+TEST_F(PlotModules, GhistoMakesTheResultsDirectoryOnFirstUse) {
+    one_to_ten();
+    fs::remove(results);
+    ASSERT_EQ(run(2, "*GHISTO 2-5"), 1);
+    ASSERT_EQ(results_files(), std::vector<std::string>{"PLOT0001.SVG"});
+    EXPECT_EQ(fs::status(results).permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_EQ(notice(), "Made the results directory, for you only; PLOT0001.SVG written: 10 numbers");
+    EXPECT_EQ(text(14), fs::canonical(results).string() + "/PLOT0001.SVG");
+    // Made once: the next file is numbered on, with the plain notice.
+    ASSERT_EQ(run(2, "*GHISTO 2-5"), 1);
+    EXPECT_EQ(notice(), "PLOT0002.SVG written: 10 numbers");
+}
+
 TEST_F(PlotModules, GpRefusesAMissingOrUnwritableResultsDirectory) {
     one_to_ten();
+    std::ofstream(ed.sysdir() + "/AFILE") << "x";
     struct Case {
         std::string eout, command, message;
     } cases[] = {
-        {std::string(dm::shm->esysd) + "NOWHERE", "*GHISTO 2-5",
-         "Results directory not found: " + std::string(dm::shm->esysd) + "NOWHERE (" +
-             fs::canonical(ed.sysdir()).string() + "/NOWHERE)!"},
+        // Made only in a directory that is there, and not over a file.
+        {std::string(dm::shm->esysd) + "NOWHERE\\SUB", "*GHISTO 2-5",
+         "Results directory not found: " + std::string(dm::shm->esysd) + "NOWHERE\\SUB!"},
+        {std::string(dm::shm->esysd) + "AFILE", "*GHISTO 2-5",
+         "Results directory not found: " + std::string(dm::shm->esysd) + "AFILE (" +
+             fs::canonical(ed.sysdir()).string() + "/AFILE)!"},
         {"", "*GHISTO 2-5", "No results directory! (Set eout in DALMO.APU.)"},
         {std::string(dm::shm->esysd) + "RESULTS", "*GHISTO 2-5 TO ..\\x", "After TO a plain file name, not '..\\x'!"},
         // A directory nobody may create files in, root included.

@@ -205,8 +205,9 @@ TEST_F(Recovery, TheFieldOfTheRunBeforeIsKeptOnceAsTheBackup) {
     EXPECT_EQ(leave(), 0);
     const std::string edt = std::string(dm::shm->tempdisk) + "DALMO.EDT";
     const std::string bak = std::string(dm::shm->tempdisk) + "DALMO.BAK";
-    EXPECT_EQ(dm::startup.farewell, "DM: the edit field was saved to " + edt + "; LOAD " + edt +
-                                        " brings it back; the field it replaced is in " + bak);
+    EXPECT_EQ(dm::startup.farewell, "DM: the edit field was saved to " + edt +
+                                        "; LOAD .\\DALMO brings it back; the field it replaced is in " + bak +
+                                        " (LOAD .\\DALMO.BAK)");
     EXPECT_EQ(third_line_of("DALMO.BAK"), "*left by the run before");
 
     // The run after keeps this run's exit field, one generation.
@@ -223,7 +224,7 @@ TEST_F(Recovery, AFirstRunNamesNoBackup) {
     ed.key('y');
     EXPECT_EQ(leave(), 0);
     const std::string edt = std::string(dm::shm->tempdisk) + "DALMO.EDT";
-    EXPECT_EQ(dm::startup.farewell, "DM: the edit field was saved to " + edt + "; LOAD " + edt + " brings it back");
+    EXPECT_EQ(dm::startup.farewell, "DM: the edit field was saved to " + edt + "; LOAD .\\DALMO brings it back");
     EXPECT_FALSE(fs::exists(file("DALMO.BAK")));
 }
 
@@ -254,10 +255,10 @@ TEST_F(Recovery, ReplaceAndRedimWriteThisDmsFile) {
     EXPECT_EQ(third_line_of("DALMO1.EDT"), "*old words");
     EXPECT_EQ(third_line_of("DALMO1.BAK"), "*left in DALMO1 by the run before");
     EXPECT_EQ(third_line_of("DALMO.EDT"), "*another DM's field");
-    // The notice names the file when the path fits the line.
-    const std::string counts = "1 replaced, 0 refused";
-    const std::string with_file = counts + "; the field before: LOAD " + dm::recovery_path();
-    EXPECT_EQ(dmtest::notice(), with_file.size() <= 80 ? with_file : counts);
+    // The notice names the LOAD of this DM's file (tempdisk is the data
+    // directory here: a plain name).
+    ASSERT_STREQ(dm::shm->edisk, dm::shm->tempdisk);
+    EXPECT_EQ(dmtest::notice(), "1 replaced, 0 refused; LOAD DALMO1 undoes it");
 
     activate("REDIM 40 50");
     EXPECT_EQ(dm::shm->ed2, 40);

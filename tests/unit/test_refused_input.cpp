@@ -76,7 +76,7 @@ TEST_F(TypedOnATerminal, ADroppedCharacterRingsOnceAndIsNamedUntilTheNextKey) {
 
     // The next key gives the notice line back; nothing was typed.
     type("a");
-    EXPECT_EQ(dm::keyboard_key(), 'a');
+    EXPECT_TRUE(dm::keyboard_key().is_char('a'));
     EXPECT_EQ(notice_row().rfind(kOwn, 0), 0u) << notice_row();
     EXPECT_EQ(ed.line(1) + ed.line(2), field_before);
     EXPECT_EQ(ed.bells(), 3);

@@ -10,6 +10,7 @@
 
 #include "editor/activate/edit_file.h"
 #include "editor/app/dispatcher.h"
+#include "editor/app/startup.h"
 #include "editor/base/edit_field.h"
 #include "editor/base/hooks.h"
 #include "editor/base/key_codes.h"
@@ -18,7 +19,6 @@
 #include "editor/base/screen.h"
 #include "editor/base/state.h"
 #include "editor/demac/player.h"
-#include "editor/edit/char_entry.h"
 #include "editor/edit/field_display.h"
 #include "platform/clock.h"
 #include "platform/dosfs.h"
@@ -57,12 +57,12 @@ std::vector<PcKey> answers() {
 
 // The clock when the player gave its last key: the key reader's hook to the
 // player, wrapped.
-int (*g_player)() = nullptr;
+dm::Key (*g_player)(dm::Wait) = nullptr;
 std::uint64_t g_ended_at = 0;
-int watched_player() {
-    const int code = g_player();
+dm::Key watched_player(dm::Wait wait) {
+    const dm::Key key = g_player(wait);
     if (dm::shm->demac_mode == 0 && g_ended_at == 0) g_ended_at = platform::monotonic_ms();
-    return code;
+    return key;
 }
 
 // Answers come this far apart on the test clock: more than the tutorial
@@ -88,13 +88,8 @@ protected:
         for (std::uint16_t n = 1; n <= dm::shm->last_line; ++n) all += ed.line(n) + "\n";
         return all;
     }
-    void step() {
-        dm::place_cursor(dm::shm->cur_row, dm::shm->cur_col);
-        const int code = dm::read_key();
-        dm::shm->module_info[0] = 0;
-        if (dm::keys.special_key) dm::dispatch_special(code);
-        else dm::enter_character(code);
-    }
+    int prev_code = 0;
+    void step() { prev_code = dm::main_loop_step(prev_code); }
 
     // The welcome field with the cursor on the tutorial's line.
     void welcome_field() {

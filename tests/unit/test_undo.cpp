@@ -385,16 +385,10 @@ TEST_F(Undo, Demacs) {
     // Bytes of an old file.
     write("OLD.TUT", std::string("a\x19" "b\x1a"));
     ASSERT_EQ(dm::start_demac_words({"TUTOR", "OLD"}), 1);
-    int codes[4];
-    bool special[4];
-    for (int i = 0; i < 4; ++i) {
-        codes[i] = dm::read_key();
-        special[i] = dm::keys.special_key != 0;
-    }
-    EXPECT_EQ(codes[1], 25);
-    EXPECT_FALSE(special[1]);
-    EXPECT_EQ(codes[3], dm::CODE_KEYACTIV);
-    EXPECT_TRUE(special[3]);
+    dm::Key played[4];
+    for (dm::Key& k : played) k = dm::read_key(dm::Wait::InCommand);
+    EXPECT_TRUE(played[1].is_char(25));
+    EXPECT_TRUE(played[3].is(dm::CODE_KEYACTIV));
     dm::end_all_playback();
 
     // Recorded, then played from the same place on the field as it was.

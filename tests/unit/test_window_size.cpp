@@ -126,8 +126,7 @@ TEST(WindowSize, AResizeDuringAQuestionWaitsForTheMainLoop) {
     EXPECT_EQ(dm::shm->er3, 38);
     EXPECT_TRUE(dm::window_size.refit_pending);
     ed.key('x');
-    dm::keys.main_wait = true;
-    EXPECT_EQ(dm::read_key(), 'x');
+    EXPECT_EQ(dm::read_key(dm::Wait::BetweenCommands).code, 'x');
     EXPECT_EQ(dm::shm->er3, 23);
     EXPECT_FALSE(dm::window_size.refit_pending);
     EXPECT_EQ(ed.diff_with_redraw(), "");
