@@ -4,6 +4,7 @@ namespace platform {
 
 std::uint8_t translate_scan_code(std::uint8_t scan) {
     switch (scan) {
+        case 14: return CODE_UNDO;  // Alt-Backspace
         case 15: return CODE_BACKTAB;
         case 59: return CODE_HELP;
         case 60: return CODE_PREFIX;
@@ -42,6 +43,8 @@ TranslatedKey translate_key(PcKey k) {
     switch (k.ch) {
         case 27: return {CODE_EXEC, true};
         case 8: case 9: case 13: return {k.ch, true};
+        case 26: return {CODE_UNDO, true};  // Ctrl-Z
+        case 25: return {CODE_REDO, true};  // Ctrl-Y
         case 0: return {translate_scan_code(k.scan), true};
         default: return {k.ch, false};
     }

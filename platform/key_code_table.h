@@ -10,9 +10,9 @@ namespace platform {
 
 // Key codes with the special-key flag set: the editing functions.
 enum KeyCode : std::uint8_t {
-    CODE_PREFIX = 1, CODE_PREV = 2, CODE_ERASE = 5, CODE_NEXT = 6, CODE_BACKSP = 8,
+    CODE_PREFIX = 1, CODE_PREV = 2, CODE_UNDO = 3, CODE_ERASE = 5, CODE_NEXT = 6, CODE_BACKSP = 8,
     CODE_TAB = 9, CODE_HOME = 11, CODE_KEYCODE = 12, CODE_RETURN = 13, CODE_INSLINE = 14,
-    CODE_INSERT = 18, CODE_DELLINE = 23, CODE_KEYACTIV = 26, CODE_RIGHT = 28, CODE_LEFT = 29,
+    CODE_INSERT = 18, CODE_DELLINE = 23, CODE_REDO = 25, CODE_KEYACTIV = 26, CODE_RIGHT = 28, CODE_LEFT = 29,
     CODE_UP = 30, CODE_DOWN = 31, CODE_NONE = 32, CODE_DELETE = 127, CODE_EXEC = 128,
     CODE_HELP = 144, CODE_F6 = 176, CODE_COPYLINE = 177, CODE_EXIT = 178, CODE_FIND = 179,
     CODE_F3 = 180, CODE_SHADOW = 181, CODE_REF = 182, CODE_DISK = 183, CODE_BLOCK = 185,
@@ -28,8 +28,9 @@ struct TranslatedKey {
 };
 
 // A PC key as the key reader gives it on: Esc is CODE_EXEC, Backspace, Tab
-// and Enter are themselves, an extended key goes through the scan code
-// table; all of these are special. Any other character is itself.
+// and Enter are themselves, Ctrl-Z is CODE_UNDO and Ctrl-Y CODE_REDO, an
+// extended key goes through the scan code table (Alt-Backspace is
+// CODE_UNDO); all of these are special. Any other character is itself.
 TranslatedKey translate_key(PcKey key);
 
 }  // namespace platform

@@ -44,6 +44,8 @@ int (*builtin(dalmo_sdk::Runs r))(const Words&) {
         case Runs::copr: return cmd_copr;
         case Runs::shadow: return cmd_shadow;
         case Runs::init: return cmd_init;
+        case Runs::undo: return cmd_undo;
+        case Runs::redo: return cmd_redo;
         case Runs::module:
         case Runs::help_module:
         case Runs::mask_module:

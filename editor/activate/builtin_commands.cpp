@@ -23,6 +23,7 @@
 #include "editor/edit/line_refs.h"
 #include "editor/edit/shadow_pool.h"
 #include "editor/edit/field_display.h"
+#include "editor/edit/undo_journal.h"
 #include "modules/sdk/words.h"
 #include "platform/bounded_int.h"
 #include "platform/clock.h"
@@ -289,6 +290,26 @@ int cmd_init(const Words& words) {
 }
 
 int cmd_tutor(const Words& words) { return start_demac(words[1]); }
+
+namespace {
+
+// UNDO and REDO: the number of steps, 1 without one; a word that is no
+// count of 1 or more is refused.
+int journal_command(const Words& words, int (*move)(int)) {
+    std::int64_t n = 1;
+    if (words.size() >= 2 && (!platform::read_count(words[1], 1000000, n) || n < 1)) {
+        reportf_and_wait(Kind::Error, "\n%s takes a number of steps, 1 or more!", a().command_word);
+        return kActivationFailed;
+    }
+    take_back_command_typing(a().activated_line);
+    move(static_cast<int>(n));
+    return kActivationRedraw;
+}
+
+}  // namespace
+
+int cmd_undo(const Words& words) { return journal_command(words, [](int n) { return undo_steps(n); }); }
+int cmd_redo(const Words& words) { return journal_command(words, [](int n) { return redo_steps(n); }); }
 
 void reset_editing_modes() {
     screen.insert_mode = 0;

@@ -22,6 +22,10 @@ int cmd_shadow(const Words& words);
 int cmd_copr(const Words& words);
 int cmd_init(const Words& words);
 int cmd_tutor(const Words& words);
+// UNDO [n] and REDO [n]: n steps (1 without a number); the command just
+// typed on the line is taken back first and is none of them.
+int cmd_undo(const Words& words);
+int cmd_redo(const Words& words);
 
 // Insert mode, blocks, typing shadow, reference point, shadow-line editing,
 // line insertion, return column and notice back to their start values.

@@ -16,6 +16,7 @@
 #include "editor/edit/line_copy.h"
 #include "editor/edit/line_editing.h"
 #include "editor/edit/field_display.h"
+#include "editor/edit/undo_journal.h"
 #include "editor/demac/prefix_commands.h"
 #include "modules/sdk/words.h"
 
@@ -75,6 +76,8 @@ bool dispatch_anywhere(int code) {
         case CODE_REF: reference_point(); return true;
         case CODE_DISK: next_data_directory(); refresh_header(); return true;
         case CODE_END: cursor_end(); return true;
+        case CODE_UNDO: undo_steps(1); return true;
+        case CODE_REDO: redo_steps(1); return true;
         default: return false;
     }
 }

@@ -17,6 +17,7 @@
 #include "editor/activate/setup.h"
 #include "editor/app/dispatcher.h"
 #include "editor/app/idle_tasks.h"
+#include "editor/app/undo_steps.h"
 #include "editor/base/edit_field.h"
 #include "editor/base/field_changes.h"
 #include "editor/base/hooks.h"
@@ -33,6 +34,7 @@
 #include "editor/edit/char_entry.h"
 #include "editor/edit/edit_state.h"
 #include "editor/edit/field_display.h"
+#include "editor/edit/undo_journal.h"
 #include "modules/sdk/load_back.h"
 #include "platform/dosfs.h"
 #include "platform/process.h"
@@ -174,7 +176,9 @@ void carry_out(Key key) {
 
 int main_loop_step(int prev_code) {
     const Key key = read_command_key(prev_code);
+    step_before_key(key);
     carry_out(key);
+    step_after_key(key);
     return key.code;
 }
 
@@ -346,6 +350,8 @@ void reset_editor() {
     prefix = PrefixState{};
     recovery = RecoveryState{};
     field_changes = FieldChanges{};
+    journal_reset();
+    undo_steps_reset();
     take_time(false);
     startup = StartupState{};
     idle_tasks = IdleTasks{};

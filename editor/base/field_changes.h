@@ -22,7 +22,7 @@ struct FieldPrint {
 
 struct FieldChanges {
     FieldPrint kept;              // the field as a file last held it
-    bool undo_available = false;  // the notice names the undo key: only where undo exists
+    bool undo_available = true;   // the notice names the undo key: only where undo exists
 };
 extern FieldChanges field_changes;
 

@@ -32,8 +32,8 @@ bool demac_after_module() { return hooks.demac_after_module && hooks.demac_after
 
 Key next_demac_key(Wait wait) { return hooks.demac_key ? hooks.demac_key(wait) : Key{}; }
 
-void record_key(int code) {
-    if (hooks.record_key) hooks.record_key(code);
+void record_key(Key key) {
+    if (hooks.record_key) hooks.record_key(key);
 }
 
 int start_demac(const char* name) { return hooks.start_demac ? hooks.start_demac(name) : -1; }

@@ -35,7 +35,7 @@ struct Hooks {
     // again, 0 none), a key to record, the demac file closed around a
     // module or a new field and opened again, a demac started by name.
     Key (*demac_key)(Wait wait) = nullptr;
-    void (*record_key)(int code) = nullptr;
+    void (*record_key)(Key key) = nullptr;
     void (*suspend_demac)() = nullptr;
     void (*resume_demac)() = nullptr;
     // Around a module: the demac suspended and shown to the module as it
@@ -68,7 +68,7 @@ void demac_before_module();
 bool demac_after_module();
 // Code 0 when no demac supplies the key.
 Key next_demac_key(Wait wait);
-void record_key(int code);
+void record_key(Key key);
 // The activation result; -1 when no player is there.
 int start_demac(const char* name);
 

@@ -153,7 +153,7 @@ Key read_key(Wait wait) {
     }
     const bool recording = shm->demac_mode == 1;
     const Key key = keyboard_key_at(wait);
-    if (recording) record_key(key.code);
+    if (recording) record_key(key);
     return key;
 }
 

@@ -6,6 +6,7 @@
 #include "editor/activate/module_start.h"
 #include "editor/base/edit_field.h"
 #include "editor/base/hooks.h"
+#include "editor/base/key_codes.h"
 #include "editor/base/key_input.h"
 #include "editor/base/params.h"
 #include "editor/base/screen.h"
@@ -18,6 +19,7 @@
 #include "editor/demac/tutstack.h"
 #include "editor/edit/cursor_movement.h"
 #include "editor/edit/field_display.h"
+#include "editor/edit/undo_journal.h"
 #include "modules/sdk/demac_format.h"
 
 namespace dm {
@@ -228,6 +230,9 @@ void control_word() {
             if (DemacFile* f = running_file()) f->rewind();
             break;
         case df::kEnd: player.end = true; break;
+        // Undo and redo as the keys do; the demac's step so far ends there.
+        case df::kUndo: undo_steps(1); break;
+        case df::kRedo: redo_steps(1); break;
         default: end_all_playback(); break;
     }
     player.quiet_prefix = false;

@@ -1,11 +1,13 @@
 #include "editor/demac/levels.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
 #include "editor/activate/activation.h"
 #include "editor/base/hooks.h"
+#include "editor/base/key_codes.h"
 #include "editor/base/key_input.h"
 #include "editor/base/screen.h"
 #include "editor/base/state.h"
@@ -241,8 +243,9 @@ Key key_from_caller() {
         k = keyboard_key();
         // The wait may have run a module (the autosave) that dropped it.
         if (caller + 1 < levels.size() && from.reopen(levels[caller].shown.path, "r+b", levels[caller].shown.pos)) {
-            const char byte = static_cast<char>(k.code);
-            from.write(std::string_view(&byte, 1));
+            std::uint8_t bytes[3];
+            const int n = demac_bytes(k, bytes);
+            from.write(std::string_view(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(n)));
             levels[caller].shown.pos = from.position();
         }
     } else {

@@ -3,10 +3,12 @@
 // and the recording of keys.
 #include "editor/demac/recording.h"
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <utility>
 
+#include "editor/base/key_codes.h"
 #include "editor/base/key_input.h"
 #include "editor/base/screen.h"
 #include "editor/base/state.h"
@@ -49,10 +51,12 @@ void recording_failed() {
     demac_message(Kind::Error, "\nCannot write demac %.63s!", path.c_str());
 }
 
-void write_recorded_key(int code) {
-    const char byte = static_cast<char>(code);
+void write_recorded_key(Key key) {
+    std::uint8_t bytes[3];
+    const int n = demac_bytes(key, bytes);
     DemacFile* f = running_file();
-    if (f && !f->write(std::string_view(&byte, 1))) recording_failed();
+    if (f && !f->write(std::string_view(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(n))))
+        recording_failed();
 }
 
 void demac_functions() {

@@ -28,7 +28,7 @@ enum class Runs : std::uint8_t {
     demac,        // the demac named after the '/'
     // The built-in commands.
     scratch, save, load, goto_line, redim, time, child, wait, tutor, dos, path, help, help_f, setup, qpath,
-    copr, shadow, init,
+    copr, shadow, init, undo, redo,
 };
 constexpr bool is_builtin(Runs r) { return r >= Runs::scratch; }
 
@@ -67,6 +67,8 @@ inline constexpr Command kCommands[] = {
     {"COPR", Match::word, Runs::copr, "", "", "COPR", true},
     {"SHADOW", Match::word, Runs::shadow, "", "", "SHADOW", true},
     {"INIT", Match::word, Runs::init, "", "", "INIT", true},
+    {"UNDO", Match::word, Runs::undo, "", "", "UNDO", true},
+    {"REDO", Match::word, Runs::redo, "", "", "REDO", true},
 
     {"TUT", Match::begins, Runs::module, "C", "TUT", "TUT", true},
     {"TCH", Match::begins, Runs::module, "C", "TCH", "TCH", true},

@@ -35,6 +35,10 @@ enum Letter : int {
     kNoticeOf = 'q', kGoto = 'g', kFindChar = 'c', kFindText = 'w', kKeyWaiting = 'k',
     kReadKey = 'l', kEvaluate = 'K', kCut = 'Z', kSet = '!', kArith = '=', kSaveStack = '>',
     kLoadStack = '<',
+    // Undo and redo as the keys do. Every byte already means a key or a
+    // character (a file's 25 types Ctrl-Y, its 26 is Alt-F6), so these two
+    // keys are kept as control words.
+    kUndo = 'U', kRedo = 'Y',
     kRepeat = 254,  // back to the start of the file, and play on
     kEnd = 255,     // the end of the demac
 };

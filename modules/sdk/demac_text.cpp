@@ -97,6 +97,8 @@ const std::vector<ControlWord>& control_words() {
         {kArith, "Arith", Layout::Words, {"n", "a", "op", "b"}},
         {kSaveStack, "SaveStack", Layout::Words, {"name"}},
         {kLoadStack, "LoadStack", Layout::Words, {"name"}},
+        {kUndo, "Undo", Layout::Words, {}},
+        {kRedo, "Redo", Layout::Words, {}},
         {kRepeat, "Repeat", Layout::Words, {}},
         {kEnd, "End", Layout::Words, {}},
     };

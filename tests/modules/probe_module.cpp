@@ -21,7 +21,11 @@
 //                the shadow index, the carving and the texts
 //   SAVE ...     ends with exit status 1 without writing, as a save module
 //                that could not attach does
-// Every start writes its argv[0] into the 64-byte area of slot 33.
+// Every start writes its argv[0] into the 64-byte area of slot 33. Without
+// a request the words after the first on the activated line are the request
+// (a line "PROBE LINE 7 hello" asks LINE 7 hello).
+//   CELLS n c    writes the character c over the text of line n, and the
+//                shadow character c over its shadow line when it has one
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +35,7 @@
 #include <string>
 #include <vector>
 
+#include "modules/sdk/activated_line.h"
 #include "modules/sdk/module.h"
 
 namespace {
@@ -110,6 +115,10 @@ int main(int argc, char** argv) {
     dalmo_sdk::Module m;
     if (!m.attach(argc, argv)) return 1;
     std::string info = m.module_info();
+    if (info.empty()) {
+        const std::vector<std::string> words = module_line::activated_words(m);
+        for (std::size_t i = 1; i < words.size(); ++i) info += (i > 1 ? " " : "") + words[i];
+    }
     // Which program ran, for the tests of the mapping rules (slot 33 is an
     // area DM does not use itself).
     std::snprintf(m.slot<char>(dalmo::SLOT_AREA64), 64, "%s", argv[0]);
@@ -143,6 +152,14 @@ int main(int argc, char** argv) {
             std::memset(slot, c, r.ed1);
             slot[0] = ' ';
             m.shadow_index()[n] = static_cast<std::uint16_t>(r.ed2 + s);
+        }
+    } else if (info.rfind("CELLS ", 0) == 0) {
+        int n = 0;
+        char c = ' ';
+        const dalmo::Region& r = m.region();
+        if (std::sscanf(info.c_str() + 6, "%d %c", &n, &c) == 2 && n >= 1 && n <= r.ed2) {
+            std::memset(m.line(static_cast<std::uint16_t>(n)) + 1, c, r.ed1 - 1u);
+            if (const std::uint16_t e = m.shadow_index()[n]) std::memset(m.line(e) + 1, c, r.ed1 - 1u);
         }
     } else if (info == "HEADER") {
         dalmo::Region& r = m.region();

@@ -107,9 +107,10 @@ TEST_F(CommandList, ListsTheCommandsTheModulesPresentAndTheDemacsFound) {
     EXPECT_EQ(dm::shm->er3, 45);
     EXPECT_EQ(words(), (Words{"CHECK", "CHILD",  "CLEAR", "COPR",    "COPY",  "DISK",  "DOS",     "F",
                               "FILE",  "FIND",   "FOO",   "GOTO",    "HELP",  "INIT",  "LOAD",    "OUTPUT",
-                              "PATH",  "QPATH",  "REDIM", "REPLACE", "SAVE",  "SCRATCH", "SET",   "SETUP",
-                              "SHADOW", "TCH",   "TIME",  "TUTOR",   "WAIT",  "/MINE", "/OLD",    "/SHIPPED"}));
-    EXPECT_EQ(title(), " Commands: 32 of 32");
+                              "PATH",  "QPATH",  "REDIM", "REDO",    "REPLACE", "SAVE", "SCRATCH", "SET",
+                              "SETUP", "SHADOW", "TCH",   "TIME",    "TUTOR", "UNDO",  "WAIT",    "/MINE",
+                              "/OLD",  "/SHIPPED"}));
+    EXPECT_EQ(title(), " Commands: 34 of 34");
     // Help: the topic's first line without "NAME - "; a topic of its own
     // name before an alias; the topic of missing modules is not a listed
     // word's; a demac's first remark; a word without a topic its own text.

@@ -91,7 +91,7 @@ TEST(HelpFile, ControlWordsTellOfEveryLetter) {
         const std::string line = cw.substr(at + 1, cw.find('\n', at + 1) - at - 1);
         EXPECT_NE(line.find(" " + name + " "), std::string::npos) << name << " is not on its line: " << line;
     }
-    EXPECT_EQ(letters, 31);
+    EXPECT_EQ(letters, 33);
 }
 
 }  // namespace
