@@ -78,6 +78,8 @@ Caps probe_caps(std::string_view term) {
     caps.glyphs = make_glyphs();
     caps.decscusr = supports_decscusr(term);
     caps.kitty = kitty_worth_sending(term);
+    // Terminals without it ignore the private mode (the linux console too).
+    caps.bracketed_paste = term != "dumb";
     return caps;
 }
 

@@ -14,6 +14,7 @@ struct Caps {
     ColorMode colors = ColorMode::None;
     bool decscusr = false;
     bool kitty = false;
+    bool bracketed_paste = false;
     std::array<wchar_t, 256> glyphs{};
 };
 

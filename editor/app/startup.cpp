@@ -29,6 +29,7 @@
 #include "editor/edit/char_entry.h"
 #include "editor/edit/edit_state.h"
 #include "editor/edit/field_display.h"
+#include "editor/edit/paste.h"
 #include "platform/dosfs.h"
 #include "platform/process.h"
 
@@ -302,6 +303,7 @@ void install_hooks() {
     set_prefix_dispatcher(dispatch_special);
     hooks.block_operation = block_operation;
     hooks.draw_notice = [] { draw_notice(screen.notice_shadow); };
+    hooks.paste = paste_into_field;
 }
 
 void reset_editor() {

@@ -7,6 +7,10 @@
 #pragma once
 #include <cstdint>
 
+namespace platform {
+struct Paste;
+}
+
 namespace dm {
 
 struct Hooks {
@@ -41,6 +45,8 @@ struct Hooks {
     void (*block_operation)(int target_line, int target_column) = nullptr;
     // The notice line drawn again from screen.notice_text.
     void (*draw_notice)() = nullptr;
+    // A paste at the main loop's key wait: its lines go into the field.
+    void (*paste)(const platform::Paste& paste) = nullptr;
 };
 extern Hooks hooks;
 

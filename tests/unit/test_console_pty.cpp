@@ -31,6 +31,8 @@ using platform::VideoState;
 const std::string kBoxDouble = "\xe2\x95\x90";  // U+2550, cp437 205
 const std::string kKittyOn = "\x1b[>1u";
 const std::string kKittyOff = "\x1b[<u";
+const std::string kPasteOn = "\x1b[?2004h";
+const std::string kPasteOff = "\x1b[?2004l";
 
 // What the child script can do besides driving the console.
 struct Script {
@@ -218,6 +220,7 @@ TEST(ConsolePty, FirstFrameThenOneTypedCharacterCostsAFewBytes) {
     const std::string frame = r.between("", "FRAME1");
     EXPECT_NE(frame.find(kBoxDouble), std::string::npos);
     EXPECT_NE(frame.find(kKittyOn), std::string::npos);
+    EXPECT_NE(frame.find(kPasteOn), std::string::npos);
     // Grey on black is set explicitly, not left to the terminal's default
     // colours; 0x1F is bright white on blue.
     EXPECT_NE(frame.find("\x1b[37m"), std::string::npos);
@@ -237,8 +240,10 @@ TEST(ConsolePty, FirstFrameThenOneTypedCharacterCostsAFewBytes) {
 
     const std::string down = r.between("IDLE", "DOWN");
     EXPECT_NE(down.find(kKittyOff), std::string::npos);
+    EXPECT_NE(down.find(kPasteOff), std::string::npos);
     EXPECT_NE(down.find("\x1b[0 q"), std::string::npos);
     EXPECT_EQ(r.between("DOWN", "END").find(kKittyOff), std::string::npos) << "shut down twice";
+    EXPECT_EQ(r.between("DOWN", "END").find(kPasteOff), std::string::npos) << "shut down twice";
 }
 
 // A cell whose character stays and whose attribute changes (a block
@@ -383,11 +388,14 @@ TEST(ConsolePty, ChildGetsCookedOrRawModeAndScreenComesBack) {
     expect_clean(r);
     const std::string release = r.between("UP", "CHILD OUTPUT");
     EXPECT_NE(release.find(kKittyOff), std::string::npos);
+    EXPECT_NE(release.find(kPasteOff), std::string::npos) << "a DOS line's keys are its own";
     EXPECT_NE(release.find("\x1b[?25h"), std::string::npos) << "cursor visible for the child";
     EXPECT_EQ(release.find("\x1b[2J"), std::string::npos) << "the screen stays";
     EXPECT_EQ(release.find("\x1b[?1049l"), std::string::npos) << "the screen stays";
     const std::string back = r.between("CHILD OUTPUT", "BACK");
     EXPECT_NE(back.find(kKittyOn), std::string::npos);
+    EXPECT_NE(back.find(kPasteOn), std::string::npos);
+    EXPECT_NE(r.between("BACK", "MODULE DONE").find(kPasteOff), std::string::npos) << "and for a module";
     EXPECT_NE(back.find(kBoxDouble), std::string::npos) << "full repaint";
 }
 

@@ -1,0 +1,31 @@
+# DM and the terminal of today: a bracketed paste goes in as new lines
+# (nothing overwritten, nothing activated).
+source "$(dirname "$0")/lib.sh"
+
+# --- Bracketed paste ----------------------------------------------------
+start_dm
+wait_for "Welcome to DM" || fail "no welcome field"
+keys Down Down Down
+settled
+old5=$(row 6 | cut -c8-)
+old7=$(row 8 | cut -c8-)
+[ "$old5" != "*" ] && [ "$old7" != "*" ] || fail "no text below the cursor"
+# Three lines, the second with an Esc and a command in it. tmux sends them
+# as a bracketed paste only because DM asked for one (-p), each line end as
+# a CR.
+tmux -L "$SOCK" set-buffer -b dm-paste "$(printf 'pasted one\nGOTO 20\033\nthree')"
+tmux -L "$SOCK" paste-buffer -p -b dm-paste -t dm
+settled
+row 2 | grep -q '^     1 \*' || fail "the window moved: the GOTO ran: $(row 2)"
+row 6 | grep -qx '     5 \*pasted one *' || fail "first pasted line: $(row 6)"
+row 7 | grep -qx '     6 \*GOTO 20← *' || fail "second pasted line (Esc as text): $(row 7)"
+row 8 | grep -qx '     7 \*three *' || fail "third pasted line: $(row 8)"
+[ "$(row 9 | cut -c8-)" = "$old5" ] || fail "line 5 was not pushed down to 8: $(row 9)"
+[ "$(row 11 | cut -c8-)" = "$old7" ] || fail "line 7 was not pushed down to 10: $(row 11)"
+row 25 | grep -q "3 lines pasted, 1 control character" || fail "no notice: $(row 25)"
+[ "$(pane_cursor)" = "8,7" ] || fail "the cursor is not on the last pasted line: $(pane_cursor)"
+keys -l X
+settled
+row 8 | grep -q '^     7 \*Xhree' || fail "the next key did not type on the last pasted line: $(row 8)"
+row 25 | grep -q "lines pasted" && fail "the notice stayed after the next key"
+echo PASS
