@@ -542,15 +542,16 @@ TEST_F(PipeKeyboard, SignalsSurfaceAtTheKeyReader) {
 // question, a prompt, a module) the paste types its first line, without
 // control characters, and the rest is refused.
 TEST_F(PipeKeyboard, PasteIsAnEventOnlyWhereOneIsTaken) {
+    // Everything is in the pipe before the first look: no wait is needed.
     send("a\e[200~x\e[Ay\r\nz\e[201~b");
-    EXPECT_EQ(kb.wait(-1, true), InputEvent::Key);
+    EXPECT_EQ(kb.wait(0, true), InputEvent::Key);
     EXPECT_EQ(kb.read(), C('a'));
-    EXPECT_EQ(kb.wait(-1, true), InputEvent::Paste);
+    EXPECT_EQ(kb.wait(0, true), InputEvent::Paste);
     platform::Paste p;
     ASSERT_TRUE(kb.take_paste(p));
     EXPECT_EQ(p.text, "x\e[Ay\r\nz");
     EXPECT_FALSE(kb.take_paste(p));
-    EXPECT_EQ(kb.wait(-1, true), InputEvent::Key);
+    EXPECT_EQ(kb.wait(0, true), InputEvent::Key);
     EXPECT_EQ(kb.read(), C('b'));
     EXPECT_EQ(kb.take_rejected(), 0);
 
