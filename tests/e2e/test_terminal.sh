@@ -1,5 +1,6 @@
 # DM and the terminal of today: a bracketed paste goes in as new lines
-# (nothing overwritten, nothing activated).
+# (nothing overwritten, nothing activated); output a module puts below the
+# window is brought into it.
 source "$(dirname "$0")/lib.sh"
 
 # --- Bracketed paste ----------------------------------------------------
@@ -28,4 +29,22 @@ keys -l X
 settled
 row 8 | grep -q '^     7 \*Xhree' || fail "the next key did not type on the last pasted line: $(row 8)"
 row 25 | grep -q "lines pasted" && fail "the notice stayed after the next key"
+
+# --- A module's output below the window ---------------------------------
+# HISTO on the blank line above the data set's block writes the histogram
+# after its 361 lines, far below the window: the window goes there.
+command "LOAD MEASURE"
+wait_for "MEASURE: weather" || fail "the data set did not load"
+command "GOTO 10"
+settled
+row 2 | grep -q '^    10 ' || fail "GOTO 10: $(row 2)"
+keys -l "HISTO 32-36"
+keys Escape
+taken
+settled
+screen_text | grep -q " from    to  count" || fail "the histogram is not in the window"
+screen_text | grep -q '│██' || fail "no bars in the window"
+row 2 | grep -q '^   37[0-9] ' || fail "the window does not start at the output: $(row 2)"
+keys F8 y
+[ "$(wait_exit)" = 0 ] || fail "exit"
 echo PASS
