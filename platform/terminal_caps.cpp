@@ -2,6 +2,7 @@
 
 #include <clocale>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <cwchar>
 
@@ -56,6 +57,12 @@ std::array<wchar_t, 256> make_glyphs() {
     return g;
 }
 
+// The NO_COLOR convention: set to anything but the empty text.
+bool colours_wanted() {
+    const char* no_color = std::getenv("NO_COLOR");
+    return no_color == nullptr || *no_color == '\0';
+}
+
 }  // namespace
 
 // ncursesw writes wide characters in the locale's encoding. Without any
@@ -72,7 +79,8 @@ void choose_locale() {
 
 Caps probe_caps(std::string_view term) {
     Caps caps;
-    if (has_colors() && start_color() == OK) {
+    // Without colours ncurses sends none: the attributes take their place.
+    if (colours_wanted() && has_colors() && start_color() == OK) {
         caps.colors = COLORS >= 16 ? ColorMode::Sixteen : ColorMode::Eight;
     }
     caps.glyphs = make_glyphs();

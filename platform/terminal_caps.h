@@ -21,7 +21,9 @@ struct Caps {
 // The locale ncursesw writes wide characters in; before the screen opens.
 void choose_locale();
 // The capabilities of the terminal whose screen is the current one, TERM
-// being `term`; starts its colours.
+// being `term`; starts its colours, unless NO_COLOR is set (to anything
+// but the empty text): then the terminal gets no colour at all, as for one
+// that has none.
 Caps probe_caps(std::string_view term);
 // A terminfo string capability of the current screen's terminal, or null
 // when it lacks it.

@@ -207,7 +207,7 @@ void Session::reclaim(bool child_drew) {
     // exit does) or its colours set; ncurses believes neither happened.
     if (!nested_) emit_capability("smcup");
     emit_capability("sgr0");
-    emit_capability("op");
+    if (caps_.colors != ColorMode::None) emit_capability("op");
     input_modes(true);
 }
 

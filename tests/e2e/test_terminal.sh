@@ -1,6 +1,6 @@
 # DM and the terminal of today: a bracketed paste goes in as new lines
-# (nothing overwritten, nothing activated); output a module puts below the
-# window is brought into it.
+# (nothing overwritten, nothing activated); NO_COLOR sends no colour at
+# all; output a module puts below the window is brought into it.
 source "$(dirname "$0")/lib.sh"
 
 # --- Bracketed paste ----------------------------------------------------
@@ -45,6 +45,51 @@ settled
 screen_text | grep -q " from    to  count" || fail "the histogram is not in the window"
 screen_text | grep -q '│██' || fail "no bars in the window"
 row 2 | grep -q '^   37[0-9] ' || fail "the window does not start at the output: $(row 2)"
+keys F8 y
+[ "$(wait_exit)" = 0 ] || fail "exit"
+
+# --- NO_COLOR -----------------------------------------------------------
+# The colour parameters of the SGR sequences DM sent while the output was
+# piped: the whole screen again (a resize), an error message, a marked
+# block and the help module's screen.
+colours_sent() {
+    rm -f "$WORK/out"
+    tmux -L "$SOCK" pipe-pane -t dm -O "cat >> '$WORK/out'"
+    resize_to 80 24
+    settled
+    command "LOAD NO-SUCH-FIELD"
+    wait_for "Press any key!" || fail "no error message"
+    keys Space
+    settled
+    keys M-F4
+    wait_for "Mark corner 1 by" || fail "Alt-F4 did not ask for corner 1"
+    keys M-F4 Down Right Right M-F4
+    wait_for "Select place and copy by" || fail "no block marked"
+    keys DC
+    settled
+    keys F1
+    settled
+    keys Escape
+    taken
+    settled
+    tmux -L "$SOCK" pipe-pane -t dm
+    [ -s "$WORK/out" ] || fail "nothing was piped"
+    grep -aoE $'\e\\[[0-9;]*m' "$WORK/out" | tr -d '\033[m' | tr ';' '\n' |
+        grep -xE '3[0-9]|4[0-9]|9[0-7]|10[0-7]' | sort -u | tr '\n' ' '
+}
+attributes_sent() {
+    grep -aoE $'\e\\[[0-9;]*m' "$WORK/out" | tr -d '\033[m' | tr ';' '\n' | grep -xE '1|4|7' | sort -u | tr '\n' ' '
+}
+
+start_dm
+[ -n "$(colours_sent)" ] || fail "no colours without NO_COLOR: the capture is broken"
+keys F8 y
+[ "$(wait_exit)" = 0 ] || fail "exit"
+
+NO_COLOR=1 start_dm
+sent=$(colours_sent)
+[ -z "$sent" ] || fail "NO_COLOR=1: colour parameters sent: $sent"
+[ "$(attributes_sent)" = "1 7 " ] || fail "NO_COLOR=1: no bold and reverse video: $(attributes_sent)"
 keys F8 y
 [ "$(wait_exit)" = 0 ] || fail "exit"
 echo PASS

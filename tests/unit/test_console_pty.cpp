@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -469,6 +470,63 @@ TEST(ConsolePty, ColoursAndCursorShapeFollowTheTerminal) {
             EXPECT_NE(frame.find(p), std::string::npos) << testing::PrintToString(p);
         for (const std::string& a : c.absent)
             EXPECT_EQ(r.output.find(a), std::string::npos) << testing::PrintToString(a);
+    }
+}
+
+// The parameters of every SGR sequence (ESC [ ... m) in the bytes.
+std::vector<int> sgr_parameters(const std::string& bytes) {
+    std::vector<int> out;
+    for (std::size_t at = bytes.find("\x1b["); at != std::string::npos; at = bytes.find("\x1b[", at + 1)) {
+        std::size_t end = at + 2;
+        while (end < bytes.size() && (std::isdigit(static_cast<unsigned char>(bytes[end])) || bytes[end] == ';')) ++end;
+        if (end >= bytes.size() || bytes[end] != 'm') continue;
+        const std::string params = bytes.substr(at + 2, end - at - 2);
+        std::size_t p = 0;
+        do {
+            out.push_back(std::atoi(params.c_str() + p));
+            p = params.find(';', p);
+        } while (p++ != std::string::npos);
+    }
+    return out;
+}
+
+bool is_colour(int sgr) {
+    return (sgr >= 30 && sgr <= 39) || (sgr >= 40 && sgr <= 49) || (sgr >= 90 && sgr <= 97) ||
+           (sgr >= 100 && sgr <= 107);
+}
+
+// NO_COLOR (any text but the empty one): not one colour goes to the
+// terminal, also not around a child; the header, the block and the
+// messages show in reverse video and bold instead, blue in underline.
+TEST(ConsolePty, NoColorSendsNoColourButAttributes) {
+    for (const char* value : {"1", ""}) {
+        SCOPED_TRACE(std::string("NO_COLOR=") + value);
+        static const char* g_value;
+        g_value = value;
+        const PtyResult r = run_on_pty(80, 25, [](Script& s) {
+            setenv("NO_COLOR", g_value, 1);
+            for (int col = 1; col <= platform::kScreenCols; ++col) platform::cell_at(s.video, 1, col)[1] = 0x1F;
+            for (int col = 1; col <= 20; ++col) platform::cell_at(s.video, 25, col)[1] = 0x4F;
+            platform::cell_at(s.video, 5, 9)[0] = 'b';
+            platform::cell_at(s.video, 5, 9)[1] = 0x70;
+            platform::cell_at(s.video, 6, 9)[0] = 'u';
+            platform::cell_at(s.video, 6, 9)[1] = 0x01;
+            auto con = platform::make_terminal_console(s.video);
+            con->flush();
+            con->release_for_child(false);
+            con->reclaim_after_child();
+            con->shutdown();
+        });
+        expect_clean(r);
+        const std::vector<int> sgr = sgr_parameters(r.output);
+        const bool colours = std::any_of(sgr.begin(), sgr.end(), is_colour);
+        if (*value) {
+            EXPECT_FALSE(colours) << testing::PrintToString(r.output);
+            for (int want : {1, 4, 7})
+                EXPECT_NE(std::find(sgr.begin(), sgr.end(), want), sgr.end()) << "SGR " << want;
+        } else {
+            EXPECT_TRUE(colours) << "an empty NO_COLOR is none";
+        }
     }
 }
 
