@@ -1,5 +1,8 @@
 #include "platform/terminal_caps.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <clocale>
 #include <cstdint>
 #include <cstdlib>
@@ -8,6 +11,8 @@
 
 #include "platform/codepage.h"
 #include "platform/terminal_curses.h"
+
+#include <term.h>
 
 namespace platform::terminal {
 namespace {
@@ -94,6 +99,24 @@ Caps probe_caps(std::string_view term) {
 const char* capability(const char* name) {
     const char* s = tigetstr(name);
     return s == reinterpret_cast<const char*>(-1) ? nullptr : s;
+}
+
+bool cursor_addressing(const char* term) {
+    if (term == nullptr || *term == '\0') return true;
+    if (std::strcmp(term, "dumb") == 0) return false;
+    // The description alone, written to nowhere: the terminal is not touched.
+    const int fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    TERMINAL* before = cur_term;
+    int err = 0;
+    bool addressable = true;
+    if (setupterm(term, fd, &err) == OK && cur_term != nullptr && cur_term != before) {
+        addressable = capability("cup") != nullptr;
+        TERMINAL* mine = cur_term;
+        set_curterm(before);
+        del_curterm(mine);
+    }
+    if (fd >= 0) close(fd);
+    return addressable;
 }
 
 }  // namespace platform::terminal

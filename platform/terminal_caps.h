@@ -28,5 +28,13 @@ Caps probe_caps(std::string_view term);
 // A terminfo string capability of the current screen's terminal, or null
 // when it lacks it.
 const char* capability(const char* name);
+// Whether a terminal of type `term` can show the editor's screen: not
+// TERM=dumb, nor a terminfo entry without cursor addressing (cup). A TERM
+// that terminfo does not know passes (its screen opens as xterm's, what
+// such terminals speak). Looks at the terminfo entry only, never at the
+// terminal; call it before any screen is open. (No std::string here: a
+// module's link would take this file for a string function's copy and
+// need the terminal libraries.)
+bool cursor_addressing(const char* term);
 
 }  // namespace platform::terminal

@@ -18,6 +18,7 @@
 #include "platform/dosfs.h"
 #include "platform/keyboard.h"
 #include "platform/shared_region.h"
+#include "platform/terminal_caps.h"
 #include "platform/user_dirs.h"
 
 namespace {
@@ -153,6 +154,13 @@ int main(int argc, char** argv) {
     }
     if (!isatty(0) || !isatty(1)) {
         std::fputs("DM: standard input and output must be a terminal\n", stderr);
+        return 2;
+    }
+    if (const char* term = std::getenv("TERM"); !platform::terminal::cursor_addressing(term)) {
+        std::fprintf(stderr,
+                     "DM: the terminal (TERM=%s) cannot place its cursor; DM needs a full-screen terminal, "
+                     "such as TERM=xterm-256color\n",
+                     term);
         return 2;
     }
     dm::reset_editor();

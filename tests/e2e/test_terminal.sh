@@ -1,6 +1,7 @@
 # DM and the terminal of today: a bracketed paste goes in as new lines
 # (nothing overwritten, nothing activated); NO_COLOR sends no colour at
-# all; output a module puts below the window is brought into it.
+# all; a terminal that cannot place its cursor is refused before it is
+# touched; output a module puts below the window is brought into it.
 source "$(dirname "$0")/lib.sh"
 
 # --- Bracketed paste ----------------------------------------------------
@@ -92,4 +93,27 @@ sent=$(colours_sent)
 [ "$(attributes_sent)" = "1 7 " ] || fail "NO_COLOR=1: no bold and reverse video: $(attributes_sent)"
 keys F8 y
 [ "$(wait_exit)" = 0 ] || fail "exit"
+
+# --- A terminal that cannot place its cursor ----------------------------
+# start_term VARS: DM under these variables, its standard error kept.
+start_term() {
+    stop_tmux
+    rm -f "$WORK/status" "$WORK/err"
+    tmux -L "$SOCK" -f /dev/null new-session -d -s dm -x 80 -y 25 \
+        "cd '$WORK' && env $1 '$SYS/DM' 2>'$WORK/err'; echo \$? > '$WORK/status'; sleep 30"
+}
+refused() {
+    start_term "$1"
+    [ "$(wait_exit)" = 2 ] || fail "$1: DM did not end with status 2"
+    grep -q "DM: the terminal (TERM=$2) cannot place its cursor" "$WORK/err" || fail "$1: $(cat "$WORK/err")"
+    screen_text | grep -q "RUZIDI" && fail "$1: DM drew its screen"
+    return 0
+}
+refused TERM=dumb dumb
+if type -P tic >/dev/null; then
+    printf 'dm-nocup|a terminal without cursor addressing,\n\tam, cols#80, lines#24, bel=^G, cr=\\r, cud1=\\n,\n' \
+        > "$WORK/nocup.src"
+    tic -o "$WORK/terminfo" "$WORK/nocup.src" 2>/dev/null || fail "tic"
+    refused "TERMINFO=$WORK/terminfo TERM=dm-nocup" dm-nocup
+fi
 echo PASS
