@@ -118,9 +118,9 @@ PastedText paste_lines(const std::string& text, std::size_t max_lines, std::size
 std::string paste_notice(const PastedText& p) {
     std::string t = count(p.lines.size(), "line", "lines") + " pasted";
     if (p.cut) t += ", " + std::to_string(p.cut) + " cut at " + std::to_string(shm->last_col) + " columns";
-    if (p.replaced)
-        t += ", " + count(p.replaced, "character", "characters") + " could not be stored (? in " +
-             (p.replaced == 1 ? "its" : "their") + " place)";
+    // A '?' stands in their place (the help says so): the notice line has
+    // 80 columns for all of it.
+    if (p.replaced) t += ", " + count(p.replaced, "character", "characters") + " could not be stored";
     if (p.control) t += ", " + count(p.control, "control character", "control characters");
     if (p.tabs) t += ", " + count(p.tabs, "tab", "tabs") + " as blanks";
     return t;

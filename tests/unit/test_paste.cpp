@@ -93,17 +93,19 @@ TEST_F(Paste, TheWindowShowsTheLastPastedLine) {
 
 TEST_F(Paste, TheNoticeSaysWhatCouldNotBeTakenAsItWas) {
     struct Case {
-        const char* text;
+        std::string text;
         const char* lines[3];
         const char* notice;
     } cases[] = {
         {"plain", {"*plain"}, "1 line pasted"},
         {"x\r\r", {"*x", "*"}, "2 lines pasted"},
         {"a\xe2\x82\xac" "b\r\xf0\x9f\x98\x80", {"*a?b", "*?"},
-         "2 lines pasted, 2 characters could not be stored (? in their place)"},
+         "2 lines pasted, 2 characters could not be stored"},
         {"0123456789012345678901234567890123456789ABC\r0123456789012345678901234567890123456789   ",
          {"*0123456789012345678901234567890123456789", "*0123456789012345678901234567890123456789"},
          "2 lines pasted, 1 cut at 40 columns"},
+        {"x\xe2\x82\xac" + std::string(45, 'y'), {"*x?yyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyy"},
+         "1 line pasted, 1 cut at 40 columns, 1 character could not be stored"},
         {"\ta\tb", {"*        a       b"}, "1 line pasted, 2 tabs as blanks"},
         {"\xc3\xa4\xe2\x95\x90", {"*\x84\xcd"}, "1 line pasted"},
     };
