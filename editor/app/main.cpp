@@ -56,8 +56,12 @@ const char kUsage[] =
     "  --          the next argument is the name, even when it begins with -\n"
     "  --help, -h  this text\n"
     "  --version   the version of DM\n"
+    "Text pasted into the terminal goes into the field as new lines below the\n"
+    "cursor's line; nothing in it is a key.\n"
     "Environment: DALMO_DRIVES maps drive letters to directories, e.g.\n"
-    "  DALMO_DRIVES='C=/home/ann/dalmo;D=/mnt/data' (default: C: is /).\n";
+    "  DALMO_DRIVES='C=/home/ann/dalmo;D=/mnt/data' (default: C: is /).\n"
+    "  NO_COLOR=1 sends no colour (reverse video and bold instead). TERM must name\n"
+    "  a terminal that can place its cursor (not dumb).\n";
 
 // The DOS form of the directory that holds the running DM, ending with '\'.
 bool system_directory(std::string& esysd, std::string& host_dir, std::string& why) {
