@@ -159,8 +159,9 @@ TEST(PasteRefused, APasteThatDoesNotFitIsRefusedWhole) {
 }
 
 // A demac keeps keys; played back, a paste would be typed over the lines
-// below. While one is recorded a paste is refused.
-TEST_F(Paste, NoPasteWhileADemacIsRecorded) {
+// below. While one is recorded a paste is refused, and so is one that the
+// keyboard could not keep whole.
+TEST_F(Paste, NoPasteWhileADemacIsRecordedNorAPasteCutShort) {
     fill(1, 3);
     ed.place(1, 1, 1, 1);
     const std::string before = dmtest::field_bytes();
@@ -171,6 +172,14 @@ TEST_F(Paste, NoPasteWhileADemacIsRecorded) {
     dm::shm->demac_mode = 0;
     EXPECT_EQ(dmtest::field_bytes(), before);
     EXPECT_TRUE(screens.showed("A paste cannot be recorded in a demac"));
+    // So is a paste larger than the keyboard keeps (what it kept may fit).
+    platform::Paste huge;
+    huge.text = "a\rb";
+    huge.lost = 1;
+    ed.key('k');
+    dm::paste_into_field(huge);
+    EXPECT_EQ(dmtest::field_bytes(), before);
+    EXPECT_TRUE(screens.showed("The paste is too large for any field"));
 }
 
 // Where the editor waits for anything but the main loop's key (here the
