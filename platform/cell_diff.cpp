@@ -75,9 +75,11 @@ const CellDiff::Style& CellDiff::style_of(std::uint8_t attr) {
             break;
         case ColorMode::None:
             // Whatever has a background of its own (header, block, prompts)
-            // stands out in reverse video; a bright foreground is bold.
+            // stands out in reverse video; a bright foreground is bold; a
+            // blue one underlined, as the PC's monochrome display showed it.
             if (bg != 0) s.attrs |= A_REVERSE;
             if (fg & 8) s.attrs |= A_BOLD;
+            if (bg == 0 && (fg & 7) == 1) s.attrs |= A_UNDERLINE;
             if (fg == 0 && bg == 0) s.attrs |= A_INVIS;
             break;
     }

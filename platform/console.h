@@ -34,12 +34,14 @@ public:
     // True while the terminal is smaller than the required size.
     virtual bool too_small() const { return false; }
     // Before a child process gets the terminal: flush, put the terminal in
-    // cooked mode (DOS commands) or leave it raw (modules), kitty mode off.
+    // cooked mode (DOS commands) or leave it raw (modules), the kitty mode
+    // and bracketed paste off.
     virtual void release_for_child(bool cooked) = 0;
-    // After the child: raw mode and kitty mode again. When the child drew on
-    // the terminal (or may have: every program but a module that says it
-    // did not), the terminal is repainted whole; otherwise it still shows
-    // the editor's screen and only what changed in the cells is sent.
+    // After the child: raw mode, kitty mode and bracketed paste again. When
+    // the child drew on the terminal (or may have: every program but a
+    // module that says it did not), the terminal is repainted whole;
+    // otherwise it still shows the editor's screen and only what changed in
+    // the cells is sent.
     virtual void reclaim_after_child(bool child_drew = true) = 0;
     // Restores the terminal for good (idempotent).
     virtual void shutdown() = 0;

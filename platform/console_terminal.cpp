@@ -153,7 +153,7 @@ void TerminalConsole::show_notice() {
     session_.set_cursor(CursorShape::Hidden);
     wnoutrefresh(stdscr);
     doupdate();
-    session_.kitty(true);
+    session_.input_modes(true);
 }
 
 void TerminalConsole::flush() {
@@ -191,7 +191,7 @@ void TerminalConsole::flush() {
     session_.send_shape();
     // The first frame has entered the alternate screen, which keeps its own
     // keyboard mode.
-    session_.kitty(true);
+    session_.input_modes(true);
 }
 
 void TerminalConsole::flush_throttled() {

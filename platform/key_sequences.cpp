@@ -13,7 +13,9 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/codepage.h"
@@ -434,11 +436,15 @@ int escape_delay_from(const char* value) {
     return static_cast<int>(std::min<long>(v, kMaxEscDelayMs));
 }
 
+constexpr std::string_view kPasteStart = "\x1b[200~";
+constexpr std::string_view kPasteEnd = "\x1b[201~";
+
 struct KeyDecoder::Impl {
     struct Out {
         PcKey key;
         bool interrupt;
         std::string bytes;  // only while bytes are kept
+        std::shared_ptr<Paste> paste = nullptr;
     };
 
     Grammar grammar;
@@ -450,12 +456,57 @@ struct KeyDecoder::Impl {
     int rejected = 0;
     std::string dropped;  // UTF-8 of the rejected characters without a code page 437 form
     bool keep_bytes = false;
+    // Between the paste marks: the bytes go to the paste, not to the
+    // parser; `pending` keeps only what may be the start of the end mark.
+    std::unique_ptr<Paste> paste;
+
+    void add_to_paste(std::string_view bytes) {
+        const std::size_t room = kPasteCap - std::min(kPasteCap, paste->text.size());
+        const std::size_t kept = std::min(room, bytes.size());
+        paste->text.append(bytes.data(), kept);
+        paste->lost += bytes.size() - kept;
+    }
+
+    void end_paste(bool ended) {
+        paste->ended = ended;
+        out.push_back({PcKey{}, false, {}, std::shared_ptr<Paste>(std::move(paste))});
+    }
+
+    // The paste's bytes from pos; the position after them (and the end
+    // mark), or the end of pending while the paste goes on.
+    std::size_t collect_paste(std::size_t pos) {
+        const std::string_view rest = std::string_view(pending).substr(pos);
+        if (const std::size_t e = rest.find(kPasteEnd); e != std::string_view::npos) {
+            add_to_paste(rest.substr(0, e));
+            end_paste(true);
+            return pos + e + kPasteEnd.size();
+        }
+        // A tail that may begin the end mark waits for the next bytes.
+        std::size_t tail = std::min(rest.size(), kPasteEnd.size() - 1);
+        while (tail > 0 && rest.substr(rest.size() - tail) != kPasteEnd.substr(0, tail)) --tail;
+        add_to_paste(rest.substr(0, rest.size() - tail));
+        return pending.size() - tail;
+    }
 
     void run(bool final) {
         const Parser parser(grammar, final);
         const auto* data = reinterpret_cast<const unsigned char*>(pending.data());
         std::size_t pos = 0;
         while (pos < pending.size()) {
+            if (paste) {
+                const std::size_t next = collect_paste(pos);
+                if (paste) {
+                    pos = next;
+                    break;
+                }
+                pos = next;
+                continue;
+            }
+            if (std::string_view(pending).substr(pos, kPasteStart.size()) == kPasteStart) {
+                paste = std::make_unique<Paste>();
+                pos += kPasteStart.size();
+                continue;
+            }
             Token t = parser.next(data + pos, pending.size() - pos);
             if (t.length == 0) {
                 if (!final) break;
@@ -509,7 +560,7 @@ void KeyDecoder::feed(const unsigned char* bytes, std::size_t n, std::uint64_t n
 
 void KeyDecoder::input_drained() {
     const std::string& p = impl_->pending;
-    if (p.empty() || impl_->trailing_esc_waits) return;
+    if (p.empty() || impl_->trailing_esc_waits || impl_->paste) return;
     if (p.find_first_not_of(static_cast<char>(kEsc)) != std::string::npos) return;
     impl_->run(true);
 }
@@ -520,18 +571,28 @@ void KeyDecoder::set_escape_delay(int ms) {
 }
 
 void KeyDecoder::resolve_timeouts(std::uint64_t now_ms) {
+    if (impl_->paste) {
+        // A paste ends with its end mark; without one, once the terminal
+        // has been quiet for a while (or its input has ended).
+        if (now_ms < impl_->last_ms + static_cast<std::uint64_t>(kPasteTimeoutMs)) return;
+        impl_->add_to_paste(impl_->pending);
+        impl_->pending.clear();
+        impl_->end_paste(false);
+        return;
+    }
     if (impl_->pending.empty()) return;
     if (now_ms < impl_->last_ms + static_cast<std::uint64_t>(impl_->delay_ms)) return;
     impl_->run(true);
 }
 
 std::uint64_t KeyDecoder::pending_deadline() const {
+    if (impl_->paste) return impl_->last_ms + static_cast<std::uint64_t>(kPasteTimeoutMs);
     if (impl_->pending.empty()) return 0;
     return impl_->last_ms + static_cast<std::uint64_t>(impl_->delay_ms);
 }
 
 bool KeyDecoder::next(PcKey& key, std::string* bytes) {
-    if (impl_->out.empty() || impl_->out.front().interrupt) return false;
+    if (impl_->out.empty() || impl_->out.front().interrupt || impl_->out.front().paste) return false;
     key = impl_->out.front().key;
     if (bytes) *bytes = std::move(impl_->out.front().bytes);
     impl_->out.pop_front();
@@ -541,6 +602,13 @@ bool KeyDecoder::next(PcKey& key, std::string* bytes) {
 bool KeyDecoder::take_interrupt(std::string* bytes) {
     if (impl_->out.empty() || !impl_->out.front().interrupt) return false;
     if (bytes) *bytes = std::move(impl_->out.front().bytes);
+    impl_->out.pop_front();
+    return true;
+}
+
+bool KeyDecoder::take_paste(Paste& paste) {
+    if (impl_->out.empty() || !impl_->out.front().paste) return false;
+    paste = std::move(*impl_->out.front().paste);
     impl_->out.pop_front();
     return true;
 }

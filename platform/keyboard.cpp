@@ -14,6 +14,7 @@
 #include <limits>
 
 #include "platform/clock.h"
+#include "platform/codepage.h"
 #include "platform/signals.h"
 
 namespace platform {
@@ -23,6 +24,7 @@ struct Keyboard::State {
         PcKey key;
         bool interrupt;  // Ctrl-C at this place in the typed keys
         std::string bytes;  // what the terminal sent, while bytes are kept
+        std::shared_ptr<Paste> paste = nullptr;  // a paste at this place
     };
 
     int fd = -1;
@@ -30,7 +32,7 @@ struct Keyboard::State {
     std::deque<PcKey> pushed;  // in front of everything, last pushed first
     std::deque<Item> queue;    // decoded and injected keys, in order
     // Headless: keys typed later, each with the clock time it is due at.
-    std::deque<std::pair<std::uint64_t, PcKey>> scheduled;
+    std::deque<std::pair<std::uint64_t, Item>> scheduled;
     bool input_ended = false;  // end of input or a read error: the terminal is gone
     bool hangup = false;       // SIGHUP or SIGTERM seen
     int rejected = 0;
@@ -38,7 +40,41 @@ struct Keyboard::State {
     bool keep_bytes = false;
     std::string last_bytes;
 
-    bool key_ready() const { return !pushed.empty() || (!queue.empty() && !queue.front().interrupt); }
+    bool key_ready() const {
+        return !pushed.empty() || (!queue.empty() && !queue.front().interrupt && !queue.front().paste);
+    }
+    bool paste_next() const { return pushed.empty() && !queue.empty() && queue.front().paste; }
+
+    // A paste where none is taken: its first line is typed, without the
+    // control characters (a line end, Esc, Tab ...), so that it answers no
+    // question and leaves no prompt; what does not get typed is refused.
+    void type_paste() {
+        const std::shared_ptr<Paste> p = std::move(queue.front().paste);
+        queue.pop_front();
+        const std::string& t = p->text;
+        std::size_t end = t.find_first_of("\r\n");
+        const bool more = end != std::string::npos && t.find_first_not_of("\r\n", end) != std::string::npos;
+        if (end == std::string::npos) end = t.size();
+        std::deque<Item> typed;
+        for (std::size_t i = 0; i < end;) {
+            const auto c = static_cast<unsigned char>(t[i]);
+            std::size_t n = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+            if (i + n > end) n = end - i;
+            char32_t u = n == 1 ? c : c & (0x7F >> n);
+            for (std::size_t k = 1; k < n; ++k) u = (u << 6) | (static_cast<unsigned char>(t[i + k]) & 0x3F);
+            i += n;
+            if (u < 32 || u == 127) continue;
+            const int ch = unicode_to_cp437(u);
+            if (ch < 0) {
+                ++rejected;
+                if (dropped.size() < kDroppedTextCap) append_utf8(dropped, u);
+                continue;
+            }
+            typed.push_back({PcKey{static_cast<std::uint8_t>(ch), 0}, false, {}});
+        }
+        if (more || p->lost) ++rejected;
+        queue.insert(queue.begin(), typed.begin(), typed.end());
+    }
 
     // Reads what the terminal has without blocking. The descriptor itself
     // stays blocking (it may share its file description with the output);
@@ -71,7 +107,7 @@ struct Keyboard::State {
 
     void pump() {
         while (!scheduled.empty() && scheduled.front().first <= monotonic_ms()) {
-            queue.push_back({scheduled.front().second, false, {}});
+            queue.push_back(std::move(scheduled.front().second));
             scheduled.pop_front();
         }
         if (!decoder) return;
@@ -81,8 +117,10 @@ struct Keyboard::State {
         for (;;) {
             PcKey k;
             std::string bytes;
+            Paste p;
             if (decoder->next(k, &bytes)) queue.push_back({k, false, std::move(bytes)});
             else if (decoder->take_interrupt(&bytes)) queue.push_back({PcKey{}, true, std::move(bytes)});
+            else if (decoder->take_paste(p)) queue.push_back({PcKey{}, false, {}, std::make_shared<Paste>(std::move(p))});
             else break;
         }
         std::string more;
@@ -92,7 +130,14 @@ struct Keyboard::State {
 
     // The event that is ready now, if any. Keys typed before a Ctrl-C come
     // before the interrupt; signals wait until the typed keys are read.
-    bool ready_event(InputEvent& ev) {
+    bool ready_event(InputEvent& ev, bool pastes) {
+        if (paste_next()) {
+            if (pastes) {
+                ev = InputEvent::Paste;
+                return true;
+            }
+            type_paste();
+        }
         if (key_ready()) {
             ev = InputEvent::Key;
             return true;
@@ -163,8 +208,16 @@ bool Keyboard::headless() const { return s_->fd < 0; }
 
 void Keyboard::inject(PcKey key) {
     s_->pump();
-    if (!s_->scheduled.empty()) s_->scheduled.push_back({s_->scheduled.back().first, key});
+    if (!s_->scheduled.empty()) s_->scheduled.push_back({s_->scheduled.back().first, {key, false, {}}});
     else s_->queue.push_back({key, false, {}});
+}
+
+void Keyboard::inject_paste(const std::string& text) {
+    s_->pump();
+    State::Item item{PcKey{}, false, {}, std::make_shared<Paste>()};
+    item.paste->text = text;
+    if (!s_->scheduled.empty()) s_->scheduled.push_back({s_->scheduled.back().first, std::move(item)});
+    else s_->queue.push_back(std::move(item));
 }
 
 void Keyboard::inject_after(int pause_ms, PcKey key) {
@@ -172,17 +225,17 @@ void Keyboard::inject_after(int pause_ms, PcKey key) {
     s.pump();
     std::uint64_t due = monotonic_ms();
     if (!s.scheduled.empty()) due = std::max(due, s.scheduled.back().first);
-    s.scheduled.push_back({due + static_cast<std::uint64_t>(std::max(pause_ms, 0)), key});
+    s.scheduled.push_back({due + static_cast<std::uint64_t>(std::max(pause_ms, 0)), {key, false, {}}});
 }
 
-InputEvent Keyboard::wait(int timeout_ms) {
+InputEvent Keyboard::wait(int timeout_ms, bool pastes) {
     State& s = *s_;
     const std::uint64_t start = monotonic_ms();
     const int rejected_before = s.rejected;
     for (;;) {
         s.pump();
         InputEvent ev;
-        if (s.ready_event(ev)) return ev;
+        if (s.ready_event(ev, pastes)) return ev;
         if (s.rejected != rejected_before) return InputEvent::Timeout;
         if (timeout_ms >= 0 && monotonic_ms() - start >= static_cast<std::uint64_t>(timeout_ms))
             return InputEvent::Timeout;
@@ -208,12 +261,27 @@ InputEvent Keyboard::wait(int timeout_ms) {
 
 bool Keyboard::key_waiting() {
     s_->pump();
+    if (s_->paste_next()) s_->type_paste();
     return s_->key_ready();
+}
+
+bool Keyboard::paste_waiting() {
+    s_->pump();
+    return s_->paste_next();
+}
+
+bool Keyboard::take_paste(Paste& paste) {
+    State& s = *s_;
+    if (!s.paste_next()) return false;
+    paste = std::move(*s.queue.front().paste);
+    s.queue.pop_front();
+    return true;
 }
 
 PcKey Keyboard::read() {
     State& s = *s_;
     if (!s.key_ready()) s.pump();
+    if (s.paste_next()) s.type_paste();
     s.last_bytes.clear();
     if (!s.pushed.empty()) {
         const PcKey k = s.pushed.front();

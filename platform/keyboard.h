@@ -35,6 +35,21 @@ inline constexpr int kMaxEscDelayMs = 10000;
 // for a paste's first few, bounded for a paste of a whole foreign text.
 inline constexpr std::size_t kDroppedTextCap = 64;
 
+// A bracketed paste: what the terminal sent between its paste marks (CSI
+// 200 ~ and CSI 201 ~), handed up whole, so that nothing in it is taken
+// for a key. The bytes are kept as sent (UTF-8, CR for a line end).
+struct Paste {
+    std::string text;       // at most kPasteCap bytes
+    std::size_t lost = 0;   // bytes past kPasteCap, not kept
+    bool ended = true;      // false: the end mark never came
+};
+// Far more than any field holds (64 KB): what is past it cannot be one
+// paste meant for the field.
+inline constexpr std::size_t kPasteCap = 4u << 20;
+// A paste whose end mark has not come after this long without a byte has
+// ended: a terminal that lost it must not turn every later key into text.
+inline constexpr int kPasteTimeoutMs = 1000;
+
 // Byte stream -> key events; knows terminfo's strings for TERM and, besides
 // them, the xterm, rxvt, linux console and screen/tmux variants (with and
 // without modifier parameters, and ESC-prefixed keys as Alt), the kitty
@@ -63,6 +78,9 @@ public:
     bool next(PcKey& key, std::string* bytes = nullptr);
     // Ctrl-C / Ctrl-Break seen since the last call.
     bool take_interrupt(std::string* bytes = nullptr);
+    // A paste that comes next (next() and take_interrupt() give nothing
+    // before it is taken).
+    bool take_paste(Paste& paste);
     // For a key tester: every key keeps the bytes it was made of, and bytes
     // that make no key (a sequence the decoder does not know, a character
     // without a code page 437 form) come out as the key {0, 0} with theirs.
@@ -83,7 +101,7 @@ private:
 // a number; at most kMaxEscDelayMs.
 int escape_delay_from(const char* value);
 
-enum class InputEvent { Key, Timeout, Interrupt, Hangup, Resize };
+enum class InputEvent { Key, Timeout, Interrupt, Hangup, Resize, Paste };
 
 // The keyboard of the running editor: the terminal on a file descriptor, or
 // a queue of keys for the headless backend. Also the place where signals
@@ -98,8 +116,10 @@ public:
     bool headless() const;
 
     // Headless: queue a key (behind a key typed later, at the same time as
-    // it). In a terminal this is what pasting does.
+    // it).
     void inject(PcKey key);
+    // Headless: queue a bracketed paste of the text, as inject queues a key.
+    void inject_paste(const std::string& text);
     // Headless: a key typed pause_ms after the keys queued before it (after
     // now when none waits). Until it is due the input has not ended: wait()
     // lets the clock run to it (platform/clock.h).
@@ -107,7 +127,17 @@ public:
     // Waits at most timeout_ms (-1 = no limit) for a key. Returns Key when
     // one is ready for read(); the other events are reported once each. In
     // headless mode an empty queue is a Hangup (the input has ended).
-    InputEvent wait(int timeout_ms);
+    //
+    // Pastes: with `pastes` set, a paste that comes next is the event Paste,
+    // taken with take_paste(). Everywhere else (a question, a prompt, a
+    // module's keys) a paste is typed as its first line's characters, no
+    // control character among them, so that nothing in it answers Esc or
+    // Enter; the rest of it is refused (take_rejected).
+    InputEvent wait(int timeout_ms, bool pastes = false);
+    // The paste that wait() reported; false when none comes next.
+    bool take_paste(Paste& paste);
+    // A paste comes next (wait(..., true) reports it).
+    bool paste_waiting();
     // The key-waiting test: a non-blocking look.
     bool key_waiting();
     // The next key; call after wait() returned Key or key_waiting() was true.

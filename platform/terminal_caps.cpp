@@ -1,12 +1,18 @@
 #include "platform/terminal_caps.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <clocale>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <cwchar>
 
 #include "platform/codepage.h"
 #include "platform/terminal_curses.h"
+
+#include <term.h>
 
 namespace platform::terminal {
 namespace {
@@ -56,6 +62,12 @@ std::array<wchar_t, 256> make_glyphs() {
     return g;
 }
 
+// The NO_COLOR convention: set to anything but the empty text.
+bool colours_wanted() {
+    const char* no_color = std::getenv("NO_COLOR");
+    return no_color == nullptr || *no_color == '\0';
+}
+
 }  // namespace
 
 // ncursesw writes wide characters in the locale's encoding. Without any
@@ -72,12 +84,15 @@ void choose_locale() {
 
 Caps probe_caps(std::string_view term) {
     Caps caps;
-    if (has_colors() && start_color() == OK) {
+    // Without colours ncurses sends none: the attributes take their place.
+    if (colours_wanted() && has_colors() && start_color() == OK) {
         caps.colors = COLORS >= 16 ? ColorMode::Sixteen : ColorMode::Eight;
     }
     caps.glyphs = make_glyphs();
     caps.decscusr = supports_decscusr(term);
     caps.kitty = kitty_worth_sending(term);
+    // Terminals without it ignore the private mode (the linux console too).
+    caps.bracketed_paste = term != "dumb";
     caps.sc = capability("sc");
     caps.rc = capability("rc");
     caps.decsc = caps.sc && caps.rc && std::strcmp(caps.sc, "\0337") == 0 && std::strcmp(caps.rc, "\0338") == 0;
@@ -97,6 +112,24 @@ Caps probe_caps(std::string_view term) {
 const char* capability(const char* name) {
     const char* s = tigetstr(name);
     return s == reinterpret_cast<const char*>(-1) ? nullptr : s;
+}
+
+bool cursor_addressing(const char* term) {
+    if (term == nullptr || *term == '\0') return true;
+    if (std::strcmp(term, "dumb") == 0) return false;
+    // The description alone, written to nowhere: the terminal is not touched.
+    const int fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    TERMINAL* before = cur_term;
+    int err = 0;
+    bool addressable = true;
+    if (setupterm(term, fd, &err) == OK && cur_term != nullptr && cur_term != before) {
+        addressable = capability("cup") != nullptr;
+        TERMINAL* mine = cur_term;
+        set_curterm(before);
+        del_curterm(mine);
+    }
+    if (fd >= 0) close(fd);
+    return addressable;
 }
 
 }  // namespace platform::terminal

@@ -26,6 +26,10 @@ constexpr const char* kOwnerEnv = "DALMO_TTY_OWNER";
 
 constexpr const char* kKittyOn = "\x1b[>1u";
 constexpr const char* kKittyOff = "\x1b[<u";
+// Bracketed paste: the terminal marks pasted text, so that none of it is
+// taken for keys (an Enter or Esc in it would run commands).
+constexpr const char* kPasteOn = "\x1b[?2004h";
+constexpr const char* kPasteOff = "\x1b[?2004l";
 constexpr const char* kShapeBlock = "\x1b[1 q";      // blinking, as the PC's
 constexpr const char* kShapeUnderline = "\x1b[3 q";
 constexpr const char* kShapeDefault = "\x1b[0 q";
@@ -116,10 +120,13 @@ bool Session::open() {
     return true;
 }
 
-void Session::kitty(bool on) {
-    if (!caps_.kitty || kitty_on_ == on) return;
-    write_all(1, on ? kKittyOn : kKittyOff);
-    kitty_on_ = on;
+void Session::input_modes(bool on) {
+    if (modes_on_ == on) return;
+    modes_on_ = on;
+    std::string s;
+    if (caps_.kitty) s += on ? kKittyOn : kKittyOff;
+    if (caps_.bracketed_paste) s += on ? kPasteOn : kPasteOff;
+    write_all(1, s);
 }
 
 void Session::set_cursor(CursorShape shape) {
@@ -177,7 +184,7 @@ void Session::release(bool cooked, bool shown) {
         return;
     }
     select();
-    kitty(false);
+    input_modes(false);
     if (shape_sent_) {
         write_all(1, kShapeDefault);
         shape_sent_ = false;
@@ -200,8 +207,8 @@ void Session::reclaim(bool child_drew) {
     // exit does) or its colours set; ncurses believes neither happened.
     if (!nested_) emit_capability("smcup");
     emit_capability("sgr0");
-    emit_capability("op");
-    kitty(true);
+    if (caps_.colors != ColorMode::None) emit_capability("op");
+    input_modes(true);
 }
 
 void Session::close() {
@@ -210,7 +217,7 @@ void Session::close() {
     select();
     if (shape_sent_) write_all(1, kShapeDefault);
     shape_sent_ = false;
-    kitty(false);
+    input_modes(false);
     if (nested_) {
         // The screen goes back to the console that lent it; it repaints.
         curs_set(1);

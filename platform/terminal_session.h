@@ -1,5 +1,6 @@
 // The terminal as the editor holds it: the screen library's screen on it,
-// the raw mode, the alternate screen, the kitty keyboard mode and the
+// the raw mode, the alternate screen, the kitty keyboard mode, bracketed
+// paste and the
 // cursor's visibility and shape; and the hand-over of the terminal to a
 // child program and back. A module started by the editor that opens its own
 // console finds the terminal lent to it (DALMO_TTY_OWNER) and leaves the
@@ -43,7 +44,9 @@ public:
     // Reads the terminal's size anew.
     void resize();
 
-    void kitty(bool on);
+    // The kitty keyboard mode and bracketed paste, where the terminal has
+    // them: on while the editor reads keys, off for a child and at the end.
+    void input_modes(bool on);
     // Visibility now; a shape is sent by send_shape after the update.
     void set_cursor(CursorShape shape);
     void send_shape();
@@ -66,7 +69,7 @@ private:
     bool active_ = false;
     bool released_ = false;
     bool nested_ = false;
-    bool kitty_on_ = false;
+    bool modes_on_ = false;
 
     int visibility_ = -1;  // what curs_set was last given
     CursorShape shape_ = CursorShape::Unknown;

@@ -20,6 +20,7 @@
 #include "platform/dosfs.h"
 #include "platform/keyboard.h"
 #include "platform/shared_region.h"
+#include "platform/terminal_caps.h"
 #include "platform/user_dirs.h"
 #include "dalmo_version.h"
 
@@ -63,8 +64,12 @@ const char kUsage[] =
     "  --          the next argument is the name, even when it begins with -\n"
     "  --help, -h  this text\n"
     "  --version   the version of DM\n"
+    "Text pasted into the terminal goes into the field as new lines below the\n"
+    "cursor's line; nothing in it is a key.\n"
     "Environment: DALMO_DRIVES maps drive letters to directories, e.g.\n"
-    "  DALMO_DRIVES='C=/home/ann/dalmo;D=/mnt/data' (default: C: is /).\n";
+    "  DALMO_DRIVES='C=/home/ann/dalmo;D=/mnt/data' (default: C: is /).\n"
+    "  NO_COLOR=1 sends no colour (reverse video and bold instead). TERM must name\n"
+    "  a terminal that can place its cursor (not dumb).\n";
 
 // The DOS form of the directory that holds the running DM, ending with '\'.
 bool system_directory(std::string& esysd, std::string& host_dir, std::string& why) {
@@ -209,6 +214,13 @@ int main(int argc, char** argv) {
     }
     if (!isatty(0) || !isatty(1)) {
         std::fputs("DM: standard input and output must be a terminal\n", stderr);
+        return 2;
+    }
+    if (const char* term = std::getenv("TERM"); !platform::terminal::cursor_addressing(term)) {
+        std::fprintf(stderr,
+                     "DM: the terminal (TERM=%s) cannot place its cursor; DM needs a full-screen terminal, "
+                     "such as TERM=xterm-256color\n",
+                     term);
         return 2;
     }
     dm::reset_editor();

@@ -8,6 +8,9 @@
 #include <cstdint>
 
 #include "editor/base/key.h"
+namespace platform {
+struct Paste;
+}
 
 namespace dm {
 
@@ -48,6 +51,8 @@ struct Hooks {
     void (*block_operation)(int target_line, int target_column) = nullptr;
     // The notice line drawn again from screen.notice_text.
     void (*draw_notice)() = nullptr;
+    // A paste at the main loop's key wait: its lines go into the field.
+    void (*paste)(const platform::Paste& paste) = nullptr;
 };
 extern Hooks hooks;
 

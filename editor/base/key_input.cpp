@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "editor/base/hooks.h"
+#include "editor/base/paste_input.h"
 #include "editor/base/refused_input.h"
 #include "editor/base/screen.h"
 #include "editor/base/window_size.h"
@@ -51,7 +52,9 @@ bool await_key(int timeout_ms, Wait wait = Wait::InCommand) {
         if (timeout_ms >= 0)
             left = static_cast<int>(std::max<std::int64_t>(
                 0, timeout_ms - static_cast<std::int64_t>(platform::monotonic_ms() - start)));
-        platform::InputEvent ev = kb().wait(left);
+        // Only the main loop takes a paste as one (into the field): a
+        // question or a prompt gets its first line typed.
+        platform::InputEvent ev = kb().wait(left, main_wait);
         sound_rejected();
         switch (ev) {
             case platform::InputEvent::Key:
@@ -74,6 +77,10 @@ bool await_key(int timeout_ms, Wait wait = Wait::InCommand) {
                 if (console) console->handle_resize();
                 if (hooks.resize) hooks.resize(main_wait);
                 else window_size.refit_pending = true;
+                if (console) console->flush();
+                break;
+            case platform::InputEvent::Paste:
+                take_paste(refusing_keys());
                 if (console) console->flush();
                 break;
             case platform::InputEvent::Hangup: hang_up_now();

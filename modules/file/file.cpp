@@ -132,6 +132,7 @@ void file_command(dalmo_sdk::Module& m, const std::vector<std::string>& words) {
     const dalmo_sdk::FieldLines fl(m);
     if (fl.room_after(after) < all.size())
         return refuse(m, "Not room for " + std::to_string(all.size()) + " lines! (Use REDIM, please!)");
+    dalmo_sdk::show_output(m, static_cast<std::uint16_t>(after + 1));
     // The "/" of the comments in one column, as far as the line allows.
     std::size_t cmd_width = 0, size_width = 0;
     for (const Entry& e : all) {

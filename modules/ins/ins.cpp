@@ -91,6 +91,7 @@ void system_command(dalmo_sdk::Module& m, const FieldLines& f, std::uint16_t at)
             lines.push_back(f.text_line("  " + text.substr(from, width - 2)));
     }
     if (f.insert(at, lines) != Outcome::Done) not_room(m, lines.size());
+    else dalmo_sdk::show_output(m, static_cast<std::uint16_t>(at + 1));
 }
 
 }  // namespace

@@ -236,6 +236,7 @@ void loadp(dalmo_sdk::Module& m, const std::vector<std::string>& line_words) {
     }
     if (fl.insert(after, lines) != dalmo_sdk::Outcome::Done)
         return refuse(m, "Not room for " + count(lines.size(), "line", "lines") + "! (Use REDIM, please!)");
+    dalmo_sdk::show_output(m, static_cast<std::uint16_t>(after + 1));
 
     // What was lost first, then what was changed; nothing said is nothing
     // to say (the notice line has 80 columns for all of it).

@@ -257,7 +257,10 @@ bool insert_output(dalmo_sdk::Module& m, const Request& r, const std::vector<std
     if (r.default_block) lines.push_back(fl.fresh());
     for (const std::string& t : texts) lines.push_back(fl.text_line(t));
     const dalmo_sdk::Outcome o = fl.insert(output_after(r), lines);
-    if (o == dalmo_sdk::Outcome::Done) return true;
+    if (o == dalmo_sdk::Outcome::Done) {
+        dalmo_sdk::show_output(m, static_cast<std::uint16_t>(output_after(r) + (r.default_block ? 2 : 1)));
+        return true;
+    }
     if (o == dalmo_sdk::Outcome::PastLine) report_no_room(m, lines.size());
     else refuse(m, "The output does not fit the field!");
     return false;

@@ -237,6 +237,7 @@ int column(dalmo_sdk::Module& m, const dalmo_sdk::FieldLines& field, const Reque
     }
     if (o == Outcome::PastLine) return fail(m, "Not room for 1 line! (Use REDIM, please!)");
     if (o != Outcome::Done) return fail(m, "Not space for the shadow lines! (Use REDIM, please!)");
+    dalmo_sdk::show_output(m, static_cast<std::uint16_t>(end + 1));
     m.notice(std::string(result_name(q.op)) + " of " + std::to_string(values.size()) +
              (values.size() == 1 ? " number" : " numbers") + " in column " + std::to_string(left) + "-" +
              std::to_string(right - 1) + ": " + c.text + without_text(without, "a number"));

@@ -235,4 +235,18 @@ void FieldLines::remove(std::uint16_t from, std::uint16_t to) const {
     }
 }
 
+void show_output(const Module& m, std::uint16_t first) {
+    using namespace dalmo;
+    const std::uint16_t* er3_slot = m.slot<std::uint16_t>(SLOT_ER3);
+    std::uint16_t* top_slot = m.slot<std::uint16_t>(SLOT_FIRST_LINE);
+    std::uint16_t* row_slot = m.slot<std::uint16_t>(SLOT_CUR_ROW);
+    if (!er3_slot || !top_slot || !row_slot) return;
+    const long er3 = std::max<long>(1, *er3_slot), ed2 = m.ed2();
+    const long top = *top_slot;
+    if (first < 1 || first > ed2 || (first >= top && first < top + er3)) return;
+    const long new_top = std::min<long>(first, std::max<long>(1, ed2 - er3 + 1));
+    *top_slot = static_cast<std::uint16_t>(new_top);
+    *row_slot = static_cast<std::uint16_t>(first - new_top + 1);
+}
+
 }  // namespace dalmo_sdk

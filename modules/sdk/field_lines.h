@@ -97,4 +97,12 @@ private:
     bool valid_ = false;
 };
 
+// A module's output that went in from line `first` on must not be left
+// unseen below (or above) the window: when the window does not show that
+// line, it moves as GOTO moves it (the line at the top, or in the last full
+// window), and the cursor goes onto it, its column kept. A line the window
+// shows changes nothing. The caller's result word must redraw the window
+// (1).
+void show_output(const Module& m, std::uint16_t first);
+
 }  // namespace dalmo_sdk

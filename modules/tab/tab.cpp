@@ -124,6 +124,7 @@ static int module_main(dalmo_sdk::Module& m) {
     if (o == dalmo_sdk::Outcome::PastLine)
         return fail(m, "Not room for " + std::to_string(out.size()) + " lines! (Use REDIM, please!)");
     if (o != dalmo_sdk::Outcome::Done) return fail(m, "TAB: the table could not be written!");
+    dalmo_sdk::show_output(m, static_cast<std::uint16_t>(after + (default_block ? 2 : 1)));
     m.notice(t.notice + (read < in_range ? " (first " + std::to_string(read) + " read, speclist)" : ""));
     return 0;
 }

@@ -50,7 +50,7 @@ std::string cut(const std::string& s, std::size_t n) { return s.size() > n ? s.s
 int insert_lines(dalmo_sdk::Module& m, const dalmo_sdk::FieldLines& f, std::uint16_t after,
                  std::vector<dalmo_sdk::Line>& lines) {
     switch (f.insert(after, lines)) {
-        case dalmo_sdk::Outcome::Done: return 1;
+        case dalmo_sdk::Outcome::Done: dalmo_sdk::show_output(m, static_cast<std::uint16_t>(after + 1)); return 1;
         case dalmo_sdk::Outcome::NoShadowLines:
             return fail(m, "Not space enough for special display lines! (Use REDIM, please!)");
         default:

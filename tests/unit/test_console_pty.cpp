@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -33,6 +34,8 @@ using platform::VideoState;
 const std::string kBoxDouble = "\xe2\x95\x90";  // U+2550, cp437 205
 const std::string kKittyOn = "\x1b[>1u";
 const std::string kKittyOff = "\x1b[<u";
+const std::string kPasteOn = "\x1b[?2004h";
+const std::string kPasteOff = "\x1b[?2004l";
 
 // What the child script can do besides driving the console.
 struct Script {
@@ -220,6 +223,7 @@ TEST(ConsolePty, FirstFrameThenOneTypedCharacterCostsAFewBytes) {
     const std::string frame = r.between("", "FRAME1");
     EXPECT_NE(frame.find(kBoxDouble), std::string::npos);
     EXPECT_NE(frame.find(kKittyOn), std::string::npos);
+    EXPECT_NE(frame.find(kPasteOn), std::string::npos);
     // Grey on black is set explicitly, not left to the terminal's default
     // colours; 0x1F is bright white on blue.
     EXPECT_NE(frame.find("\x1b[37m"), std::string::npos);
@@ -240,8 +244,10 @@ TEST(ConsolePty, FirstFrameThenOneTypedCharacterCostsAFewBytes) {
 
     const std::string down = r.between("IDLE", "DOWN");
     EXPECT_NE(down.find(kKittyOff), std::string::npos);
+    EXPECT_NE(down.find(kPasteOff), std::string::npos);
     EXPECT_NE(down.find("\x1b[0 q"), std::string::npos);
     EXPECT_EQ(r.between("DOWN", "END").find(kKittyOff), std::string::npos) << "shut down twice";
+    EXPECT_EQ(r.between("DOWN", "END").find(kPasteOff), std::string::npos) << "shut down twice";
 }
 
 // A cell whose character stays and whose attribute changes (a block
@@ -386,11 +392,14 @@ TEST(ConsolePty, ChildGetsCookedOrRawModeAndScreenComesBack) {
     expect_clean(r);
     const std::string release = r.between("UP", "CHILD OUTPUT");
     EXPECT_NE(release.find(kKittyOff), std::string::npos);
+    EXPECT_NE(release.find(kPasteOff), std::string::npos) << "a DOS line's keys are its own";
     EXPECT_NE(release.find("\x1b[?25h"), std::string::npos) << "cursor visible for the child";
     EXPECT_EQ(release.find("\x1b[2J"), std::string::npos) << "the screen stays";
     EXPECT_EQ(release.find("\x1b[?1049l"), std::string::npos) << "the screen stays";
     const std::string back = r.between("CHILD OUTPUT", "BACK");
     EXPECT_NE(back.find(kKittyOn), std::string::npos);
+    EXPECT_NE(back.find(kPasteOn), std::string::npos);
+    EXPECT_NE(r.between("BACK", "MODULE DONE").find(kPasteOff), std::string::npos) << "and for a module";
     EXPECT_NE(back.find(kBoxDouble), std::string::npos) << "full repaint";
 }
 
@@ -464,6 +473,63 @@ TEST(ConsolePty, ColoursAndCursorShapeFollowTheTerminal) {
             EXPECT_NE(frame.find(p), std::string::npos) << testing::PrintToString(p);
         for (const std::string& a : c.absent)
             EXPECT_EQ(r.output.find(a), std::string::npos) << testing::PrintToString(a);
+    }
+}
+
+// The parameters of every SGR sequence (ESC [ ... m) in the bytes.
+std::vector<int> sgr_parameters(const std::string& bytes) {
+    std::vector<int> out;
+    for (std::size_t at = bytes.find("\x1b["); at != std::string::npos; at = bytes.find("\x1b[", at + 1)) {
+        std::size_t end = at + 2;
+        while (end < bytes.size() && (std::isdigit(static_cast<unsigned char>(bytes[end])) || bytes[end] == ';')) ++end;
+        if (end >= bytes.size() || bytes[end] != 'm') continue;
+        const std::string params = bytes.substr(at + 2, end - at - 2);
+        std::size_t p = 0;
+        do {
+            out.push_back(std::atoi(params.c_str() + p));
+            p = params.find(';', p);
+        } while (p++ != std::string::npos);
+    }
+    return out;
+}
+
+bool is_colour(int sgr) {
+    return (sgr >= 30 && sgr <= 39) || (sgr >= 40 && sgr <= 49) || (sgr >= 90 && sgr <= 97) ||
+           (sgr >= 100 && sgr <= 107);
+}
+
+// NO_COLOR (any text but the empty one): not one colour goes to the
+// terminal, also not around a child; the header, the block and the
+// messages show in reverse video and bold instead, blue in underline.
+TEST(ConsolePty, NoColorSendsNoColourButAttributes) {
+    for (const char* value : {"1", ""}) {
+        SCOPED_TRACE(std::string("NO_COLOR=") + value);
+        static const char* g_value;
+        g_value = value;
+        const PtyResult r = run_on_pty(80, 25, [](Script& s) {
+            setenv("NO_COLOR", g_value, 1);
+            for (int col = 1; col <= platform::kScreenCols; ++col) platform::cell_at(s.video, 1, col)[1] = 0x1F;
+            for (int col = 1; col <= 20; ++col) platform::cell_at(s.video, 25, col)[1] = 0x4F;
+            platform::cell_at(s.video, 5, 9)[0] = 'b';
+            platform::cell_at(s.video, 5, 9)[1] = 0x70;
+            platform::cell_at(s.video, 6, 9)[0] = 'u';
+            platform::cell_at(s.video, 6, 9)[1] = 0x01;
+            auto con = platform::make_terminal_console(s.video);
+            con->flush();
+            con->release_for_child(false);
+            con->reclaim_after_child();
+            con->shutdown();
+        });
+        expect_clean(r);
+        const std::vector<int> sgr = sgr_parameters(r.output);
+        const bool colours = std::any_of(sgr.begin(), sgr.end(), is_colour);
+        if (*value) {
+            EXPECT_FALSE(colours) << testing::PrintToString(r.output);
+            for (int want : {1, 4, 7})
+                EXPECT_NE(std::find(sgr.begin(), sgr.end(), want), sgr.end()) << "SGR " << want;
+        } else {
+            EXPECT_TRUE(colours) << "an empty NO_COLOR is none";
+        }
     }
 }
 

@@ -331,6 +331,85 @@ TEST(KeyDecoder, EndlessSequenceIsDroppedNotHoarded) {
     EXPECT_EQ(drain(d), Keys{C('z')});
 }
 
+// What the decoder hands up, keys and pastes in order: a key as "k<ch>" or
+// "e<scan>", a paste as "P[text]" ("P(text)" when its end mark never came).
+std::vector<std::string> events(KeyDecoder& d) {
+    std::vector<std::string> out;
+    for (;;) {
+        PcKey k;
+        platform::Paste p;
+        if (d.next(k)) out.push_back(k.ch ? "k" + std::string(1, static_cast<char>(k.ch)) : "e" + std::to_string(k.scan));
+        else if (d.take_interrupt()) out.push_back("INTR");
+        else if (d.take_paste(p)) out.push_back(p.ended ? "P[" + p.text + "]" : "P(" + p.text + ")");
+        else break;
+    }
+    return out;
+}
+
+// Bracketed paste: what lies between CSI 200 ~ and CSI 201 ~ is one paste,
+// however the terminal's writes cut it, and nothing in it is a key.
+TEST(KeyDecoder, BracketedPasteIsOneEvent) {
+    using V = std::vector<std::string>;
+    struct Case {
+        const char* what;
+        std::vector<std::string> writes;  // 10 ms apart
+        V seen;
+    } cases[] = {
+        {"keys around it", {"a\e[200~x\ry\e[201~b"}, {"ka", "P[x\ry]", "kb"}},
+        {"Esc, CR, Ctrl-C and a key's sequence inside",
+         {"\e[200~\e\r\x03\e[A\e[201~"}, {"P[\e\r\x03\e[A]"}},
+        {"UTF-8 as sent", {"\e[200~\xc3\xa4\xe2\x82\xac\e[201~"}, {"P[\xc3\xa4\xe2\x82\xac]"}},
+        {"split across writes", {"\e[200~one\r", "two\e[2", "01~z"}, {"P[one\rtwo]", "kz"}},
+        {"the start mark split", {"\e[20", "0~abc\e[201~"}, {"P[abc]"}},
+        {"the end mark split byte by byte", {"\e[200~q\e", "[", "2", "0", "1", "~"}, {"P[q]"}},
+        {"what only looks like the end mark's start", {"\e[200~a\e[2", "x\e[201~"}, {"P[a\e[2x]"}},
+        {"an empty paste", {"\e[200~\e[201~"}, {"P[]"}},
+        {"two pastes", {"\e[200~1\e[201~\e[200~2\e[201~"}, {"P[1]", "P[2]"}},
+        {"an end mark alone is nothing", {"\e[201~q"}, {"kq"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        KeyDecoder d("xterm-256color");
+        std::uint64_t t = 100;
+        for (const std::string& w : c.writes) {
+            feed(d, w, t);
+            d.input_drained();
+            t += 10;
+        }
+        EXPECT_EQ(events(d), c.seen);
+        EXPECT_EQ(d.pending_deadline(), 0u);
+    }
+}
+
+// A paste whose end mark never comes ends once the terminal has been quiet
+// for a while: the keys typed after it are keys again. The Esc timeout
+// does not end it.
+TEST(KeyDecoder, UnterminatedPasteEndsAfterAQuietSecond) {
+    KeyDecoder d("xterm-256color");
+    feed(d, "\e[200~abc\e", 100);
+    d.input_drained();
+    d.resolve_timeouts(100 + platform::kEscTimeoutMs);
+    EXPECT_EQ(events(d), std::vector<std::string>{});
+    EXPECT_EQ(d.pending_deadline(), 100u + platform::kPasteTimeoutMs);
+    d.resolve_timeouts(100 + platform::kPasteTimeoutMs);
+    EXPECT_EQ(events(d), std::vector<std::string>{"P(abc\e)"});
+    feed(d, "x", 2000);
+    EXPECT_EQ(events(d), std::vector<std::string>{"kx"});
+}
+
+TEST(KeyDecoder, PasteKeepsAtMostItsCap) {
+    KeyDecoder d("xterm-256color");
+    feed(d, "\e[200~", 0);
+    const std::string chunk(1 << 16, 'x');
+    std::size_t sent = 0;
+    for (; sent < platform::kPasteCap + 10; sent += chunk.size()) feed(d, chunk, 1);
+    feed(d, "\e[201~", 2);
+    platform::Paste p;
+    ASSERT_TRUE(d.take_paste(p));
+    EXPECT_EQ(p.text.size(), platform::kPasteCap);
+    EXPECT_EQ(p.lost, sent - platform::kPasteCap);
+}
+
 // The keyboard reader on a pipe: what a terminal sends, then its end.
 class PipeKeyboard : public ::testing::Test {
 protected:
@@ -459,6 +538,38 @@ TEST_F(PipeKeyboard, SignalsSurfaceAtTheKeyReader) {
     EXPECT_EQ(kb.wait(-1), InputEvent::Hangup);
 }
 
+// Only a reader that takes pastes gets one; for every other reader (a
+// question, a prompt, a module) the paste types its first line, without
+// control characters, and the rest is refused.
+TEST_F(PipeKeyboard, PasteIsAnEventOnlyWhereOneIsTaken) {
+    // Everything is in the pipe before the first look: no wait is needed.
+    send("a\e[200~x\e[Ay\r\nz\e[201~b");
+    EXPECT_EQ(kb.wait(0, true), InputEvent::Key);
+    EXPECT_EQ(kb.read(), C('a'));
+    EXPECT_EQ(kb.wait(0, true), InputEvent::Paste);
+    platform::Paste p;
+    ASSERT_TRUE(kb.take_paste(p));
+    EXPECT_EQ(p.text, "x\e[Ay\r\nz");
+    EXPECT_FALSE(kb.take_paste(p));
+    EXPECT_EQ(kb.wait(0, true), InputEvent::Key);
+    EXPECT_EQ(kb.read(), C('b'));
+    EXPECT_EQ(kb.take_rejected(), 0);
+
+    send("\e[200~\xc3\xa4" "b\ec\x03\xe2\x82\xac\rsecond line\e[201~d");
+    Keys typed;
+    while (kb.wait(0) == InputEvent::Key) typed.push_back(kb.read());
+    EXPECT_EQ(typed, (Keys{C(132), C('b'), C('c'), C('d')}));
+    std::string dropped;
+    EXPECT_EQ(kb.take_rejected(&dropped), 2);  // the euro sign and the second line
+    EXPECT_EQ(dropped, "\xe2\x82\xac");
+
+    // The key-waiting test and read() type it too.
+    send("\e[200~pq\e[201~");
+    EXPECT_TRUE(kb.key_waiting());
+    EXPECT_EQ(kb.read(), C('p'));
+    EXPECT_EQ(kb.read(), C('q'));
+}
+
 TEST(Keyboard, VanishedTerminalIsAHangup) {
     int master, slave;
     ASSERT_TRUE(dmtest::open_pty(master, slave, false));
@@ -510,7 +621,8 @@ TEST(KeyDecoderRandom, RandomBytesAreSafe) {
             now += rng() % 40;
             d.resolve_timeouts(now);
             platform::PcKey k;
-            while (d.next(k)) {
+            platform::Paste p;
+            while (d.next(k) || d.take_paste(p)) {
             }
             d.take_interrupt();
             d.take_rejected();

@@ -309,6 +309,32 @@ TEST_F(Tab, DefaultBlockStaysUnderItsCommand) {
     EXPECT_EQ(text(13), "TAB 3-8: 3 lines, 2 values");
 }
 
+// A table that goes in below the window is not left unseen: the window
+// moves as GOTO would to its first line, the cursor onto it. One that the
+// window shows leaves the window alone.
+TEST_F(Tab, ATableBelowTheWindowIsBroughtIntoIt) {
+    data(2, {"p", "q", "p"});
+    ASSERT_EQ(run(1, "TAB 3-8"), 1);
+    EXPECT_EQ(dm::shm->first_line, 1);
+    EXPECT_EQ(dm::shm->cur_row, 1);
+    data(2, std::vector<std::string>(19, "p"));
+    ASSERT_EQ(run(1, "TAB 3-8 2 20"), 1);  // below the command: in the window
+    EXPECT_EQ(dm::shm->first_line, 1);
+    for (std::uint16_t j = 2; j <= 29; ++j) ed.set_line(j, "*");
+    data(2, std::vector<std::string>(19, "p"));
+    ASSERT_EQ(run(1, "TAB 3-8"), 1);  // after the block: line 22 on
+    EXPECT_EQ(text(22), "TAB 3-8: 19 lines, 1 value");
+    EXPECT_EQ(dm::shm->first_line, 22);
+    EXPECT_EQ(dm::shm->cur_row, 1);
+    // Near the end of the field the window is the last full one.
+    for (std::uint16_t j = 2; j <= 60; ++j) ed.set_line(j, "*");
+    data(40, std::vector<std::string>(12, "p"));
+    ASSERT_EQ(run(39, "TAB 3-8"), 1);  // the table from line 53 on
+    EXPECT_EQ(text(53), "TAB 3-8: 12 lines, 1 value");
+    EXPECT_EQ(dm::shm->first_line, 51);
+    EXPECT_EQ(dm::shm->cur_row, 3);
+}
+
 // Bad words, ranges and a full field: the system's message, the result -1,
 // the field as it was.
 TEST_F(Tab, BadInputChangesNothing) {

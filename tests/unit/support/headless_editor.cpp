@@ -88,9 +88,11 @@ void HeadlessEditor::text(const std::string& s) {
     for (unsigned char c : s) key(c);
 }
 
+void HeadlessEditor::paste(const std::string& t) { platform::Keyboard::instance().inject_paste(t); }
+
 void HeadlessEditor::run_keys() {
     auto& kb = platform::Keyboard::instance();
-    while (kb.key_waiting()) dm::keys.prev_key = static_cast<std::int16_t>(dm::main_loop_step(dm::keys.prev_key));
+    while (kb.paste_waiting() || kb.key_waiting()) dm::keys.prev_key = static_cast<std::int16_t>(dm::main_loop_step(dm::keys.prev_key));
     // The pause after the keys: the header's column fields catch up.
     dm::draw_header_columns();
 }

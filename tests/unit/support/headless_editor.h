@@ -26,10 +26,14 @@ public:
     void key(std::uint8_t ch);
     void ext(std::uint8_t scan);          // an extended key (0 + scan code)
     void text(const std::string& cp437);  // ordinary characters
+    // A bracketed paste of the text as the terminal sends it (UTF-8, CR
+    // for a line end).
+    void paste(const std::string& text);
     // A key typed after a pause of so many seconds on the test clock, which
     // the fixture sets going (the pause takes no real time).
     void key_after(int seconds, std::uint8_t ch);
-    // Runs the main loop's step for every queued key (read, dispatch).
+    // Runs the main loop's step for every queued key (read, dispatch); a
+    // paste is taken at the step of the key after it.
     void run_keys();
 
     // Field and screen.
