@@ -36,7 +36,6 @@
 #include "editor/edit/field_display.h"
 #include "editor/edit/undo_journal.h"
 #include "modules/sdk/load_back.h"
-#include "editor/edit/paste.h"
 #include "platform/dosfs.h"
 #include "platform/process.h"
 
@@ -335,7 +334,7 @@ void install_hooks() {
     set_prefix_dispatcher(dispatch_special);
     hooks.block_operation = block_operation;
     hooks.draw_notice = [] { draw_notice(screen.notice_shadow); };
-    hooks.paste = paste_into_field;
+    hooks.paste = paste_step;
 }
 
 void reset_editor() {

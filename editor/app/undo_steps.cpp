@@ -8,6 +8,7 @@
 #include "editor/base/key_codes.h"
 #include "editor/base/key_input.h"
 #include "editor/base/state.h"
+#include "editor/edit/paste.h"
 #include "editor/edit/undo_journal.h"
 #include "platform/clock.h"
 
@@ -87,6 +88,15 @@ void step_before_key(Key key) {
         journal_gather(key_step_name(key.code));
         if (key.code == CODE_EXEC) activation.command_word[0] = 0;
     }
+}
+
+void paste_step(const platform::Paste& paste) {
+    journal_boundary();
+    journal_gather("Paste");
+    paste_into_field(paste);
+    journal_boundary();
+    policy.run_line = current_line();
+    journal_gather("Typing");
 }
 
 void step_after_key(Key key) {

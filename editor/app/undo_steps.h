@@ -11,10 +11,15 @@
 // - A demac run is one step, from its start to its end: its keys end steps
 //   as typed keys do, and at its end the journal makes one of them, unless
 //   the demac played an undo or a redo (editor/edit/undo_journal).
+// - A paste (it comes at the main loop's key wait) is a step of its own.
 #pragma once
 #include <string>
 
 #include "editor/base/key.h"
+
+namespace platform {
+struct Paste;
+}
 
 namespace dm {
 
@@ -23,5 +28,8 @@ void step_before_key(Key key);
 void step_after_key(Key key);
 // The name a key's step gets.
 std::string key_step_name(int code);
+// The main loop's paste (hooks.paste): its lines go into the field as one
+// step, "Paste".
+void paste_step(const platform::Paste& paste);
 
 }  // namespace dm

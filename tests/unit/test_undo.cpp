@@ -167,6 +167,26 @@ TEST_F(Undo, KeysUndoRedoAndTheCharactersByCode) {
 // A run of typing on a line is one step until the cursor leaves the line or
 // a pause; each editing key is one; undo goes back step by step, puts the
 // cursor where each happened, and redo comes forward again.
+// A paste is a step of its own: undone, the typing before it stays, and
+// the second undo takes the typing.
+TEST_F(Undo, APasteIsAStepOfItsOwn) {
+    ed.text("ab");
+    ed.paste("one\rtwo");
+    ed.key(kCtrlZ);
+    ed.run_keys();
+    EXPECT_EQ(notice(), "Undone: Paste (2 lines)");
+    EXPECT_EQ(text(1), "ab");
+    EXPECT_EQ(text(2), "");
+    ed.key(kCtrlY);
+    ed.run_keys();
+    EXPECT_EQ(text(2), "one");
+    EXPECT_EQ(text(3), "two");
+    ed.key(kCtrlZ);
+    ed.key(kCtrlZ);
+    ed.run_keys();
+    EXPECT_EQ(text(1), "");
+}
+
 TEST_F(Undo, StepsOfTypingAndEditingKeys) {
     ed.text("abc");
     ed.ext(sc::Left);
