@@ -130,8 +130,7 @@ static int module_main(dalmo_sdk::Module& m) {
     const std::size_t mark = mark_at == std::string::npos ? 0 : mark_at;
     const std::size_t eq = equals_column(m, t, mark);
     if (eq == 0) {
-        module_line::complain(m, "No '=' left of the cursor!");
-        m.set_result(-1);
+        module_line::refuse(m, "No '=' left of the cursor!");
         return 0;
     }
     std::size_t from = mark + 1;

@@ -12,7 +12,7 @@
 
 namespace clear_jobs {
 
-using module_line::complain;
+using module_line::refuse;
 
 // Lines are split by hand: a string stream would link the C++ locale
 // machinery, which is most of a module program's size and start-up.
@@ -65,23 +65,20 @@ void save_field(dalmo_sdk::Module& m, const std::string& args) {
     for (int i = 0; i < 2; ++i) {
         std::size_t sp = s.rfind(' ');
         if (sp == std::string::npos) {
-            complain(m, "Save request without a file name!");
-            m.set_result(-1);
+            refuse(m, "Save request without a file name!");
             return;
         }
         s.erase(sp);
     }
     auto host = platform::DosFs::instance().host_path(s);
     if (!host) {
-        complain(m, "Edit file " + s + " cannot be saved: no such directory!");
-        m.set_result(-1);
+        refuse(m, "Edit file " + s + " cannot be saved: no such directory!");
         return;
     }
     dalmo_sdk::FieldImage img{m.field(), m.shadow_index(), m.ed1(), m.ed2(), m.ed3()};
     std::string error = dalmo_sdk::write_edit_file(*host, img);
     if (!error.empty()) {
-        complain(m, "Edit field cannot be loaded/saved! (" + error + ")");
-        m.set_result(-1);
+        refuse(m, "Edit field cannot be loaded/saved! (" + error + ")");
     }
 }
 
@@ -95,8 +92,7 @@ void command(dalmo_sdk::Module& m) {
     } else if (word == "COPY") {
         copy_command(m, words);
     } else if (word == "SET" || word == "OUTPUT" || word == "CHECK") {
-        complain(m, "Operation not available!");
-        m.set_result(-1);
+        refuse(m, "Operation not available!");
     } else {
         // Not a request this module knows: nothing changes.
         m.set_result(1);

@@ -11,7 +11,7 @@ namespace clear_jobs {
 namespace {
 
 using dalmo_sdk::line_ref;
-using module_line::complain;
+using module_line::refuse;
 
 // The slots of the shadow pool are field lines ed2 + 1 .. ed2 + pool_size.
 long pool_size(const dalmo_sdk::Module& m) {
@@ -38,15 +38,11 @@ void blank_line(const dalmo_sdk::Module& m, std::uint16_t j) {
     std::memset(p + 1, ' ', m.ed1() - 1u);
 }
 
-bool not_found(dalmo_sdk::Module& m, const std::string& ref) {
-    complain(m, "Line '" + ref.substr(0, 32) + "' not found!");
-    m.set_result(-1);
-    return false;
-}
-
 bool resolve(dalmo_sdk::Module& m, const std::string& ref, long lower_bound, std::uint16_t& line) {
     line = line_ref(m, ref, lower_bound);
-    return line ? true : not_found(m, ref);
+    if (line) return true;
+    refuse(m, "Line '" + ref.substr(0, 32) + "' not found!");
+    return false;
 }
 
 }  // namespace
@@ -69,8 +65,7 @@ void clear_command(dalmo_sdk::Module& m, const std::vector<std::string>& words) 
 
 void copy_command(dalmo_sdk::Module& m, const std::vector<std::string>& words) {
     if (words.size() < 3) {
-        complain(m, "Use: COPY from [to] target");
-        m.set_result(-1);
+        refuse(m, "Use: COPY from [to] target");
         return;
     }
     std::uint16_t from = 0, to = 0, target = 0;
@@ -80,8 +75,7 @@ void copy_command(dalmo_sdk::Module& m, const std::vector<std::string>& words) {
     if (!resolve(m, words[words.size() >= 4 ? 3 : 2], 1, target)) return;
     const long count = to - from + 1;
     if (target + count - 1 > m.ed2()) {
-        complain(m, "COPY would run past the last line " + std::to_string(m.ed2()) + "!");
-        m.set_result(-1);
+        refuse(m, "COPY would run past the last line " + std::to_string(m.ed2()) + "!");
         return;
     }
 
@@ -104,8 +98,7 @@ void copy_command(dalmo_sdk::Module& m, const std::vector<std::string>& words) {
         if (const std::uint16_t s = shadow_of(m, static_cast<std::uint16_t>(j))) taken[s - m.ed2()] = false;
     const long needed = std::count_if(shadow.begin(), shadow.end(), [](const std::string& s) { return !s.empty(); });
     if (needed > std::count(taken.begin() + 1, taken.end(), false)) {
-        complain(m, "Not space for the shadow lines! (Use REDIM, please!)");
-        m.set_result(-1);
+        refuse(m, "Not space for the shadow lines! (Use REDIM, please!)");
         return;
     }
 

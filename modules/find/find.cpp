@@ -36,7 +36,7 @@
 namespace {
 
 using dalmo_sdk::Module;
-using module_line::complain;
+using module_line::refuse;
 
 constexpr std::size_t kAreaBytes = 360;  // slot 28
 
@@ -148,8 +148,7 @@ void find_key(Module& m) {
     if (!answer) return;
     const std::string text = answer->empty() ? last : *answer;
     if (text.empty()) {
-        complain(m, "Nothing to find: the search text is empty!");
-        m.set_result(-1);
+        refuse(m, "Nothing to find: the search text is empty!");
         return;
     }
     keep_search(m, text);
@@ -170,8 +169,7 @@ std::optional<std::vector<find_text::Word>> line_words(Module& m) {
     const std::uint16_t n = module_line::activated_line_number(m);
     find_text::Words w = find_text::quoted_words(n ? m.read_line(n) : std::string());
     if (!w.error.empty()) {
-        complain(m, w.error);
-        m.set_result(-1);
+        refuse(m, w.error);
         return std::nullopt;
     }
     return w.words;
@@ -181,8 +179,7 @@ std::optional<std::vector<find_text::Word>> line_words(Module& m) {
 // activated one to the end of the field.
 std::optional<dalmo_sdk::LineRange> range_of(Module& m, const std::vector<find_text::Word>& words, std::size_t at) {
     if (words.size() > at + 2) {
-        complain(m, "Too many words: a text with blanks goes in double quotes!");
-        m.set_result(-1);
+        refuse(m, "Too many words: a text with blanks goes in double quotes!");
         return std::nullopt;
     }
     dalmo_sdk::LineRange range;
@@ -199,13 +196,11 @@ std::optional<dalmo_sdk::LineRange> range_of(Module& m, const std::vector<find_t
 
 bool search_text(Module& m, const std::vector<find_text::Word>& words, std::size_t at, const char* command) {
     if (words.size() <= at) {
-        complain(m, std::string("Incomplete ") + command + " operation!");
-        m.set_result(-1);
+        refuse(m, std::string("Incomplete ") + command + " operation!");
         return false;
     }
     if (words[at].text.empty()) {
-        complain(m, "Nothing to find: the search text is empty!");
-        m.set_result(-1);
+        refuse(m, "Nothing to find: the search text is empty!");
         return false;
     }
     return true;
@@ -292,8 +287,7 @@ std::optional<dalmo_sdk::Line> replaced_line(const dalmo_sdk::FieldLines& fl, st
 void replace_command(Module& m, const std::vector<find_text::Word>& words) {
     if (!search_text(m, words, 1, "REPLACE")) return;
     if (words.size() < 3) {
-        complain(m, "Incomplete REPLACE operation!");
-        m.set_result(-1);
+        refuse(m, "Incomplete REPLACE operation!");
         return;
     }
     const std::string& old_text = words[1].text;
@@ -329,15 +323,13 @@ void replace_command(Module& m, const std::vector<find_text::Word>& words) {
         return;
     }
     if (replaced == 0) {
-        complain(m, "Not done: no line can take the new text! (" + counts + ")");
-        m.set_result(-1);
+        refuse(m, "Not done: no line can take the new text! (" + counts + ")");
         return;
     }
     std::string dos;
     const std::string error = save_field(m, dos);
     if (!error.empty()) {
-        complain(m, "Not saved first, nothing replaced: " + dos + " (" + error + ")");
-        m.set_result(-1);
+        refuse(m, "Not saved first, nothing replaced: " + dos + " (" + error + ")");
         return;
     }
     // One commit of the lines from the first changed to the last, so the
@@ -350,8 +342,7 @@ void replace_command(Module& m, const std::vector<find_text::Word>& words) {
         else lines.push_back(fl.read(static_cast<std::uint16_t>(j)));
     }
     if (fl.commit(first, lines) != dalmo_sdk::Outcome::Done) {
-        complain(m, "Not done: not space enough for special display lines!");
-        m.set_result(-1);
+        refuse(m, "Not done: not space enough for special display lines!");
         return;
     }
     // The LOAD that brings it back, as typed in this DM.

@@ -56,17 +56,13 @@ using module_line::refuse;
 // A thousand times the largest field: a file past it is no text for one.
 constexpr std::size_t kMaxTextFile = 64u << 20;
 
-void fail(dalmo_sdk::Module& m, const std::string& before, const std::string& path, const std::string& after) {
-    refuse(m, data_path::message(before, path, after));
-}
-
 bool path_of(dalmo_sdk::Module& m, const std::string& name, const char* ext, std::string& path) {
     if (const std::string why = data_path::unreachable(name); !why.empty()) {
         refuse(m, why);
         return false;
     }
     if (data_path::file_path(m, name, ext, path)) return true;
-    fail(m, "Path ", path, " is too long!");
+    refuse(m, data_path::message("Path ", path, " is too long!"));
     return false;
 }
 
@@ -115,13 +111,15 @@ Format format_of(const std::vector<std::string>& words, std::vector<std::string>
 bool read_file(dalmo_sdk::Module& m, const std::string& path, std::string& data) {
     auto& fs = platform::DosFs::instance();
     if (fs.is_directory(path)) {
-        fail(m, "", path, " is a directory!");
+        refuse(m, data_path::message("", path, " is a directory!"));
         return false;
     }
     std::FILE* f = fs.open(path, "rb");
     if (!f) {
-        if (errno == ENOENT) fail(m, "Text file ", path, " not found!");
-        else fail(m, "Text file ", path, std::string(" cannot be read! (") + std::strerror(errno) + ")");
+        if (errno == ENOENT) refuse(m, data_path::message("Text file ", path, " not found!"));
+        else
+            refuse(m, data_path::message("Text file ", path,
+                                         std::string(" cannot be read! (") + std::strerror(errno) + ")"));
         return false;
     }
     char buf[65536];
@@ -138,11 +136,11 @@ bool read_file(dalmo_sdk::Module& m, const std::string& path, std::string& data)
     const int e = errno;
     std::fclose(f);
     if (too_large) {
-        fail(m, "Text file ", path, " is larger than 64 MB!");
+        refuse(m, data_path::message("Text file ", path, " is larger than 64 MB!"));
         return false;
     }
     if (bad) {
-        fail(m, "Text file ", path, std::string(" cannot be read! (") + std::strerror(e) + ")");
+        refuse(m, data_path::message("Text file ", path, std::string(" cannot be read! (") + std::strerror(e) + ")"));
         return false;
     }
     return true;
@@ -161,8 +159,8 @@ void loadp_table(dalmo_sdk::Module& m, const std::string& path, std::uint16_t af
     const unsigned last_col = fl.last_col();
     const csv_file::Table t = csv_file::table(data, f.delimiter, f.header, room + 1, last_col);
     if (t.read.unclosed_at)
-        return fail(m, "The quote opened in line " + std::to_string(t.read.unclosed_at) + " of ", path,
-                    " never closes!");
+        return refuse(m, data_path::message("The quote opened in line " + std::to_string(t.read.unclosed_at) + " of ",
+                                            path, " never closes!"));
     if (t.read.records.empty()) {
         m.notice(csv_file::read_report(t));
         m.set_result(1);
@@ -271,9 +269,9 @@ std::string records_written(const csv_file::Written& w) {
 
 void write_to(dalmo_sdk::Module& m, const std::string& path, const std::string& text, const std::string& done) {
     const auto host = platform::DosFs::instance().host_path(path);
-    if (!host) return fail(m, "Cannot write ", path, "! (No such directory)");
+    if (!host) return refuse(m, data_path::message("Cannot write ", path, "! (No such directory)"));
     const std::string why = replace_file::write(*host, text);
-    if (!why.empty()) return fail(m, "Cannot write ", path, "! (" + why + ")");
+    if (!why.empty()) return refuse(m, data_path::message("Cannot write ", path, "! (" + why + ")"));
     const std::string written = done + " written to ";
     m.notice(written + data_path::shown(path, written.size() < 75 ? 79 - written.size() : 4));
     m.set_result(1);

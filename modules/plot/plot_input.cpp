@@ -156,14 +156,15 @@ std::string remark(const std::string& line) {
 }
 
 bool read_request(dalmo_sdk::Module& m, Kind kind, bool file_word, Request& r) {
-    auto refuse = [&](const std::string& why) {
-        module_line::complain(m, why);
-        m.set_result(-1);
+    if (!dalmo_sdk::field_sane(m)) {
+        refuse(m, "The edit field is not a field of this editor!");
         return false;
-    };
-    if (!dalmo_sdk::field_sane(m)) return refuse("The edit field is not a field of this editor!");
+    }
     r.activated = module_line::activated_line_number(m);
-    if (r.activated == 0) return refuse("The activated line is not in the field!");
+    if (r.activated == 0) {
+        refuse(m, "The activated line is not in the field!");
+        return false;
+    }
     const std::string line = m.read_line(r.activated);
     const std::vector<std::string> words = module_line::command_words(line);
     r.word = module_line::command_word(words);
@@ -175,7 +176,10 @@ bool read_request(dalmo_sdk::Module& m, Kind kind, bool file_word, Request& r) {
         if (w == "ZERO") {
             r.zero = true;
         } else if (file_word && w == "TO") {
-            if (i + 1 >= words.size()) return refuse(usage(r, kind, file_word));
+            if (i + 1 >= words.size()) {
+                refuse(m, usage(r, kind, file_word));
+                return false;
+            }
             r.file = words[++i];
         } else {
             rest.push_back(words[i]);
@@ -183,21 +187,32 @@ bool read_request(dalmo_sdk::Module& m, Kind kind, bool file_word, Request& r) {
     }
     const std::size_t ncols = kind == Kind::Histogram ? 1 : 2;
     const std::size_t most = ncols + (kind == Kind::Histogram ? 3 : 2);
-    if (rest.size() < ncols || rest.size() > most) return refuse(usage(r, kind, file_word));
+    if (rest.size() < ncols || rest.size() > most) {
+        refuse(m, usage(r, kind, file_word));
+        return false;
+    }
     const int last_col = m.ed1() - 1;
     std::string error;
     const std::optional<Columns> x = parse_columns(rest[0], last_col, error);
-    if (!x) return refuse(error);
+    if (!x) {
+        refuse(m, error);
+        return false;
+    }
     r.x = *x;
     if (kind == Kind::Scatter) {
         const std::optional<Columns> y = parse_columns(rest[1], last_col, error);
-        if (!y) return refuse(error);
+        if (!y) {
+            refuse(m, error);
+            return false;
+        }
         r.y = *y;
     }
     if (kind == Kind::Histogram && rest.size() == most) {
         long bins = 0;
-        if (!module_line::parse_count(rest.back(), bins) || bins < 1 || bins > kMostBins)
-            return refuse("Bins must be 1 to " + std::to_string(kMostBins) + ", not '" + rest.back().substr(0, 20) + "'!");
+        if (!module_line::parse_count(rest.back(), bins) || bins < 1 || bins > kMostBins) {
+            refuse(m, "Bins must be 1 to " + std::to_string(kMostBins) + ", not '" + rest.back().substr(0, 20) + "'!");
+            return false;
+        }
         r.bins = static_cast<int>(bins);
         rest.pop_back();
     }
@@ -205,9 +220,10 @@ bool read_request(dalmo_sdk::Module& m, Kind kind, bool file_word, Request& r) {
     std::vector<std::string> refs(rest.begin() + static_cast<long>(ncols), rest.end());
     refs.insert(refs.begin(), r.word);
     if (!dalmo_sdk::range_from_words(m, refs, 1, r.range)) return false;
-    if (r.range.empty())
-        return refuse(r.default_block ? "No data below the command line!"
-                                      : "No lines to read!");
+    if (r.range.empty()) {
+        refuse(m, r.default_block ? "No data below the command line!" : "No lines to read!");
+        return false;
+    }
     return true;
 }
 
@@ -224,8 +240,7 @@ bool check_axis(dalmo_sdk::Module& m, const Request& r, const std::string& axis,
             notes.push_back(axis + where + ", not at 0 (scale_check=1)");
             return true;
         case ZeroRule::Refuse:
-            module_line::complain(m, "The " + axis + where + ", not at 0! (Write ZERO on the line.)");
-            m.set_result(-1);
+            refuse(m, "The " + axis + where + ", not at 0! (Write ZERO on the line.)");
             return false;
     }
     return true;
@@ -235,9 +250,8 @@ namespace {
 
 std::uint16_t output_after(const Request& r) { return r.default_block ? r.range.to : r.activated; }
 
-void report_no_room(dalmo_sdk::Module& m, std::size_t lines) {
-    module_line::complain(m, "Not room for " + std::to_string(lines) + " lines! (Use REDIM, please!)");
-    m.set_result(-1);
+std::string no_room(std::size_t lines) {
+    return "Not room for " + std::to_string(lines) + " lines! (Use REDIM, please!)";
 }
 
 }  // namespace
@@ -246,7 +260,7 @@ bool room_for_output(dalmo_sdk::Module& m, const Request& r, std::size_t texts) 
     const std::size_t lines = texts + (r.default_block ? 1 : 0);
     dalmo_sdk::FieldLines fl(m);
     if (fl.valid() && fl.room_after(output_after(r)) >= lines) return true;
-    report_no_room(m, lines);
+    refuse(m, no_room(lines));
     return false;
 }
 
@@ -261,7 +275,7 @@ bool insert_output(dalmo_sdk::Module& m, const Request& r, const std::vector<std
         dalmo_sdk::show_output(m, static_cast<std::uint16_t>(output_after(r) + (r.default_block ? 2 : 1)));
         return true;
     }
-    if (o == dalmo_sdk::Outcome::PastLine) report_no_room(m, lines.size());
+    if (o == dalmo_sdk::Outcome::PastLine) refuse(m, no_room(lines.size()));
     else refuse(m, "The output does not fit the field!");
     return false;
 }

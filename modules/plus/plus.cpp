@@ -36,7 +36,7 @@ namespace {
 
 using dalmo_sdk::Line;
 using dalmo_sdk::Outcome;
-using module_line::complain;
+using module_line::refuse;
 
 int accuracy(const dalmo_sdk::Module& m) {
     return std::clamp<int>(static_cast<std::int16_t>(m.var16(dalmo::SLOT_ACCURACY)), decimal::kMinAccuracy,
@@ -134,33 +134,37 @@ Request read_request(const std::vector<std::string>& words) {
 bool resolve(dalmo_sdk::Module& m, const std::string& ref, long lower_bound, std::uint16_t& line) {
     line = dalmo_sdk::line_ref(m, ref, lower_bound);
     if (line) return true;
-    complain(m, "Line '" + ref.substr(0, 32) + "' not found!");
-    m.set_result(-1);
+    refuse(m, "Line '" + ref.substr(0, 32) + "' not found!");
     return false;
-}
-
-int fail(dalmo_sdk::Module& m, const std::string& why) {
-    complain(m, why);
-    m.set_result(-1);
-    return 0;
 }
 
 // C: the column under the cursor.
 int column(dalmo_sdk::Module& m, const dalmo_sdk::FieldLines& field, const Request& q) {
     const std::string use = std::string("Use: C") + q.op + " [from [to]]";
-    if (q.args.size() > 2) return fail(m, use);
+    if (q.args.size() > 2) {
+        refuse(m, use);
+        return 0;
+    }
     const long col = static_cast<long>(m.var16(dalmo::SLOT_FIRST_COL)) + m.var16(dalmo::SLOT_CUR_COL) - 1;
-    if (col < 1) return fail(m, "Put the cursor on the numbers of the column!");
-    if (col > field.last_col())
-        return fail(m, "Column " + std::to_string(col) + " is past the end of the lines (" +
-                           std::to_string(field.last_col()) + ")!");
+    if (col < 1) {
+        refuse(m, "Put the cursor on the numbers of the column!");
+        return 0;
+    }
+    if (col > field.last_col()) {
+        refuse(m, "Column " + std::to_string(col) + " is past the end of the lines (" +
+                      std::to_string(field.last_col()) + ")!");
+        return 0;
+    }
     std::uint16_t from = 0, to = 0;
     if (!q.args.empty()) {
         if (!resolve(m, q.args[0], 1, from)) return 0;
         if (q.args.size() > 1 && !resolve(m, q.args[1], from, to)) return 0;
     } else {
         const std::uint16_t a = module_line::activated_line_number(m);
-        if (a >= field.ed2()) return fail(m, "No lines below the command!");
+        if (a >= field.ed2()) {
+            refuse(m, "No lines below the command!");
+            return 0;
+        }
         from = static_cast<std::uint16_t>(a + 1);
     }
     // The number around the cursor's column on the first line.
@@ -170,8 +174,10 @@ int column(dalmo_sdk::Module& m, const dalmo_sdk::FieldLines& field, const Reque
             left = s.begin;
             right = s.end;
         }
-    if (right == 0)
-        return fail(m, "No number in column " + std::to_string(col) + " of line " + std::to_string(from) + "!");
+    if (right == 0) {
+        refuse(m, "No number in column " + std::to_string(col) + " of line " + std::to_string(from) + "!");
+        return 0;
+    }
 
     std::vector<std::string> values;
     std::vector<std::uint16_t> lines, without;
@@ -203,7 +209,10 @@ int column(dalmo_sdk::Module& m, const dalmo_sdk::FieldLines& field, const Reque
     }
     const int acc = accuracy(m);
     decimal::Computed c = decimal::combine(values, q.op, acc);
-    if (c.fault != decimal::Fault::None) return fail(m, failure_text(c, lines, acc));
+    if (c.fault != decimal::Fault::None) {
+        refuse(m, failure_text(c, lines, acc));
+        return 0;
+    }
     c.text = style.write(c.text);
 
     // Under the last line, the last digit in the right edge: into the line
@@ -212,8 +221,10 @@ int column(dalmo_sdk::Module& m, const dalmo_sdk::FieldLines& field, const Reque
     const std::uint16_t end = to ? to : last;
     const std::size_t width = c.text.size();
     const std::size_t start = edge > width + 1 ? edge - width : 1;
-    if (start + width - 1 > field.last_col())
-        return fail(m, "No room for " + c.text + " under the column!");
+    if (start + width - 1 > field.last_col()) {
+        refuse(m, "No room for " + c.text + " under the column!");
+        return 0;
+    }
     const auto place = [&](Line& l) {
         for (std::size_t i = 0; i < width; ++i) l.cells[start + i].ch = static_cast<std::uint8_t>(c.text[i]);
     };
@@ -235,8 +246,14 @@ int column(dalmo_sdk::Module& m, const dalmo_sdk::FieldLines& field, const Reque
         place(out[0]);
         o = field.insert(end, out);
     }
-    if (o == Outcome::PastLine) return fail(m, "Not room for 1 line! (Use REDIM, please!)");
-    if (o != Outcome::Done) return fail(m, "Not space for the shadow lines! (Use REDIM, please!)");
+    if (o == Outcome::PastLine) {
+        refuse(m, "Not room for 1 line! (Use REDIM, please!)");
+        return 0;
+    }
+    if (o != Outcome::Done) {
+        refuse(m, "Not space for the shadow lines! (Use REDIM, please!)");
+        return 0;
+    }
     dalmo_sdk::show_output(m, static_cast<std::uint16_t>(end + 1));
     m.notice(std::string(result_name(q.op)) + " of " + std::to_string(values.size()) +
              (values.size() == 1 ? " number" : " numbers") + " in column " + std::to_string(left) + "-" +
@@ -247,10 +264,16 @@ int column(dalmo_sdk::Module& m, const dalmo_sdk::FieldLines& field, const Reque
 
 // L: each line of the range, its numbers.
 int lines_across(dalmo_sdk::Module& m, const dalmo_sdk::FieldLines& field, const Request& q) {
-    if (q.args.size() > 2) return fail(m, std::string("Use: L") + q.op + " [from [to]]");
+    if (q.args.size() > 2) {
+        refuse(m, std::string("Use: L") + q.op + " [from [to]]");
+        return 0;
+    }
     dalmo_sdk::LineRange range;
     if (!dalmo_sdk::range_from_words(m, q.args, 0, range)) return 0;
-    if (range.empty()) return fail(m, "No lines below the command!");
+    if (range.empty()) {
+        refuse(m, "No lines below the command!");
+        return 0;
+    }
     const int acc = accuracy(m);
     std::vector<Line> out;
     std::vector<std::uint16_t> without, failed;
@@ -282,17 +305,24 @@ int lines_across(dalmo_sdk::Module& m, const dalmo_sdk::FieldLines& field, const
             failed.push_back(n);
             if (first_failure.empty()) first_failure = short_failure(c, acc);
         }
-        if (last + c.text.size() > field.last_col())
-            return fail(m, "No room for " + c.text + " at the end of line " + std::to_string(n) + "!");
+        if (last + c.text.size() > field.last_col()) {
+            refuse(m, "No room for " + c.text + " at the end of line " + std::to_string(n) + "!");
+            return 0;
+        }
         Line& l = out.back();
         for (std::size_t i = 0; i < c.text.size(); ++i)
             l.cells[last + 1 + i].ch = static_cast<std::uint8_t>(c.text[i]);
         ++done;
     }
-    if (done == 0)
-        return fail(m, "No numbers on lines " + std::to_string(range.from) + "-" + std::to_string(range.to) + "!");
+    if (done == 0) {
+        refuse(m, "No numbers on lines " + std::to_string(range.from) + "-" + std::to_string(range.to) + "!");
+        return 0;
+    }
     const Outcome o = field.commit(range.from, out);
-    if (o != Outcome::Done) return fail(m, "Not space for the shadow lines! (Use REDIM, please!)");
+    if (o != Outcome::Done) {
+        refuse(m, "Not space for the shadow lines! (Use REDIM, please!)");
+        return 0;
+    }
     std::string report = std::string(result_name(q.op)) + "s written on " + std::to_string(done) +
                          (done == 1 ? " line" : " lines") + without_text(without, "numbers");
     if (!failed.empty())
@@ -311,8 +341,7 @@ static int module_main(dalmo_sdk::Module& m) {
     const std::string w = module_line::command_word(words);
     if (!field.valid() || w.empty() || (w[0] != 'C' && w[0] != 'L') ||
         (w.size() > 1 && std::string_view("+-*/%").find(w[1]) == std::string_view::npos)) {
-        complain(m, "Use: C+ or L+ [from [to]], with + - * / or %");
-        m.set_result(-1);
+        refuse(m, "Use: C+ or L+ [from [to]], with + - * / or %");
         return 0;
     }
     const Request q = read_request(words);

@@ -206,8 +206,7 @@ static int module_main(dalmo_sdk::Module& m) {
     const std::string path = help::help_file_path(req.qpath);
     std::string text;
     if (!read_file(path, text)) {
-        module_line::complain(m, "Help file " + path.substr(0, 48) + " not found!");
-        m.set_result(-1);
+        module_line::refuse(m, "Help file " + path.substr(0, 48) + " not found!");
         return 0;
     }
     const help::HelpFile file = help::parse_help(text);

@@ -93,8 +93,7 @@ bool range_from_words(Module& m, const std::vector<std::string>& words, std::siz
     auto resolve = [&](const std::string& ref, long lower_bound, std::uint16_t& line) {
         line = line_ref(m, ref, lower_bound);
         if (line) return true;
-        module_line::complain(m, "Line '" + ref.substr(0, 32) + "' not found!");
-        m.set_result(-1);
+        module_line::refuse(m, "Line '" + ref.substr(0, 32) + "' not found!");
         return false;
     };
     if (!resolve(words[at], 1, range.from)) return false;

@@ -23,6 +23,8 @@
 
 namespace {
 
+using module_line::refuse;
+
 constexpr char kUsage[] = "Use: TAB cols [cols2] [from [to]]  (columns as 10-14)";
 
 bool all_digits(const std::string& s) {
@@ -54,12 +56,6 @@ std::string columns_fault(const std::string& w, tab::Columns c, unsigned last_co
     return {};
 }
 
-int fail(dalmo_sdk::Module& m, const std::string& text) {
-    module_line::complain(m, text);
-    m.set_result(-1);
-    return 0;
-}
-
 }  // namespace
 
 static int module_main(dalmo_sdk::Module& m) {
@@ -69,23 +65,37 @@ static int module_main(dalmo_sdk::Module& m) {
     const std::vector<std::string> words = module_line::activated_words(m);
 
     tab::Columns c1, c2;
-    if (words.size() < 2) return fail(m, kUsage);
-    if (!columns_word(words[1], true, c1)) return fail(m, "Columns '" + words[1].substr(0, 20) + "'? " + kUsage);
+    if (words.size() < 2) {
+        refuse(m, kUsage);
+        return 0;
+    }
+    if (!columns_word(words[1], true, c1)) {
+        refuse(m, "Columns '" + words[1].substr(0, 20) + "'? " + kUsage);
+        return 0;
+    }
     std::string fault = columns_fault(words[1], c1, field.last_col());
-    if (!fault.empty()) return fail(m, fault);
+    if (!fault.empty()) {
+        refuse(m, fault);
+        return 0;
+    }
     const bool crossed = words.size() > 2 && columns_word(words[2], false, c2);
     if (crossed) {
         fault = columns_fault(words[2], c2, field.last_col());
-        if (!fault.empty()) return fail(m, fault);
+        if (!fault.empty()) {
+            refuse(m, fault);
+            return 0;
+        }
     }
 
     dalmo_sdk::LineRange range;
     const std::size_t refs = crossed ? 3 : 2;
     if (!dalmo_sdk::range_from_words(m, words, refs, range)) return 0;
     const bool default_block = words.size() <= refs;
-    if (range.empty())
-        return fail(m, default_block ? "No lines to count: write the data right below the command, or name the lines!"
-                                     : "No lines to count!");
+    if (range.empty()) {
+        refuse(m, default_block ? "No lines to count: write the data right below the command, or name the lines!"
+                                : "No lines to count!");
+        return 0;
+    }
 
     // speclist: the most lines read (0: no limit).
     const unsigned long in_range = range.to - range.from + 1u;
@@ -121,9 +131,14 @@ static int module_main(dalmo_sdk::Module& m) {
     if (!default_block) out.push_back(field.fresh());
     const std::uint16_t after = default_block ? range.to : at;
     const dalmo_sdk::Outcome o = field.insert(after, out);
-    if (o == dalmo_sdk::Outcome::PastLine)
-        return fail(m, "Not room for " + std::to_string(out.size()) + " lines! (Use REDIM, please!)");
-    if (o != dalmo_sdk::Outcome::Done) return fail(m, "TAB: the table could not be written!");
+    if (o == dalmo_sdk::Outcome::PastLine) {
+        refuse(m, "Not room for " + std::to_string(out.size()) + " lines! (Use REDIM, please!)");
+        return 0;
+    }
+    if (o != dalmo_sdk::Outcome::Done) {
+        refuse(m, "TAB: the table could not be written!");
+        return 0;
+    }
     dalmo_sdk::show_output(m, static_cast<std::uint16_t>(after + (default_block ? 2 : 1)));
     m.notice(t.notice + (read < in_range ? " (first " + std::to_string(read) + " read, speclist)" : ""));
     return 0;

@@ -31,18 +31,12 @@
 
 namespace {
 
-using module_line::complain;
+using module_line::refuse;
 
 // A demac larger than the largest field could not be shown anyway.
 constexpr long kMaxDemac = 65535;
 // The longest path the editor keeps for a demac.
 constexpr std::size_t kPathMax = 63;
-
-int fail(dalmo_sdk::Module& m, const std::string& text) {
-    complain(m, text);
-    m.set_result(-1);
-    return -1;
-}
 
 std::string cut(const std::string& s, std::size_t n) { return s.size() > n ? s.substr(0, n) + "..." : s; }
 
@@ -52,9 +46,11 @@ int insert_lines(dalmo_sdk::Module& m, const dalmo_sdk::FieldLines& f, std::uint
     switch (f.insert(after, lines)) {
         case dalmo_sdk::Outcome::Done: dalmo_sdk::show_output(m, static_cast<std::uint16_t>(after + 1)); return 1;
         case dalmo_sdk::Outcome::NoShadowLines:
-            return fail(m, "Not space enough for special display lines! (Use REDIM, please!)");
+            refuse(m, "Not space enough for special display lines! (Use REDIM, please!)");
+            return -1;
         default:
-            return fail(m, "Not room for " + std::to_string(lines.size()) + " lines! (Use REDIM, please!)");
+            refuse(m, "Not room for " + std::to_string(lines.size()) + " lines! (Use REDIM, please!)");
+            return -1;
     }
 }
 
@@ -68,7 +64,10 @@ std::string date_of(std::time_t t) {
 
 int list(dalmo_sdk::Module& m, const dalmo_sdk::FieldLines& f, std::uint16_t at) {
     const std::vector<dalmo_sdk::DemacFile> found = dalmo_sdk::demac_files(m);
-    if (found.empty()) return fail(m, "No demac files found!");
+    if (found.empty()) {
+        refuse(m, "No demac files found!");
+        return -1;
+    }
     std::size_t width = 0;
     for (const auto& d : found) width = std::max(width, d.name.size());
     std::vector<dalmo_sdk::Line> lines;
@@ -114,18 +113,27 @@ int show(dalmo_sdk::Module& m, const dalmo_sdk::FieldLines& f, std::uint16_t at,
     // name-member names a member of the library name, as for TUTOR.
     const std::size_t dash = name.find('-');
     const std::string file = name.substr(0, dash);
-    if (const std::string why = data_path::unreachable(file); !why.empty()) return fail(m, why);
+    if (const std::string why = data_path::unreachable(file); !why.empty()) {
+        refuse(m, why);
+        return -1;
+    }
     const std::string path = dalmo_sdk::find_demac(m, file);
     std::string bytes;
     if (path.empty() || !read_demac(path, bytes) ||
-        (dash != std::string::npos && !member_of(std::string(bytes), name.substr(dash + 1), bytes)))
-        return fail(m, "Demac " + cut(name, 40) + " not found!");
-    if (bytes.size() > static_cast<std::size_t>(kMaxDemac))
-        return fail(m, "Demac " + cut(name, 40) + " is larger than any edit field!");
+        (dash != std::string::npos && !member_of(std::string(bytes), name.substr(dash + 1), bytes))) {
+        refuse(m, "Demac " + cut(name, 40) + " not found!");
+        return -1;
+    }
+    if (bytes.size() > static_cast<std::size_t>(kMaxDemac)) {
+        refuse(m, "Demac " + cut(name, 40) + " is larger than any edit field!");
+        return -1;
+    }
     std::vector<std::string> text;
-    if (!demac_text::to_lines(bytes, f.last_col(), text))
-        return fail(m, "The lines are too short for a demac text (" + std::to_string(demac_text::kMinLineWidth) +
-                           " columns)! (Use REDIM, please!)");
+    if (!demac_text::to_lines(bytes, f.last_col(), text)) {
+        refuse(m, "The lines are too short for a demac text (" + std::to_string(demac_text::kMinLineWidth) +
+                      " columns)! (Use REDIM, please!)");
+        return -1;
+    }
     // An empty demac is a remark alone, so that MAKE has a line to read.
     if (text.empty()) text.push_back("{-- an empty demac}");
     std::vector<dalmo_sdk::Line> lines;
@@ -168,15 +176,26 @@ bool write_demac(const std::string& dos, const std::string& bytes) {
 int make(dalmo_sdk::Module& m, const dalmo_sdk::FieldLines& f, const std::vector<std::string>& words,
          std::size_t name_at) {
     const std::string name = words[name_at];
-    if (const std::string why = data_path::unreachable(name); !why.empty()) return fail(m, why);
+    if (const std::string why = data_path::unreachable(name); !why.empty()) {
+        refuse(m, why);
+        return -1;
+    }
     const std::string path = dalmo_sdk::with_extension(dalmo_sdk::data_path(m, name), ".TUT");
     const std::size_t last = path.find_last_of("\\:");
-    if (path.find('-', last == std::string::npos ? 0 : last + 1) != std::string::npos)
-        return fail(m, "No '-' in a demac name: TUTOR would play a library member!");
-    if (path.size() > kPathMax) return fail(m, "Path " + cut(path, 60) + " is too long!");
+    if (path.find('-', last == std::string::npos ? 0 : last + 1) != std::string::npos) {
+        refuse(m, "No '-' in a demac name: TUTOR would play a library member!");
+        return -1;
+    }
+    if (path.size() > kPathMax) {
+        refuse(m, "Path " + cut(path, 60) + " is too long!");
+        return -1;
+    }
     dalmo_sdk::LineRange range;
     if (!dalmo_sdk::range_from_words(m, words, name_at + 1, range)) return -1;
-    if (range.empty()) return fail(m, "No lines below for the demac " + cut(name, 40) + "!");
+    if (range.empty()) {
+        refuse(m, "No lines below for the demac " + cut(name, 40) + "!");
+        return -1;
+    }
     std::string text;
     for (std::uint16_t j = range.from; j <= range.to; ++j) {
         std::string t = f.read(j).text();
@@ -188,9 +207,13 @@ int make(dalmo_sdk::Module& m, const dalmo_sdk::FieldLines& f, const std::vector
     if (!demac_text::from_text(text, bytes, e)) {
         const std::uint16_t line = static_cast<std::uint16_t>(range.from + e.line - 1);
         point_at(m, line, e.column);
-        return fail(m, "Line " + std::to_string(line) + " column " + std::to_string(e.column) + ": " + e.message + "!");
+        refuse(m, "Line " + std::to_string(line) + " column " + std::to_string(e.column) + ": " + e.message + "!");
+        return -1;
     }
-    if (!write_demac(path, bytes)) return fail(m, "Cannot create demac " + path + "!");
+    if (!write_demac(path, bytes)) {
+        refuse(m, "Cannot create demac " + path + "!");
+        return -1;
+    }
     m.notice(path + ": " + std::to_string(bytes.size()) + " bytes from lines " + std::to_string(range.from) + "-" +
              std::to_string(range.to) + ".");
     return 1;
@@ -199,7 +222,10 @@ int make(dalmo_sdk::Module& m, const dalmo_sdk::FieldLines& f, const std::vector
 int run(dalmo_sdk::Module& m) {
     const std::uint16_t at = module_line::activated_line_number(m);
     dalmo_sdk::FieldLines f(m);
-    if (!at || !dalmo_sdk::field_sane(m) || !f.valid()) return fail(m, "The edit field is not sane!");
+    if (!at || !dalmo_sdk::field_sane(m) || !f.valid()) {
+        refuse(m, "The edit field is not sane!");
+        return -1;
+    }
     std::vector<std::string> words = module_line::activated_words(m);
     // TUTSHOW X is TUT SHOW X.
     const std::string word = module_line::command_word(words);
@@ -208,7 +234,8 @@ int run(dalmo_sdk::Module& m) {
     if (what == "LIST" && words.size() == 2) return list(m, f, at);
     if (what == "SHOW" && words.size() == 3) return show(m, f, at, words[2]);
     if (what == "MAKE" && words.size() >= 3 && words.size() <= 5) return make(m, f, words, 2);
-    return fail(m, "Use: TUT LIST, TUT SHOW name, TUT MAKE name [from [to]]");
+    refuse(m, "Use: TUT LIST, TUT SHOW name, TUT MAKE name [from [to]]");
+    return -1;
 }
 
 }  // namespace
