@@ -61,7 +61,7 @@ void Module::write_line(std::uint16_t n, std::uint16_t column, const std::string
 }
 
 std::uint16_t Module::current_line() const {
-    return var16(dalmo::SLOT_FIRST_LINE) + var16(dalmo::SLOT_CUR_ROW) - 1;
+    return static_cast<std::uint16_t>(var16(dalmo::SLOT_FIRST_LINE) + var16(dalmo::SLOT_CUR_ROW) - 1);
 }
 
 void Module::set_info(const std::string& s) {
