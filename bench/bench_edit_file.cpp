@@ -24,6 +24,7 @@ void fill_field() {
         const std::uint16_t owner = static_cast<std::uint16_t>(j * 10);
         if (dm::attach_shadow_line(owner) < 0) return;
         std::uint8_t* s = dm::shadow_of(owner);
+        if (!s) return;
         s[0] = ' ';
         for (std::uint16_t k = 1; k < ed1; ++k) s[k] = static_cast<std::uint8_t>('1' + (k % 7));
     }

@@ -30,8 +30,8 @@ int alloc_field(std::uint16_t line_length, std::uint16_t lines, std::uint16_t sl
     // field the editor has stays (the caller reports the refusal).
     std::uint32_t bytes = static_cast<std::uint32_t>(lines + slots) * line_length;
     if (bytes == 0 || bytes > 65535 || lines + 1u > dalmo::kIndexCapacity) return -1;
-    bool demac = shm->demac_mode > 0;
-    if (demac) suspend_demac();
+    const bool playing = shm->demac_mode > 0;
+    if (playing) suspend_demac();
     // The arena is fixed in the shared region; "allocating" carves it anew.
     shm->field_offset = dalmo::offset_of(*shm, shm->arena);
     shm->shadow_index_offset = dalmo::offset_of(*shm, shm->arena + dalmo::kFieldCapacity);
@@ -40,7 +40,7 @@ int alloc_field(std::uint16_t line_length, std::uint16_t lines, std::uint16_t sl
     std::memset(field, 0, bytes);
     std::memset(shadow_index, 0, (lines + 1u) * sizeof(std::uint16_t));
     free_hint = 1;
-    if (demac) resume_demac();
+    if (playing) resume_demac();
     return 1;
 }
 

@@ -37,8 +37,8 @@ void write_line(const char* text, std::uint16_t n, std::uint16_t k);
 inline std::uint8_t* line_ptr(std::uint16_t n) {
     return field + static_cast<std::uint16_t>((n - 1) * shm->ed1);
 }
-inline std::uint16_t current_line() { return shm->first_line + shm->cur_row - 1; }
-inline std::uint16_t current_column() { return shm->first_col + shm->cur_col - 1; }
+inline std::uint16_t current_line() { return static_cast<std::uint16_t>(shm->first_line + shm->cur_row - 1); }
+inline std::uint16_t current_column() { return static_cast<std::uint16_t>(shm->first_col + shm->cur_col - 1); }
 // The shadow line of edit line j, or null.
 inline std::uint8_t* shadow_of(std::uint16_t j) {
     std::uint16_t s = shadow_index[j];

@@ -17,7 +17,7 @@ void refresh_line_if_shown(std::uint16_t line) {
 
 void scroll_window(int direction) {
     scroll_rows(1, shm->er3, 1, direction);
-    std::uint16_t shown = direction > 0 ? shm->first_line + shm->er3 - 1 : shm->first_line;
+    const auto shown = static_cast<std::uint16_t>(direction > 0 ? shm->first_line + shm->er3 - 1 : shm->first_line);
     refresh_line(shown);
 }
 

@@ -201,7 +201,7 @@ void delete_line() {
         scroll_rows(shm->cur_row, shm->er3, 1, 1);
         renumber_rows(shm->cur_row);
     }
-    refresh_line(shm->first_line + shm->er3 - 1);
+    refresh_line(static_cast<std::uint16_t>(shm->first_line + shm->er3 - 1));
 }
 
 void split_or_join() {

@@ -60,7 +60,8 @@ void insert_lines(std::uint16_t after, const std::vector<std::string>& lines) {
     const auto n = static_cast<std::uint16_t>(lines.size());
     const std::uint16_t last = shm->last_line;
     const std::uint32_t moved = static_cast<std::uint32_t>(last - after - n);  // lines after+1 .. last-n
-    std::memmove(line_ptr(after + 1 + n), line_ptr(after + 1), moved * shm->ed1);
+    std::memmove(line_ptr(static_cast<std::uint16_t>(after + 1 + n)), line_ptr(static_cast<std::uint16_t>(after + 1)),
+                 moved * shm->ed1);
     std::memmove(&shadow_index[after + 1 + n], &shadow_index[after + 1], moved * sizeof(std::uint16_t));
     for (std::uint16_t i = 0; i < n; ++i) {
         const auto j = static_cast<std::uint16_t>(after + 1 + i);

@@ -55,7 +55,7 @@ void load_key_labels(dalmo_sdk::Module& m) {
         std::memcpy(dst, s.data(), std::min<std::size_t>(s.size(), dalmo::kLabelBytes - 1));
         table[c] = dalmo::offset_of(r, dst);
     }
-    m.module_info()[0] = '!';
+    if (char* info = m.module_info()) info[0] = '!';
 }
 
 void save_field(dalmo_sdk::Module& m, const std::string& args) {

@@ -156,7 +156,7 @@ static int module_main(dalmo_sdk::Module& m) {
     const std::string error = redim(m);
     if (!error.empty()) {
         module_line::complain(m, error);
-        m.field()[0] = 0;
+        if (std::uint8_t* field = m.field()) field[0] = 0;
     }
     return 0;
 }

@@ -13,9 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace platform {
-struct VideoState;
-}
+#include "protocol/video_cells.h"
 
 namespace dalmo {
 
@@ -46,34 +44,8 @@ enum Slot : int {
     SLOT_SCREEN_OFF = 56, SLOT_ALARM_GIVEN = 57, SLOT_HEADER_TITLE = 58,
 };
 
-inline constexpr int kScreenCols = 80;
-inline constexpr int kScreenRowsMax = 100;
-
-// The text-mode screen: 80 cells a row, each a code page 437 character byte
-// and a PC attribute byte, and the hardware cursor. The platform's renderer
-// knows the same memory as platform::VideoState (platform/video.h); the two
-// are one layout, checked where both are seen (modules/sdk/module_terminal.cpp
-// and the layout test), and the conversion lets the editor hand the region's
-// cells to the renderer. may_alias: the same bytes are reached through both
-// types.
-struct __attribute__((may_alias)) VideoCells {
-    std::uint16_t rows;          // rows in use (er3 + 2)
-    std::uint16_t cursor_row;    // 1-based, as the BIOS numbers them
-    std::uint16_t cursor_col;    // 1-based
-    std::uint8_t cursor_first;   // scan lines of the cursor shape; first > 15 hides it
-    std::uint8_t cursor_last;
-    std::uint32_t generation;    // bumped by writers that want a full repaint
-    std::uint8_t cells[kScreenCols * kScreenRowsMax * 2];
-
-    operator platform::VideoState&() { return reinterpret_cast<platform::VideoState&>(*this); }
-    operator const platform::VideoState&() const {
-        return reinterpret_cast<const platform::VideoState&>(*this);
-    }
-};
-
-inline std::uint8_t* cell_at(VideoCells& v, int row, int col) {
-    return &v.cells[((row - 1) * kScreenCols + (col - 1)) * 2];
-}
+// The text-mode screen (VideoCells, kScreenCols, kScreenRowsMax, cell_at)
+// is protocol/video_cells.h's: the platform's renderer takes the same type.
 
 struct Region {
     char magic[8];

@@ -54,24 +54,24 @@ std::string Module::read_line(std::uint16_t n) const {
     return std::string(reinterpret_cast<const char*>(p), len);
 }
 
-void Module::write_line(std::uint16_t n, std::uint16_t column, const std::string& text) const {
+void Module::write_line(std::uint16_t n, std::uint16_t column, const std::string& text) {
     if (n < 1 || n > ed2() + ed3() || column > ed1()) return;
     std::size_t len = std::min<std::size_t>(text.size(), ed1() - column);
     std::memcpy(line(n) + column, text.data(), len);
 }
 
 std::uint16_t Module::current_line() const {
-    return var16(dalmo::SLOT_FIRST_LINE) + var16(dalmo::SLOT_CUR_ROW) - 1;
+    return static_cast<std::uint16_t>(var16(dalmo::SLOT_FIRST_LINE) + var16(dalmo::SLOT_CUR_ROW) - 1);
 }
 
-void Module::set_info(const std::string& s) const {
+void Module::set_info(const std::string& s) {
     char* info = module_info();
     std::size_t n = std::min<std::size_t>(s.size(), 253);
     std::memcpy(info, s.data(), n);
     info[n] = 0;
 }
 
-void Module::write_screen(int row, int col, const std::string& text, std::uint8_t a) const {
+void Module::write_screen(int row, int col, const std::string& text, std::uint8_t a) {
     dalmo::VideoCells& v = r_->video;
     if (row < 1 || row > dalmo::kScreenRowsMax) return;
     for (std::size_t i = 0; i < text.size() && col + static_cast<int>(i) <= dalmo::kScreenCols; ++i) {
@@ -82,7 +82,7 @@ void Module::write_screen(int row, int col, const std::string& text, std::uint8_
     }
 }
 
-void Module::set_cursor(int row, int col) const {
+void Module::set_cursor(int row, int col) {
     r_->video.cursor_row = static_cast<std::uint16_t>(row);
     r_->video.cursor_col = static_cast<std::uint16_t>(col);
 }

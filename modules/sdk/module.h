@@ -30,7 +30,19 @@ public:
         if (off == 0 || off >= size_) return nullptr;
         return reinterpret_cast<T*>(reinterpret_cast<char*>(r_) + off);
     }
-    std::uint16_t& var16(int n) const { return *slot<std::uint16_t>(n); }
+    // A 16-bit variable of the table: its value (0 for a null slot), or the
+    // word itself to change (a null slot gives a word of the module's own,
+    // which reaches nothing of DM's).
+    std::uint16_t var16(int n) const {
+        const std::uint16_t* p = slot<std::uint16_t>(n);
+        return p ? *p : 0;
+    }
+    std::uint16_t& var16(int n) {
+        std::uint16_t* p = slot<std::uint16_t>(n);
+        if (p) return *p;
+        unset_word_ = 0;
+        return unset_word_;
+    }
     char* text(int n) const { return slot<char>(n); }
 
     std::uint16_t ed1() const { return var16(dalmo::SLOT_ED1); }
@@ -41,21 +53,27 @@ public:
     // Field line n (1-based; edit lines then shadow slots), ed1 bytes.
     std::uint8_t* line(std::uint16_t n) const;
     std::string read_line(std::uint16_t n) const;
-    void write_line(std::uint16_t n, std::uint16_t column, const std::string& text) const;
+    void write_line(std::uint16_t n, std::uint16_t column, const std::string& text);
     std::uint16_t current_line() const;
 
     char* module_info() const { return text(dalmo::SLOT_MODULE_INFO); }
-    void set_info(const std::string& s) const;
+    void set_info(const std::string& s);
     // A report for the user that DM shows on the notice line after the
     // module, until the next key ("NOTICE:" and the text in the info string).
-    void notice(const std::string& text) const { set_info("NOTICE:" + text); }
-    void set_result(std::int16_t v) const { *slot<std::int16_t>(dalmo::SLOT_RESULT) = v; }
+    void notice(const std::string& text) { set_info("NOTICE:" + text); }
+    void set_result(std::int16_t v) {
+        if (std::int16_t* p = slot<std::int16_t>(dalmo::SLOT_RESULT)) *p = v;
+    }
 
     // Screen: cells of the text screen (80 a row), which DM shows after the
     // module.
-    void write_screen(int row, int col, const std::string& text, std::uint8_t attr) const;
-    std::uint8_t attr(std::uint8_t shadow) const { return slot<std::uint8_t>(dalmo::SLOT_ATTR_TABLE)[shadow]; }
-    void set_cursor(int row, int col) const;
+    void write_screen(int row, int col, const std::string& text, std::uint8_t attr);
+    // The attribute of a shadow character (grey on black without a table).
+    std::uint8_t attr(std::uint8_t shadow) const {
+        const std::uint8_t* table = slot<std::uint8_t>(dalmo::SLOT_ATTR_TABLE);
+        return table ? table[shadow] : 0x07;
+    }
+    void set_cursor(int row, int col);
 
     // The message row (er3 + 2) and the width of message rows: the window's
     // text columns and the 8 of its line numbers (ec3 + 8), within 1..80.
@@ -73,7 +91,7 @@ public:
     // not fit between msg_top and the message row are the first ones, so the
     // prompt always shows. The cursor stands behind the message. Returns the
     // first screen row that changed.
-    int show_message(const std::string& text, std::uint8_t shadow, const std::string& prompt = "") const;
+    int show_message(const std::string& text, std::uint8_t shadow, const std::string& prompt = "");
 
     // A message that waits for the user, without the terminal part: the
     // cells of rows first..last go to the terminal as they stand (ECMA-48
@@ -81,12 +99,13 @@ public:
     // put it, then one key is read and dropped. Marks the terminal touched,
     // so DM repaints it. Without a terminal on standard input and output
     // nothing is shown and nothing waits.
-    void show_rows_and_wait(int first, int last) const;
+    void show_rows_and_wait(int first, int last);
 
 private:
     dalmo::Region* r_ = nullptr;
     std::uint32_t* table_ = nullptr;
     std::size_t size_ = 0;  // bytes mapped: the region's own size word is not trusted
+    std::uint16_t unset_word_ = 0;  // what var16 of a null slot changes
 };
 
 // Reads one key from fd and drops it: its first byte and the rest of an

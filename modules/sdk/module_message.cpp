@@ -85,7 +85,7 @@ int Module::message_row() const {
 
 int Module::message_width() const { return std::clamp<int>(var16(dalmo::SLOT_EC3) + 8, 1, dalmo::kScreenCols); }
 
-int Module::show_message(const std::string& text, std::uint8_t shadow, const std::string& prompt) const {
+int Module::show_message(const std::string& text, std::uint8_t shadow, const std::string& prompt) {
     const int width = message_width(), bottom = message_row();
     const auto w = static_cast<std::size_t>(width);
     std::vector<std::string> rows(1);
@@ -128,7 +128,7 @@ int Module::show_message(const std::string& text, std::uint8_t shadow, const std
     return up > 0 ? top : bottom;
 }
 
-void Module::show_rows_and_wait(int first, int last) const {
+void Module::show_rows_and_wait(int first, int last) {
     first = std::max(first, 1);
     last = std::min(last, dalmo::kScreenRowsMax);
     if (first > last || !isatty(0) || !isatty(1)) return;

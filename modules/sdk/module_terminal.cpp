@@ -11,14 +11,6 @@
 
 namespace dalmo_sdk {
 
-// The renderer takes the region's cells as its own video state.
-static_assert(sizeof(dalmo::VideoCells) == sizeof(platform::VideoState));
-static_assert(offsetof(dalmo::VideoCells, cursor_row) == offsetof(platform::VideoState, cursor_row));
-static_assert(offsetof(dalmo::VideoCells, cursor_col) == offsetof(platform::VideoState, cursor_col));
-static_assert(offsetof(dalmo::VideoCells, cursor_first) == offsetof(platform::VideoState, cursor_first));
-static_assert(offsetof(dalmo::VideoCells, generation) == offsetof(platform::VideoState, generation));
-static_assert(offsetof(dalmo::VideoCells, cells) == offsetof(platform::VideoState, cells));
-static_assert(dalmo::kScreenCols == platform::kScreenCols && dalmo::kScreenRowsMax == platform::kScreenRowsMax);
 // The SDK's key codes are the platform's.
 static_assert(sizeof(PcKey) == sizeof(platform::PcKey));
 static_assert(scan::ShiftTab == platform::scan::ShiftTab && scan::F1 == platform::scan::F1 &&

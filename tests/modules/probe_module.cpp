@@ -40,6 +40,17 @@
 
 namespace {
 
+// A slot the probe relies on: DM fills it, and a null one ends the probe
+// with the slot's number, which the test that started it sees.
+template <class T>
+T* filled(T* p, const char* what) {
+    if (!p) {
+        std::fprintf(stderr, "probe: %s is null\n", what);
+        std::abort();
+    }
+    return p;
+}
+
 // Values a module should never leave behind, and now and then a fair one.
 void hostile(dalmo_sdk::Module& m, unsigned seed) {
     using namespace dalmo;
@@ -181,17 +192,17 @@ int main(int argc, char** argv) {
         m.var16(dalmo::SLOT_CUR_COL) = 400;
         m.var16(dalmo::SLOT_ER3) = 0;
         m.var16(dalmo::SLOT_ED1) = 60000;
-        m.shadow_index()[1] = 65535;
+        filled(m.shadow_index(), "the shadow index")[1] = 65535;
     } else if (info.rfind("LINE ", 0) == 0) {
         char* end = nullptr;
         long n = std::strtol(info.c_str() + 5, &end, 10);
         m.write_line(static_cast<std::uint16_t>(n), 1, end + 1);
     } else if (info == "TABLE") {
         using namespace dalmo;
-        auto v16 = [&](int n, int value) { *m.slot<std::int16_t>(n) = static_cast<std::int16_t>(value); };
+        auto v16 = [&](int n, int value) { *filled(m.slot<std::int16_t>(n), "a 16-bit slot") = static_cast<std::int16_t>(value); };
         auto text = [&](int n, const char* t, std::size_t cap) { std::snprintf(m.text(n), cap, "%s", t); };
         char report[254];
-        std::uint32_t* labels = m.slot<std::uint32_t>(SLOT_KEY_LABELS);
+        std::uint32_t* labels = filled(m.slot<std::uint32_t>(SLOT_KEY_LABELS), "the key labels");
         const char* f1 = labels[144] ? reinterpret_cast<const char*>(&m.region()) + labels[144] : "";
         std::snprintf(report, sizeof report,
                       "dims %u %u %u %u %u %u %u|null %d|empty '%s'|blanks %zu|title '%s'|apu %d|f1 '%s'|idx %u",
@@ -200,11 +211,11 @@ int main(int argc, char** argv) {
                       m.slot<char>(SLOT_NULL) == nullptr, m.text(SLOT_EMPTY_TEXT),
                       std::strspn(m.text(SLOT_BLANKS), " "), m.text(SLOT_HEADER_TITLE),
                       std::strstr(m.text(SLOT_APU_TEXT), "probe=1") != nullptr, f1,
-                      m.shadow_index()[3]);
+                      filled(m.shadow_index(), "the shadow index")[3]);
         m.set_info(report);
         v16(SLOT_CUR_ROW, 2); v16(SLOT_FIRST_LINE, 3); v16(SLOT_CUR_COL, 4); v16(SLOT_FIRST_COL, 1);
         v16(SLOT_DEMAC_DELAY, 16); v16(SLOT_DEMAC_DISPLAY, 2); v16(SLOT_DEMAC_MODULE_FLAG, 18);
-        *m.slot<std::int32_t>(SLOT_DEMAC_POS) = 0x12345678;
+        *filled(m.slot<std::int32_t>(SLOT_DEMAC_POS), "the demac position") = 0x12345678;
         v16(SLOT_RUN_MODE, 1); v16(SLOT_SPECLIST, 31); v16(SLOT_SPECMAX, 32); v16(SLOT_SCALE_CHECK, 34);
         v16(SLOT_ACCURACY, 35); v16(SLOT_RESULTS, 36); v16(SLOT_DISPLAY_TYPE, 37); v16(SLOT_MSG_SHADOW, '3');
         v16(SLOT_MSG_TOP, 2); v16(SLOT_BLOCK_LINE1, 47); v16(SLOT_BLOCK_LINE2, 48); v16(SLOT_WORD50, 50);
@@ -216,8 +227,8 @@ int main(int argc, char** argv) {
         std::memset(m.slot<char>(SLOT_AREA360), 'x', 360);
         std::memset(m.slot<char>(SLOT_AREA20), 'y', 20);
         m.line(2)[1] = 'Z';
-        m.slot<std::uint8_t>(SLOT_ATTR_TABLE)['Q'] = 0x5A;
-        std::uint8_t* cells = m.slot<std::uint8_t>(SLOT_DISPLAY_MEM);
+        filled(m.slot<std::uint8_t>(SLOT_ATTR_TABLE), "the attribute table")['Q'] = 0x5A;
+        std::uint8_t* cells = filled(m.slot<std::uint8_t>(SLOT_DISPLAY_MEM), "the cells");
         cells[0] = '#';
         cells[1] = 0x4E;
         m.set_result(7);

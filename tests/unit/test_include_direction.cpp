@@ -1,5 +1,6 @@
-// The include direction of the whole tree: the platform knows nothing above
-// it, the module SDK sees the platform, modules and tools see only the SDK
+// The include direction of the whole tree: the protocol's shared types
+// (protocol/) see nothing of the tree, the platform knows nothing above it
+// but them, the module SDK sees the platform, modules and tools see only the SDK
 // and the platform (each its own directory too; modules also the libraries
 // that modules share), and the editor's layers
 // include downwards only. The table of the order is here and nowhere else.
@@ -33,12 +34,12 @@ const std::vector<std::string> kModuleLibraries = {
     "modules/plot",  // the plotting modules P and GP
 };
 // The trees whose includes are checked; tests/ and bench/ may see anything.
-const std::vector<std::string> kCheckedTrees = {"platform", "modules", "tools", "install", "editor"};
+const std::vector<std::string> kCheckedTrees = {"protocol", "platform", "modules", "tools", "install", "editor"};
 
-// The unit a path belongs to: "platform", "modules/sdk", "modules/<name>",
+// The unit a path belongs to: "protocol", "platform", "modules/sdk", "modules/<name>",
 // "tools", "install", "editor/<layer>"; empty when it lies in none.
 std::string unit_of(const std::string& path) {
-    for (const char* top : {"platform/", "tools/", "install/"})
+    for (const char* top : {"protocol/", "platform/", "tools/", "install/"})
         if (path.rfind(top, 0) == 0) return std::string(top, std::strlen(top) - 1);
     for (const char* top : {"modules/", "editor/"}) {
         if (path.rfind(top, 0) != 0) continue;
@@ -55,14 +56,16 @@ int editor_layer(const std::string& unit) {
 }
 
 bool in_a_layer(const std::string& unit) {
-    return unit == "platform" || unit == "tools" || unit == "install" ||
+    return unit == "protocol" || unit == "platform" || unit == "tools" || unit == "install" ||
            (unit.rfind("modules/", 0) == 0 && unit.size() > 8) || editor_layer(unit) >= 0;
 }
 
 // Whether a file of unit `from` may include a file of unit `to`.
 bool may_include(const std::string& from, const std::string& to) {
     if (from == to) return true;
-    if (to == "platform") return from != "platform";
+    if (from == "protocol") return false;
+    if (to == "protocol") return true;
+    if (to == "platform") return true;
     if (to == "modules/sdk") return from != "platform";
     if (std::find(kModuleLibraries.begin(), kModuleLibraries.end(), to) != kModuleLibraries.end())
         return from.rfind("modules/", 0) == 0 && from != "modules/sdk" &&
@@ -130,7 +133,9 @@ TEST(IncludeDirection, AnUpwardOrSidewaysIncludeIsNamed) {
     };
     put("platform/clock.h", "#include \"platform/keyboard.h\"\n#include <vector>\n");
     put("platform/keyboard.h", "#include \"editor/base/state.h\"\n");  // upward
-    put("modules/sdk/module.h", "#include \"platform/clock.h\"\n");
+    put("modules/sdk/module.h", "#include \"platform/clock.h\"\n#include \"protocol/cells.h\"\n");
+    put("protocol/cells.h", "#include <cstdint>\n#include \"platform/clock.h\"\n");  // upward
+    put("platform/video.h", "#include \"protocol/cells.h\"\n");
     put("modules/clear/clear.cpp",
         "#include \"modules/sdk/module.h\"\n#include \"modules/sdk/activated_line.h\"\n#include \"jobs.h\"\n");
     put("modules/clear/jobs.h", "");
@@ -161,6 +166,7 @@ TEST(IncludeDirection, AnUpwardOrSidewaysIncludeIsNamed) {
               "modules/plot/plot_input.h: modules/p/draw.h\n"
               "modules/q/q.cpp: modules/clear/jobs.h\n"
               "platform/keyboard.h: editor/base/state.h\n"
+              "protocol/cells.h: platform/clock.h\n"
               "tools/mkedt.cpp: editor/base/state.h\n"
               "tools/plots.cpp: modules/plot/plot_input.h\n");
 }

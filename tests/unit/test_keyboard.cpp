@@ -165,8 +165,8 @@ TEST_P(TermDecoding, EveryCommonFormDecodes) {
 INSTANTIATE_TEST_SUITE_P(Terms, TermDecoding,
                          ::testing::Values("xterm-256color", "rxvt-unicode", "linux", "screen",
                                            "tmux-256color", "nonexistent", ""),
-                         [](const auto& info) {
-                             std::string n = info.param[0] ? info.param : "empty";
+                         [](const auto& term) {
+                             std::string n = term.param[0] ? term.param : "empty";
                              for (char& ch : n)
                                  if (ch == '-') ch = '_';
                              return n;
@@ -243,7 +243,7 @@ TEST(KeyDecoder, LoneEscWaitsForTheTimeout) {
 // A terminal sends a whole sequence in one write: ESC bytes that end what
 // it sent are Esc at once; a sequence begun and not finished still waits.
 TEST(KeyDecoder, EscThatEndsTheInputIsEscAtOnce) {
-    struct Case {
+    struct EscCase {
         const char* bytes;
         Keys at_once;   // after the input is drained
         Keys later;     // after the timeout
@@ -256,7 +256,7 @@ TEST(KeyDecoder, EscThatEndsTheInputIsEscAtOnce) {
         {"\e[1;5", {}, {}},
         {"x\eO", {C('x')}, {E(24)}},
     };
-    for (const Case& c : cases) {
+    for (const EscCase& c : cases) {
         SCOPED_TRACE(c.bytes);
         KeyDecoder d("xterm-256color");
         feed(d, c.bytes, 100);
@@ -350,7 +350,7 @@ std::vector<std::string> events(KeyDecoder& d) {
 // however the terminal's writes cut it, and nothing in it is a key.
 TEST(KeyDecoder, BracketedPasteIsOneEvent) {
     using V = std::vector<std::string>;
-    struct Case {
+    struct PasteCase {
         const char* what;
         std::vector<std::string> writes;  // 10 ms apart
         V seen;
@@ -367,7 +367,7 @@ TEST(KeyDecoder, BracketedPasteIsOneEvent) {
         {"two pastes", {"\e[200~1\e[201~\e[200~2\e[201~"}, {"P[1]", "P[2]"}},
         {"an end mark alone is nothing", {"\e[201~q"}, {"kq"}},
     };
-    for (const Case& c : cases) {
+    for (const PasteCase& c : cases) {
         SCOPED_TRACE(c.what);
         KeyDecoder d("xterm-256color");
         std::uint64_t t = 100;

@@ -46,6 +46,26 @@ TEST(ModuleSdk, AttachRefusesATableOutsideTheRegion) {
     EXPECT_EQ(dm::shm->result_word, 3);
 }
 
+// A table whose slots are null (0): reading a variable gives 0, and the
+// module's writes through them reach nothing instead of the region's start.
+TEST(ModuleSdk, NullSlotsReadAsZeroAndTakeNoWrites) {
+    dmtest::HeadlessEditor ed;
+    const std::string offset = table_offset();
+    for (int n : {dalmo::SLOT_ED1, dalmo::SLOT_CUR_ROW, dalmo::SLOT_RESULT, dalmo::SLOT_ATTR_TABLE})
+        dm::shm->table[n] = 0;
+    dalmo_sdk::Module m;
+    ASSERT_TRUE(attach(m, offset));
+    const dalmo::Region before = *dm::shm;
+    const dalmo_sdk::Module& reader = m;
+    EXPECT_EQ(reader.var16(dalmo::SLOT_ED1), 0);
+    EXPECT_EQ(m.ed1(), 0);
+    m.var16(dalmo::SLOT_CUR_ROW) = 7;
+    EXPECT_EQ(m.var16(dalmo::SLOT_CUR_ROW), 0);  // still 0 when read again
+    m.set_result(-1);
+    EXPECT_EQ(m.attr('1'), 0x07);
+    EXPECT_EQ(std::memcmp(&before, dm::shm, sizeof before), 0);
+}
+
 TEST(ModuleSdk, ScreenWritesStayInTheirRow) {
     dmtest::HeadlessEditor ed;
     dalmo_sdk::Module m;

@@ -10,6 +10,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <type_traits>
 
 #include "modules/sdk/block_record.h"
 #include "modules/sdk/dalmo_region.h"
@@ -72,21 +73,12 @@ TEST(RegionLayout, OffsetsBelowTheTableMatchTheDocument) {
     EXPECT_NE(doc.find(std::string("\"") + dalmo::kRegionMagic + "\\0\""), std::string::npos) << "the magic";
 }
 
-// The renderer reaches the region's cells as platform::VideoState: one layout.
-TEST(RegionLayout, VideoCellsAreThePlatformsVideoState) {
-    using dalmo::VideoCells;
-    using platform::VideoState;
-    EXPECT_EQ(sizeof(VideoCells), sizeof(VideoState));
-    EXPECT_EQ(offsetof(VideoCells, rows), offsetof(VideoState, rows));
-    EXPECT_EQ(offsetof(VideoCells, cursor_row), offsetof(VideoState, cursor_row));
-    EXPECT_EQ(offsetof(VideoCells, cursor_col), offsetof(VideoState, cursor_col));
-    EXPECT_EQ(offsetof(VideoCells, cursor_first), offsetof(VideoState, cursor_first));
-    EXPECT_EQ(offsetof(VideoCells, cursor_last), offsetof(VideoState, cursor_last));
-    EXPECT_EQ(offsetof(VideoCells, generation), offsetof(VideoState, generation));
-    EXPECT_EQ(offsetof(VideoCells, cells), offsetof(VideoState, cells));
+// The renderer takes the region's cells as they are: one type, one layout.
+TEST(RegionLayout, TheRendererTakesTheRegionsCells) {
+    static_assert(std::is_same_v<decltype(dalmo::Region::video), platform::VideoState>);
     static dalmo::Region r;
     platform::cell_at(r.video, 3, 7)[0] = 'x';
-    EXPECT_EQ(dalmo::cell_at(r.video, 3, 7)[0], 'x');
+    EXPECT_EQ(r.video.cells[((3 - 1) * platform::kScreenCols + (7 - 1)) * 2], 'x');
 }
 
 // The block record's fields stand at the offsets the document lists, in its
@@ -116,17 +108,27 @@ TEST(RegionLayout, BlockRecordMatchesTheDocument) {
 }
 
 // A module in another language, or a third party's, builds against the
-// layout header alone.
+// layout header and the protocol's types alone.
 TEST(RegionLayout, LayoutHeaderIncludesOnlyTheStandardLibrary) {
-    std::istringstream in(read_file(std::string(DALMO_SOURCE_DIR) + "/modules/sdk/dalmo_region.h"));
-    std::string line;
-    int includes = 0;
-    while (std::getline(in, line)) {
-        if (line.rfind("#include", 0) != 0) continue;
-        ++includes;
-        EXPECT_NE(line.find('<'), std::string::npos) << line;
+    // The layout header may take the protocol's shared types (which an
+    // installed SDK carries beside it); they include the standard library only.
+    const struct {
+        std::string file;
+        bool protocol_allowed;
+    } headers[] = {{"modules/sdk/dalmo_region.h", true}, {"protocol/video_cells.h", false}};
+    for (const auto& h : headers) {
+        std::istringstream in(read_file(std::string(DALMO_SOURCE_DIR) + "/" + h.file));
+        std::string line;
+        int includes = 0;
+        while (std::getline(in, line)) {
+            if (line.rfind("#include", 0) != 0) continue;
+            ++includes;
+            const bool standard = line.find('<') != std::string::npos;
+            const bool protocol = line.find("\"protocol/") != std::string::npos;
+            EXPECT_TRUE(standard || (h.protocol_allowed && protocol)) << h.file << ": " << line;
+        }
+        EXPECT_GT(includes, 0) << h.file;
     }
-    EXPECT_GT(includes, 0);
 }
 
 }  // namespace
