@@ -23,6 +23,15 @@ std::string expand(const char* s) {
     return out;
 }
 
+// The parameters of an ECMA-48 SGR sequence ("ESC [ 97 m" gives "97"), or
+// nothing when the text is no such sequence.
+std::string sgr_parameters(const std::string& s) {
+    if (s.size() < 4 || s[0] != '\x1b' || s[1] != '[' || s.back() != 'm') return {};
+    for (std::size_t i = 2; i + 1 < s.size(); ++i)
+        if ((s[i] < '0' || s[i] > '9') && s[i] != ';') return {};
+    return s.substr(2, s.size() - 3);
+}
+
 }  // namespace
 
 bool Excursion::possible(const Caps& caps) {
@@ -79,8 +88,13 @@ bool Excursion::set_pen(const Pen& pen) {
     if (add & ~(A_BOLD | A_REVERSE | A_INVIS)) return false;
     if (pen.fg >= 0) {
         if (!caps_.setaf || !caps_.setab) return false;
-        if (!colours_known_ || pen.fg != pen_.fg) out_ += expand(tiparm(caps_.setaf, pen.fg));
-        if (!colours_known_ || pen.bg != pen_.bg) out_ += expand(tiparm(caps_.setab, pen.bg));
+        const std::string fg = !colours_known_ || pen.fg != pen_.fg ? expand(tiparm(caps_.setaf, pen.fg)) : "";
+        const std::string bg = !colours_known_ || pen.bg != pen_.bg ? expand(tiparm(caps_.setab, pen.bg)) : "";
+        // Where the terminal's own colour capabilities are SGR sequences,
+        // both go as one: an SGR sequence takes several parameters.
+        const std::string pf = sgr_parameters(fg), pb = sgr_parameters(bg);
+        if (!pf.empty() && !pb.empty()) out_ += "\x1b[" + pf + ";" + pb + "m";
+        else out_ += fg + bg;
         colours_known_ = true;
     }
     pen_ = pen;

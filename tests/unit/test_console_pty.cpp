@@ -267,10 +267,10 @@ TEST(ConsolePty, AnAttributeChangeAloneReachesTheTerminal) {
     });
     expect_clean(r);
     const std::string red = r.between("FRAME1", "RED");
-    EXPECT_NE(red.find("\x1b[41m"), std::string::npos) << testing::PrintToString(red);
+    EXPECT_NE(red.find(";41m"), std::string::npos) << testing::PrintToString(red);
     EXPECT_NE(red.find(kBoxDouble), std::string::npos) << "the character is sent again";
     const std::string grey = r.between("RED", "GREY");
-    EXPECT_NE(grey.find("\x1b[47m"), std::string::npos) << testing::PrintToString(grey);
+    EXPECT_NE(grey.find(";47m"), std::string::npos) << testing::PrintToString(grey);
     EXPECT_NE(grey.find(' '), std::string::npos);
 }
 
@@ -793,9 +793,9 @@ TEST(ConsolePty, AHeaderDigitCostsTheWayThereAndBack) {
     });
     expect_clean(r);
     const std::string key = r.between("FRAME1", "KEY");
-    EXPECT_EQ(key, "\x1b" "7\x1b[1;6H\x1b[97m\x1b[44m2\x1b" "8a");
-    EXPECT_EQ(r.between("KEY", "TICK"), "\x1b" "7\x1b[1;46H\x1b[97m\x1b[44m9\x1b" "8");
-    EXPECT_EQ(r.between("COLON", "MINUTE"), "\x1b" "7\x1b[1;43H\x1b[97m\x1b[44m6:0\x1b" "8");
+    EXPECT_EQ(key, "\x1b" "7\x1b[1;6H\x1b[97;44m2\x1b" "8a");
+    EXPECT_EQ(r.between("KEY", "TICK"), "\x1b" "7\x1b[1;46H\x1b[97;44m9\x1b" "8");
+    EXPECT_EQ(r.between("COLON", "MINUTE"), "\x1b" "7\x1b[1;43H\x1b[97;44m6:0\x1b" "8");
 }
 
 }  // namespace
