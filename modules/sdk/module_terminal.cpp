@@ -11,15 +11,6 @@
 
 namespace dalmo_sdk {
 
-// The SDK's key codes are the platform's.
-static_assert(sizeof(PcKey) == sizeof(platform::PcKey));
-static_assert(scan::ShiftTab == platform::scan::ShiftTab && scan::F1 == platform::scan::F1 &&
-              scan::F10 == platform::scan::F10 && scan::Home == platform::scan::Home &&
-              scan::Del == platform::scan::Del && scan::ShiftF1 == platform::scan::ShiftF1 &&
-              scan::CtrlF1 == platform::scan::CtrlF1 && scan::AltF1 == platform::scan::AltF1 &&
-              scan::AltF10 == platform::scan::AltF10 && scan::CtrlLeft == platform::scan::CtrlLeft &&
-              scan::CtrlHome == platform::scan::CtrlHome && scan::CtrlPgUp == platform::scan::CtrlPgUp);
-
 struct Terminal::Screen {
     std::unique_ptr<platform::Console> console;
     bool keyboard_open = false;

@@ -18,9 +18,7 @@
 #include "support/pty_pair.h"
 #include "platform/keyboard.h"
 
-namespace platform {
-
-bool operator==(const PcKey& a, const PcKey& b) { return a.ch == b.ch && a.scan == b.scan; }
+namespace dalmo {
 
 void PrintTo(const PcKey& k, std::ostream* os) {
     if (k.ch == 0 && k.scan == 0xFF) *os << "INTERRUPT";
@@ -28,7 +26,7 @@ void PrintTo(const PcKey& k, std::ostream* os) {
     else *os << "ch " << int(k.ch);
 }
 
-}  // namespace platform
+}  // namespace dalmo
 
 namespace {
 

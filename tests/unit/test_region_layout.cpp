@@ -115,7 +115,7 @@ TEST(RegionLayout, LayoutHeaderIncludesOnlyTheStandardLibrary) {
     const struct {
         std::string file;
         bool protocol_allowed;
-    } headers[] = {{"modules/sdk/dalmo_region.h", true}, {"protocol/video_cells.h", false}};
+    } headers[] = {{"modules/sdk/dalmo_region.h", true}, {"protocol/video_cells.h", false}, {"protocol/pc_key.h", false}};
     for (const auto& h : headers) {
         std::istringstream in(read_file(std::string(DALMO_SOURCE_DIR) + "/" + h.file));
         std::string line;
