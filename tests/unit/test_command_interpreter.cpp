@@ -1,6 +1,7 @@
 #include "platform/command_interpreter.h"
 #include "platform/dosfs.h"
 #include "platform/keyboard.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,9 @@ using platform::run_dos_command;
 
 namespace {
 
+using dmtest::slurp;
+using dmtest::spit;
+
 // `sig` to this process once, soon: a Ctrl-C or a SIGTERM while a command
 // runs. The commands it reaches run until a signal stops them, so when it
 // comes does not matter.
@@ -37,15 +41,6 @@ void signal_soon(int sig) {
     itimerval t{};
     t.it_value.tv_usec = 100000;
     setitimer(ITIMER_REAL, &t, nullptr);
-}
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), {});
-}
-
-void spit(const std::string& path, const std::string& data) {
-    std::ofstream(path, std::ios::binary) << data;
 }
 
 // Drive C: is a fresh tree holding A.TXT, B.TXT and C.DAT; F: is a

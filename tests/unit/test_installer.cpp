@@ -7,6 +7,7 @@
 #include "platform/command_interpreter.h"
 #include "platform/dosfs.h"
 #include "platform/keyboard.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -20,21 +21,14 @@
 #include <unistd.h>
 #include <vector>
 
-#include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
 using namespace install;
 
 namespace {
 
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), {});
-}
-
-void spit(const std::string& path, const std::string& data) {
-    std::ofstream(path, std::ios::binary) << data;
-}
+using dmtest::slurp;
+using dmtest::spit;
 
 // Keys from a script, the screen as one text, the commands as a list; the
 // commands run through the real interpreter when `execute` is set.

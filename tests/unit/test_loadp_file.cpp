@@ -28,6 +28,7 @@
 #include "support/headless_editor.h"
 #include "support/module_fixture.h"
 #include "support/module_io.h"
+#include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
 using dmtest::field_bytes;
@@ -35,14 +36,8 @@ using dmtest::notice;
 
 namespace {
 
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void spit(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+using dmtest::slurp;
+using dmtest::spit;
 
 class TextFiles : public testing::Test {
 protected:

@@ -15,17 +15,13 @@
 #include "modules/sdk/block_record.h"
 #include "modules/sdk/dalmo_region.h"
 #include "platform/video.h"
+#include "support/temp_dir.h"
 
 namespace {
 
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using dmtest::slurp;
 
-std::string protocol() { return read_file(std::string(DALMO_SOURCE_DIR) + "/modules/sdk/PROTOCOL.md"); }
+std::string protocol() { return slurp(std::string(DALMO_SOURCE_DIR) + "/modules/sdk/PROTOCOL.md"); }
 
 // A number that follows `label` in the document, or -1.
 long documented(const std::string& doc, const std::string& label) {
@@ -117,7 +113,7 @@ TEST(RegionLayout, LayoutHeaderIncludesOnlyTheStandardLibrary) {
         bool protocol_allowed;
     } headers[] = {{"modules/sdk/dalmo_region.h", true}, {"protocol/video_cells.h", false}, {"protocol/pc_key.h", false}};
     for (const auto& h : headers) {
-        std::istringstream in(read_file(std::string(DALMO_SOURCE_DIR) + "/" + h.file));
+        std::istringstream in(slurp(std::string(DALMO_SOURCE_DIR) + "/" + h.file));
         std::string line;
         int includes = 0;
         while (std::getline(in, line)) {

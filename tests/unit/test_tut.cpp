@@ -25,6 +25,7 @@
 #include "support/headless_editor.h"
 #include "support/module_fixture.h"
 #include "support/module_io.h"
+#include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
 using dmtest::field_bytes;
@@ -32,10 +33,7 @@ using dmtest::notice;
 
 namespace {
 
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using dmtest::slurp;
 
 class Tut : public testing::Test {
 protected:
@@ -73,7 +71,7 @@ protected:
     std::string shown_and_made(const std::string& name) {
         EXPECT_EQ(tut(2, "TUT SHOW " + name), 1) << message();
         EXPECT_EQ(tut(2, "TUT MAKE BACK"), 1) << message();
-        return read_file(file("BACK.TUT"));
+        return slurp(file("BACK.TUT"));
     }
 };
 
@@ -82,7 +80,7 @@ TEST_F(Tut, ShownAndMadeAgainTheShippedDemacsAreTheSameFiles) {
         SCOPED_TRACE(name);
         ed.set_line(1, "*above");
         ed.set_line(3, "*below, as it was");
-        const std::string original = read_file(file(std::string("TUT/") + name + ".TUT"));
+        const std::string original = slurp(file(std::string("TUT/") + name + ".TUT"));
         ASSERT_FALSE(original.empty());
         EXPECT_EQ(shown_and_made(name), original);
         // The text stands below the command, a blank line after it, and
@@ -110,7 +108,7 @@ TEST_F(Tut, ARecordedDemacShownAndMadeAgainIsTheSameFile) {
     ed.ext(60); ed.key('T'); ed.key('E');
     ed.run_keys();
     ASSERT_EQ(dm::shm->demac_mode, 0);
-    const std::string recorded = read_file(file("REC.TUT"));
+    const std::string recorded = slurp(file("REC.TUT"));
     ASSERT_NE(recorded.find("ab \r"), std::string::npos);
     ASSERT_NE(recorded.find("\x01Tpa note@"), std::string::npos);
     ASSERT_EQ(recorded.substr(recorded.size() - 5), "  \x01T\xff");
@@ -141,7 +139,7 @@ TEST_F(NarrowTut, EveryByteSurvivesInLinesOfTwentyColumns) {
     std::string all;
     for (int c = 0; c < 256; ++c) all += static_cast<char>(c);
     put("ALL.TUT", all + "\x01TP12@34@" + all.substr(65, 60) + "@" + std::string(30, ' '));
-    EXPECT_EQ(shown_and_made("ALL"), read_file(file("ALL.TUT")));
+    EXPECT_EQ(shown_and_made("ALL"), slurp(file("ALL.TUT")));
     // An empty demac shows as a remark, which makes the empty file again.
     put("EMPTY.TUT", "");
     EXPECT_EQ(shown_and_made("EMPTY"), "");
@@ -171,7 +169,7 @@ TEST_F(Tut, MakeNamesTheLineAndColumnOfTheFirstErrorAndWritesNothing) {
         const std::string before = field_bytes();
         EXPECT_EQ(tut(2, "TUT MAKE OLD"), -1);
         EXPECT_EQ(message(), std::string(c.message) + "  Press any key!");
-        EXPECT_EQ(read_file(file("OLD.TUT")), "the old file");
+        EXPECT_EQ(slurp(file("OLD.TUT")), "the old file");
         EXPECT_EQ(field_bytes(), before);
         EXPECT_EQ(dm::shm->first_line + dm::shm->cur_row - 1, c.line);
         EXPECT_EQ(dm::shm->cur_col, c.col);

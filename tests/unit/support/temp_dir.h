@@ -20,4 +20,9 @@ private:
     std::string path_;
 };
 
+// A file's bytes, whole ("" when it cannot be read), and a file written
+// with exactly these bytes.
+std::string slurp(const std::string& path);
+void spit(const std::string& path, const std::string& bytes);
+
 }  // namespace dmtest
