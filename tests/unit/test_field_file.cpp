@@ -204,15 +204,6 @@ protected:
         return r;
     }
     std::string text_of(std::uint16_t n) const { return dmtest::trimmed(ed.line(n)); }
-    // Runs the queued keys; the exit status when they end DM, else -1.
-    int leave() {
-        try {
-            ed.run_keys();
-        } catch (const dm::ProgramExit& e) {
-            return e.status;
-        }
-        return -1;
-    }
     int run(std::uint16_t n, const std::string& command) {
         ed.set_line(n, command);
         dm::screen.notice_text = nullptr;
@@ -337,7 +328,7 @@ TEST_F(FieldFileTest, F8AsksToWriteAChangedFieldBeforeTheExitQuestion) {
     // Unchanged: the exit question comes at once.
     ed.ext(platform::scan::F8);
     ed.key('n');
-    EXPECT_EQ(leave(), -1);
+    EXPECT_EQ(ed.leave(), -1);
     ed.set_line(1, "*hello file, edited");
 
     // Esc goes back to editing; a key that is no answer rings and asks on.
@@ -345,7 +336,7 @@ TEST_F(FieldFileTest, F8AsksToWriteAChangedFieldBeforeTheExitQuestion) {
     ed.ext(platform::scan::F8);
     ed.key('x');
     ed.key(27);
-    EXPECT_EQ(leave(), -1);
+    EXPECT_EQ(ed.leave(), -1);
     EXPECT_EQ(ed.bells(), bells + 1);
     EXPECT_EQ(slurp(host("notes.txt")), "hello file\n");
     EXPECT_FALSE(dm::keys.in_exit_confirm);
@@ -355,18 +346,18 @@ TEST_F(FieldFileTest, F8AsksToWriteAChangedFieldBeforeTheExitQuestion) {
     ed.ext(platform::scan::F8);
     ed.key('N');
     ed.key('n');
-    EXPECT_EQ(leave(), -1);
+    EXPECT_EQ(ed.leave(), -1);
     EXPECT_EQ(slurp(host("notes.txt")), "hello file\n");
 
     // Y writes, then asks the exit question; the next F8 asks only that.
     ed.ext(platform::scan::F8);
     ed.key('y');
     ed.key('n');
-    EXPECT_EQ(leave(), -1);
+    EXPECT_EQ(ed.leave(), -1);
     EXPECT_EQ(slurp(host("notes.txt")), "hello file, edited\n");
     ed.ext(platform::scan::F8);
     ed.key('Y');
-    EXPECT_EQ(leave(), 0);
+    EXPECT_EQ(ed.leave(), 0);
     EXPECT_TRUE(fs::exists(host("DALMO.EDT"))) << "the field is kept at the exit as ever";
 }
 
@@ -380,7 +371,7 @@ TEST_F(FieldFileTest, AFailedWriteGoesBackToTheField) {
     ed.ext(platform::scan::F8);
     ed.key('y');
     ed.key(' ');  // the failure's "Press any key!"
-    EXPECT_EQ(leave(), -1) << "no exit question after a failed write";
+    EXPECT_EQ(ed.leave(), -1) << "no exit question after a failed write";
     EXPECT_EQ(text_of(1), "*hello, edited");
     EXPECT_FALSE(dm::keys.in_exit_confirm);
     EXPECT_TRUE(dm::field_file_changed());
@@ -394,13 +385,13 @@ TEST_F(FieldFileTest, ANewFileIsMadeByTheFirstWrite) {
     EXPECT_FALSE(dm::field_file_changed());
     ed.ext(platform::scan::F8);
     ed.key('n');
-    EXPECT_EQ(leave(), -1);
+    EXPECT_EQ(ed.leave(), -1);
     EXPECT_FALSE(fs::exists(host("new.txt"))) << "an untouched field makes no file";
     ed.set_line(1, "*first line");
     ed.ext(platform::scan::F8);
     ed.key('y');
     ed.key('n');
-    EXPECT_EQ(leave(), -1);
+    EXPECT_EQ(ed.leave(), -1);
     EXPECT_EQ(slurp(host("new.txt")), "first line\n");
 }
 
@@ -505,7 +496,7 @@ TEST_F(FieldFileTest, AFileOfRecordsIsReadAndWrittenAsRecords) {
     ed.ext(platform::scan::F8);
     ed.key('y');
     ed.key(' ');
-    EXPECT_EQ(leave(), -1);
+    EXPECT_EQ(ed.leave(), -1);
     EXPECT_FALSE(dm::keys.in_exit_confirm);
     EXPECT_EQ(slurp(host("sales.csv")), kept);
 
@@ -518,7 +509,7 @@ TEST_F(FieldFileTest, AFileOfRecordsIsReadAndWrittenAsRecords) {
     ed.ext(platform::scan::F8);
     ed.key('y');
     ed.key('n');
-    EXPECT_EQ(leave(), -1);
+    EXPECT_EQ(ed.leave(), -1);
     EXPECT_EQ(slurp(host("new.tsv")), "a\tb\n1\t22\n");
 }
 
@@ -571,7 +562,7 @@ TEST_F(FieldFileTest, LoadSetupAndInitEndTheTieToTheFile) {
     ed.set_line(1, "*changed");
     ed.ext(platform::scan::F8);
     ed.key('n');  // the exit question, not the write question
-    EXPECT_EQ(leave(), -1);
+    EXPECT_EQ(ed.leave(), -1);
     EXPECT_EQ(slurp(host("notes.txt")), "hello\n");
 
     open("notes.txt");

@@ -63,15 +63,6 @@ protected:
         ASSERT_EQ(dm::load_edit_file(name.c_str()), 1) << why;
         ASSERT_EQ(field_bytes(), before) << why;
     }
-    // Runs the queued keys; the exit status when they end DM, else -1.
-    int leave() {
-        try {
-            ed.run_keys();
-        } catch (const dm::ProgramExit& e) {
-            return e.status;
-        }
-        return -1;
-    }
 };
 
 // What the editor relies on after any module, whatever the module wrote.
@@ -479,7 +470,7 @@ TEST_F(ModuleStart, AConfirmedExitSavesTheFieldForLoad) {
     ed.set_line(3, "*typed and never saved");
     ed.ext(platform::scan::F8);
     ed.key('y');
-    EXPECT_EQ(leave(), 0);
+    EXPECT_EQ(ed.leave(), 0);
     const std::string saved = std::string(dm::shm->tempdisk) + "DALMO.EDT";
     // tempdisk is the system directory here.
     EXPECT_EQ(dm::startup.farewell, "DM: the edit field was saved to " + saved + "; LOAD .\\DALMO brings it back");
@@ -557,7 +548,7 @@ TEST_F(ModuleStart, AFailedSaveAtTheExitAsksBeforeTheFieldIsLost) {
         ed.ext(platform::scan::F8);
         ed.key('y');
         ed.text(c.answers);
-        EXPECT_EQ(leave(), c.status);
+        EXPECT_EQ(ed.leave(), c.status);
         EXPECT_FALSE(fs::exists(ed.sysdir() + "/DALMO.EDT"));
         if (c.status < 0) {
             EXPECT_EQ(ed.line(4).substr(0, 14), "*unsaved work ");

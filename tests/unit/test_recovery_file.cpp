@@ -118,14 +118,6 @@ protected:
     }
     // As if DM ended and started again on the same tempdisk.
     void next_run() { dm::recovery = dm::RecoveryState{}; }
-    int leave() {
-        try {
-            ed.run_keys();
-        } catch (const dm::ProgramExit& e) {
-            return e.status;
-        }
-        return -1;
-    }
 };
 
 TEST_F(Recovery, ADmTakesTheFirstNameNoOtherDmHolds) {
@@ -202,7 +194,7 @@ TEST_F(Recovery, TheFieldOfTheRunBeforeIsKeptOnceAsTheBackup) {
     ed.set_line(3, "*at the exit");
     ed.ext(platform::scan::F8);
     ed.key('y');
-    EXPECT_EQ(leave(), 0);
+    EXPECT_EQ(ed.leave(), 0);
     const std::string edt = std::string(dm::shm->tempdisk) + "DALMO.EDT";
     const std::string bak = std::string(dm::shm->tempdisk) + "DALMO.BAK";
     EXPECT_EQ(dm::startup.farewell, "DM: the edit field was saved to " + edt +
@@ -222,7 +214,7 @@ TEST_F(Recovery, AFirstRunNamesNoBackup) {
     ed.set_line(3, "*typed");
     ed.ext(platform::scan::F8);
     ed.key('y');
-    EXPECT_EQ(leave(), 0);
+    EXPECT_EQ(ed.leave(), 0);
     const std::string edt = std::string(dm::shm->tempdisk) + "DALMO.EDT";
     EXPECT_EQ(dm::startup.farewell, "DM: the edit field was saved to " + edt + "; LOAD .\\DALMO brings it back");
     EXPECT_FALSE(fs::exists(file("DALMO.BAK")));

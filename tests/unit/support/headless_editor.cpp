@@ -14,6 +14,7 @@
 #include "editor/base/key_input.h"
 #include "editor/base/params.h"
 #include "editor/base/screen.h"
+#include "editor/base/state.h"
 #include "editor/base/window_size.h"
 #include "editor/edit/char_entry.h"
 #include "editor/app/dispatcher.h"
@@ -95,6 +96,15 @@ void HeadlessEditor::run_keys() {
     while (kb.paste_waiting() || kb.key_waiting()) dm::keys.prev_key = static_cast<std::int16_t>(dm::main_loop_step(dm::keys.prev_key));
     // The pause after the keys: the header's column fields catch up.
     dm::draw_header_columns();
+}
+
+int HeadlessEditor::leave() {
+    try {
+        run_keys();
+    } catch (const dm::ProgramExit& e) {
+        return e.status;
+    }
+    return -1;
 }
 
 std::string HeadlessEditor::line(std::uint16_t n) const {

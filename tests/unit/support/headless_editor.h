@@ -35,6 +35,9 @@ public:
     // Runs the main loop's step for every queued key (read, dispatch); a
     // paste is taken at the step of the key after it.
     void run_keys();
+    // Runs the queued keys as run_keys does; the exit status when they end
+    // DM, else -1.
+    int leave();
 
     // Field and screen.
     std::string line(std::uint16_t n) const;     // ed1 bytes, control column first
