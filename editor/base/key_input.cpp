@@ -88,8 +88,9 @@ bool await_key(int timeout_ms, Wait wait = Wait::InCommand) {
     }
 }
 
-Key translate(platform::PcKey k) {
-    const platform::TranslatedKey t = platform::translate_key(k);
+Key translate(platform::PcKey k, Wait wait) {
+    const platform::TranslatedKey t = platform::translate_key(
+        k, wait == Wait::BetweenCommands ? platform::KeyReader::MainLoop : platform::KeyReader::Command);
     return {t.code, t.special};
 }
 
@@ -144,7 +145,7 @@ Key keyboard_key_at(Wait wait) {
         else if (hooks.idle_second(platform::now_seconds() - t0)) t0 = platform::now_seconds();
     }
     end_dropped_notice();
-    return translate(kb().read());
+    return translate(kb().read(), wait);
 }
 
 }  // namespace
