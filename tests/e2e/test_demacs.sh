@@ -142,24 +142,6 @@ for ((i = 0; i < 50; i++)); do
 done
 [ "$(header_dir)" = 'C:\TMP\' ] || fail "run mode: data directory $(header_dir)"
 
-# The run mode reads no key until it ends, yet the screen follows it: TIME
-# again and again (GOTO CUR-1 goes back to it) shows its text while the run
-# goes on, and '.' ends it.
-keys Home PageDown PageDown C-End
-keys -l "TIME"
-keys Enter C-End
-keys -l "GOTO CUR-1"
-keys Up Home
-keys F2 Escape
-timed() { screen_text | grep -qE 'TIME [A-Z][a-z]{2} [A-Z][a-z]{2} '; }
-for ((i = 0; i < 100; i++)); do
-    timed && break
-    sleep 0.1
-done
-timed || fail "the run mode shows nothing of its work while it runs"
-keys .
-settled "'.' did not end the run mode"
-
 # --- '.' stops a demac that plays at full speed --------------------------------
 # At the delay of 0 nothing waits between the keys (f, Home, the repeat), and
 # the player looks at the keyboard only every millisecond or so: the '.'
@@ -180,4 +162,23 @@ done
 stopped_fast || fail "the keyboard does not type after the full-speed repeat"
 settled "'.' did not stop the full-speed repeat"
 stopped_fast || fail "'.' did not stop the full-speed repeat"
+
+# --- A run mode that goes on ------------------------------------------------
+# The run mode reads no key until it ends, yet the screen follows it: TIME
+# again and again (GOTO CUR-1 goes back to it) shows its text while the run
+# goes on, and '.' ends it.
+keys Home PageDown PageDown C-End
+keys -l "TIME"
+keys Enter C-End
+keys -l "GOTO CUR-1"
+keys Up Home
+keys F2 Escape
+timed() { screen_text | grep -qE 'TIME [A-Z][a-z]{2} [A-Z][a-z]{2} '; }
+for ((i = 0; i < 100; i++)); do
+    timed && break
+    sleep 0.1
+done
+timed || fail "the run mode shows nothing of its work while it runs"
+keys .
+settled "'.' did not end the run mode"
 exit 0
