@@ -860,6 +860,27 @@ TEST_F(Demac, RelayKeyFromTheCaller) {
     EXPECT_EQ(text(1), "qz");  // q came to IN, not to the field
 }
 
+// An undo the caller holds (F2 T U, as a recording keeps it) is one key
+// for F2 y: the called demac carries it out and gets "SK"; the caller goes
+// on after it. Ctrl-Z typed for F2 y (no caller) is an undo too.
+TEST_F(Demac, RelayPassesTheCallersUndo) {
+    write("ONE.TUT", "cd\x01y");
+    ASSERT_EQ(start({"TUTOR", "ONE"}), 1);
+    dm::shm->tutstack[0] = 0;
+    ed.key_after(1, 26);
+    play();
+    EXPECT_EQ(text(1), "");
+    EXPECT_EQ(tut(), "SK@");
+
+    write("OUT.TUT", "ab" + std::string("\x01;IN\x0d") + F2T + "U" + "z");
+    write("IN.TUT", "\x01y");
+    ASSERT_EQ(start({"TUTOR", "OUT"}), 1);
+    dm::shm->tutstack[0] = 0;
+    play(2);  // keys of the user that nothing should need
+    EXPECT_EQ(text(1), "z") << "the typing of ab was undone";
+    EXPECT_EQ(tut(), "SK@");
+}
+
 // F2 commands that push facts and write entries.
 TEST_F(Demac, PrefixPushes) {
     ed.set_line(12, "*hello world");
