@@ -30,6 +30,48 @@ void put_line(std::uint16_t n, const std::string& text) {
     std::memcpy(p + 1, text.data(), std::min<std::size_t>(text.size(), dm::shm->ed1 - 1u));
 }
 
+// Runs of TAB as after Esc on line 1, each beside the shell pipelines of
+// its peers (none when they are missing): the medians in ms, TAB's first.
+// A run that fails (no table whose title line begins "*TAB " at
+// `table_at`, a byte offset in the field) ends them. The field is put back
+// from `saved` after each run.
+struct Medians {
+    bool failed = false;
+    double tab = 0;
+    std::vector<double> peers;
+};
+Medians time_tab(const std::vector<std::uint8_t>& saved, std::size_t table_at, int runs,
+                 const std::vector<std::string>& peers) {
+    std::vector<double> tab_ms;
+    std::vector<std::vector<double>> peer_ms(peers.size());
+    Medians m;
+    for (int i = 0; i < runs && !m.failed; ++i) {
+        dm::shm->first_line = 1;
+        dm::shm->cur_row = 1;
+        dm::shm->module_info[0] = 0;
+        dm::set_module_name("TAB");
+        const auto t0 = bench::Clock::now();
+        const int result = dm::start_module(".\\TAB\\");
+        const auto t1 = bench::Clock::now();
+        m.failed = result != 1 || std::memcmp(dm::field + table_at, "*TAB ", 5) != 0;
+        std::memcpy(dm::field, saved.data(), saved.size());
+        tab_ms.push_back(bench::ms_between(t0, t1));
+        for (std::size_t k = 0; k < peers.size(); ++k) {
+            const auto t2 = bench::Clock::now();
+            bench::spawn_and_wait("/bin/sh", {"sh", "-c", peers[k]});
+            peer_ms[k].push_back(bench::ms_between(t2, bench::Clock::now()));
+        }
+    }
+    m.tab = bench::median(tab_ms);
+    for (const std::vector<double>& v : peer_ms) m.peers.push_back(bench::median(v));
+    return m;
+}
+
+std::string tab_cell(const Medians& m) { return m.failed ? "failed" : bench::fixed(m.tab, 3); }
+std::string peer_cell(const Medians& m, std::size_t k) {
+    return k < m.peers.size() ? bench::fixed(m.peers[k], 3) : std::string("missing");
+}
+
 // TAB of the station and the line number over the largest field.
 bool largest_field(const std::filesystem::path& system) {
     bench::HeadlessRegion ed({kEd1, kEd2, kEd3, 23, 60});
@@ -57,7 +99,6 @@ bool largest_field(const std::filesystem::path& system) {
     bench::note("bench_tab: a field of " + std::to_string(bytes) + " bytes, " + std::to_string(kData) +
                 " lines counted");
 
-    const std::string sh = "/bin/sh";
     const bool have_peers = !bench::find_program("cut").empty() && !bench::find_program("sort").empty() &&
                             !bench::find_program("uniq").empty();
     struct Column {
@@ -70,36 +111,14 @@ bool largest_field(const std::filesystem::path& system) {
     for (const Column& c : columns) {
         put_line(1, std::string("TAB ") + c.words + " 2 " + std::to_string(kData + 1));
         const std::vector<std::uint8_t> saved(dm::field, dm::field + bytes);
-        std::vector<double> tab_ms, uniq_ms, sorted_ms;
-        bool failed = false;
         const std::string pipe = std::string("cut -c") + c.cut + " '" + text_file.string() + "' | sort | uniq -c";
-        for (int i = 0; i < kRuns && !failed; ++i) {
-            dm::shm->first_line = 1;
-            dm::shm->cur_row = 1;
-            dm::shm->module_info[0] = 0;
-            dm::set_module_name("TAB");
-            auto t0 = bench::Clock::now();
-            const int result = dm::start_module(".\\TAB\\");
-            auto t1 = bench::Clock::now();
-            failed = result != 1 || std::memcmp(dm::field + kEd1, "*TAB ", 5) != 0;
-            std::memcpy(dm::field, saved.data(), bytes);
-            tab_ms.push_back(bench::ms_between(t0, t1));
-            if (!have_peers) continue;
-            auto t2 = bench::Clock::now();
-            bench::spawn_and_wait(sh, {"sh", "-c", pipe + " >/dev/null"});
-            auto t3 = bench::Clock::now();
-            bench::spawn_and_wait(sh, {"sh", "-c", pipe + " | sort -rn >/dev/null"});
-            auto t4 = bench::Clock::now();
-            uniq_ms.push_back(bench::ms_between(t2, t3));
-            sorted_ms.push_back(bench::ms_between(t3, t4));
-        }
-        auto peer = [&](const std::vector<double>& v) {
-            return have_peers ? bench::fixed(bench::median(v), 3) : std::string("missing");
-        };
+        std::vector<std::string> peers;
+        if (have_peers) peers = {pipe + " >/dev/null", pipe + " | sort -rn >/dev/null"};
+        const Medians m = time_tab(saved, kEd1, kRuns, peers);
         bench::print_row(std::string("TAB of the ") + c.what + " over the largest field (median of 50)", "ms",
-                         {{"DM start_module TAB", failed ? "failed" : bench::fixed(bench::median(tab_ms), 3)},
-                          {"cut|sort|uniq -c", peer(uniq_ms)},
-                          {"cut|sort|uniq -c|sort -rn", peer(sorted_ms)}});
+                         {{"DM start_module TAB", tab_cell(m)},
+                          {"cut|sort|uniq -c", peer_cell(m, 0)},
+                          {"cut|sort|uniq -c|sort -rn", peer_cell(m, 1)}});
     }
 
     // The null module's round trip in the same run: the start's own share.
@@ -139,7 +158,6 @@ void distinct_values(const std::filesystem::path& system) {
     }
     const bool have_peers = !bench::find_program("sort").empty() && !bench::find_program("uniq").empty();
     const std::size_t bytes = static_cast<std::size_t>(kWideEd1) * (kWideEd2 + kWideEd3);
-    const std::string sh = "/bin/sh";
     for (unsigned all : {1000u, 2000u, 4000u, 8000u}) {
         for (std::uint16_t j = 1; j <= kWideEd2; ++j) put_line(j, "");
         // The command holds no line numbers in 7 columns: TAB reads the
@@ -157,32 +175,12 @@ void distinct_values(const std::filesystem::path& system) {
         }
         out.close();
         const std::vector<std::uint8_t> saved(dm::field, dm::field + bytes);
-        const std::string pipe = "sort '" + text_file.string() + "' | uniq -c | sort -rn >/dev/null";
-        std::vector<double> tab_ms, peer_ms;
-        bool failed = false;
-        for (int i = 0; i < kWideRuns && !failed; ++i) {
-            dm::shm->first_line = 1;
-            dm::shm->cur_row = 1;
-            dm::shm->module_info[0] = 0;
-            dm::set_module_name("TAB");
-            auto t0 = bench::Clock::now();
-            const int result = dm::start_module(".\\TAB\\");
-            auto t1 = bench::Clock::now();
-            failed = result != 1 ||
-                     std::memcmp(dm::field + static_cast<std::size_t>(kWideLines + 2) * kWideEd1, "*TAB ", 5) != 0;
-            std::memcpy(dm::field, saved.data(), bytes);
-            tab_ms.push_back(bench::ms_between(t0, t1));
-            if (!have_peers) continue;
-            auto t2 = bench::Clock::now();
-            bench::spawn_and_wait(sh, {"sh", "-c", pipe});
-            peer_ms.push_back(bench::ms_between(t2, bench::Clock::now()));
-        }
+        std::vector<std::string> peers;
+        if (have_peers) peers = {"sort '" + text_file.string() + "' | uniq -c | sort -rn >/dev/null"};
+        const Medians m = time_tab(saved, static_cast<std::size_t>(kWideLines + 2) * kWideEd1, kWideRuns, peers);
         bench::print_row("TAB of 8,000 lines with " + std::to_string(all / 1000) +
                              "k distinct values (median of " + std::to_string(kWideRuns) + ")",
-                         "ms",
-                         {{"DM start_module TAB", failed ? "failed" : bench::fixed(bench::median(tab_ms), 3)},
-                          {"sort|uniq -c|sort -rn",
-                           have_peers ? bench::fixed(bench::median(peer_ms), 3) : std::string("missing")}});
+                         "ms", {{"DM start_module TAB", tab_cell(m)}, {"sort|uniq -c|sort -rn", peer_cell(m, 0)}});
     }
 }
 

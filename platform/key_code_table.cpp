@@ -4,7 +4,6 @@ namespace platform {
 
 std::uint8_t translate_scan_code(std::uint8_t scan) {
     switch (scan) {
-        case 14: return CODE_UNDO;  // Alt-Backspace
         case 15: return CODE_BACKTAB;
         case 59: return CODE_HELP;
         case 60: return CODE_PREFIX;
@@ -39,12 +38,14 @@ std::uint8_t translate_scan_code(std::uint8_t scan) {
     }
 }
 
-TranslatedKey translate_key(PcKey k) {
+TranslatedKey translate_key(PcKey k, KeyReader reader) {
+    if (reader == KeyReader::MainLoop) {
+        if (k.ch == 26 || (k.ch == 0 && k.scan == 14)) return {CODE_UNDO, true};  // Ctrl-Z, Alt-Backspace
+        if (k.ch == 25) return {CODE_REDO, true};                                // Ctrl-Y
+    }
     switch (k.ch) {
         case 27: return {CODE_EXEC, true};
         case 8: case 9: case 13: return {k.ch, true};
-        case 26: return {CODE_UNDO, true};  // Ctrl-Z
-        case 25: return {CODE_REDO, true};  // Ctrl-Y
         case 0: return {translate_scan_code(k.scan), true};
         default: return {k.ch, false};
     }

@@ -27,10 +27,17 @@ struct TranslatedKey {
     bool special = false;  // an editing function, not a character to type
 };
 
+// Who reads the key: the main loop, for the next command, or a command
+// that takes keys of its own (a prompt, a question, the key after F2).
+enum class KeyReader { MainLoop, Command };
+
 // A PC key as the key reader gives it on: Esc is CODE_EXEC, Backspace, Tab
-// and Enter are themselves, Ctrl-Z is CODE_UNDO and Ctrl-Y CODE_REDO, an
-// extended key goes through the scan code table (Alt-Backspace is
-// CODE_UNDO); all of these are special. Any other character is itself.
-TranslatedKey translate_key(PcKey key);
+// and Enter are themselves, an extended key goes through the scan code
+// table; all of these are special. Any other character is itself. Undo
+// and redo are the main loop's: there Ctrl-Z and Alt-Backspace are
+// CODE_UNDO and Ctrl-Y CODE_REDO (special); a command gets them as the
+// system's table has them, the characters 26 and 25 and a key of no
+// function (CODE_NONE).
+TranslatedKey translate_key(PcKey key, KeyReader reader = KeyReader::MainLoop);
 
 }  // namespace platform

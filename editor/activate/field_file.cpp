@@ -279,6 +279,9 @@ int take_text_file(const std::string& dos_path, const TextFileRead& read) {
     field_file.stamp = host ? stamp_of(*host) : FileStamp{};
     setenv("DALMO_TEXT_FILE", dos_path.c_str(), 1);
     show_name_in_header(field_file.name);
+    FieldFile made = field_file;
+    made.tie = nullptr;
+    field_file.tie = std::make_shared<const FieldFile>(std::move(made));
 
     const std::string report = read.exists ? read_report(read, d.line_count > 0 || d.byte_order_mark)
                                            : field_file.name + " is a new file: the first write makes it";
@@ -336,6 +339,21 @@ void forget_field_file() {
     copy_text(shm->header_title, field_file.saved_title);
     field_file = FieldFile{};
     unsetenv("DALMO_TEXT_FILE");
+}
+
+std::shared_ptr<const void> field_file_tie() { return field_file.active ? field_file.tie : nullptr; }
+
+void put_back_field_file_tie(const std::shared_ptr<const void>& tie) {
+    if (tie == field_file_tie()) return;
+    forget_field_file();
+    if (!tie) return;
+    // What the file held then is checked against it now: a write since
+    // (SAVEP, F8's Y, another program) shows in its stamp.
+    field_file = *static_cast<const FieldFile*>(tie.get());
+    field_file.tie = std::static_pointer_cast<const FieldFile>(tie);
+    std::memcpy(field_file.saved_title, shm->header_title, sizeof field_file.saved_title);
+    setenv("DALMO_TEXT_FILE", field_file.dos_path.c_str(), 1);
+    show_name_in_header(field_file.name);
 }
 
 bool ask_to_write_field_file(bool interrupt) {

@@ -9,6 +9,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <sys/types.h>
 
@@ -35,6 +36,9 @@ struct FieldFile {
     std::string synced;     // the text the file had when the field last matched it
     FileStamp stamp;        // the file at that moment
     char saved_title[17] = {};
+    // The tie as it was made, one object for as long as it stands: what
+    // undo and redo of the command that ended it put back.
+    std::shared_ptr<const FieldFile> tie;
 };
 extern FieldFile field_file;
 
@@ -80,6 +84,10 @@ bool field_file_changed();
 std::string write_field_file();
 // The field is no longer the text file's.
 void forget_field_file();
+// The tie for the undo journal (set_journal_tie): the one it stands on,
+// null when the field has none; and a tie put back as a step had it.
+std::shared_ptr<const void> field_file_tie();
+void put_back_field_file_tie(const std::shared_ptr<const void>& tie);
 
 // Before the exit question: a field that differs from its text file asks
 // "Write NAME (Y/N/Esc)?". Y writes it, N does not, and both go on to the

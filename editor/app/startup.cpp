@@ -335,6 +335,7 @@ void install_hooks() {
     hooks.block_operation = block_operation;
     hooks.draw_notice = [] { draw_notice(screen.notice_shadow); };
     hooks.paste = paste_step;
+    set_journal_tie({field_file_tie, put_back_field_file_tie});
 }
 
 void reset_editor() {

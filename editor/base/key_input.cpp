@@ -88,8 +88,8 @@ bool await_key(int timeout_ms, Wait wait = Wait::InCommand) {
     }
 }
 
-Key translate(platform::PcKey k) {
-    const platform::TranslatedKey t = platform::translate_key(k);
+Key translate(platform::PcKey k, platform::KeyReader reader) {
+    const platform::TranslatedKey t = platform::translate_key(k, reader);
     return {t.code, t.special};
 }
 
@@ -125,7 +125,7 @@ platform::PcKey direct_key() {
 
 namespace {
 
-Key keyboard_key_at(Wait wait) {
+Key keyboard_key_at(Wait wait, platform::KeyReader reader) {
     std::int64_t t0 = platform::now_seconds();
     // The column fields of the header follow the cursor once the typist
     // pauses, so a typed character costs its echo and nothing more.
@@ -144,12 +144,12 @@ Key keyboard_key_at(Wait wait) {
         else if (hooks.idle_second(platform::now_seconds() - t0)) t0 = platform::now_seconds();
     }
     end_dropped_notice();
-    return translate(kb().read());
+    return translate(kb().read(), reader);
 }
 
 }  // namespace
 
-Key keyboard_key() { return keyboard_key_at(Wait::InCommand); }
+Key keyboard_key(platform::KeyReader reader) { return keyboard_key_at(Wait::InCommand, reader); }
 
 Key read_key(Wait wait) {
     if (shm->demac_mode == 2) {
@@ -159,7 +159,8 @@ Key read_key(Wait wait) {
         if (key.code != 0) return key;
     }
     const bool recording = shm->demac_mode == 1;
-    const Key key = keyboard_key_at(wait);
+    const Key key = keyboard_key_at(
+        wait, wait == Wait::BetweenCommands ? platform::KeyReader::MainLoop : platform::KeyReader::Command);
     if (recording) record_key(key);
     return key;
 }

@@ -27,8 +27,10 @@ extern KeyState keys;
 // (and recorded while a demac is recorded).
 Key read_key(Wait wait = Wait::InCommand);
 // A key from the keyboard, whatever a demac does; the idle tasks run while
-// it waits.
-Key keyboard_key();
+// it waits. It is read as a command's own key (Ctrl-Z is the character 26),
+// or as the main loop reads a command (Ctrl-Z undoes): F2 y's key, which is
+// carried out as a command.
+Key keyboard_key(platform::KeyReader reader = platform::KeyReader::Command);
 // One key read directly from the keyboard: no demac answers it, no idle
 // timers run. Ctrl-C leads to the exit confirmation meanwhile.
 platform::PcKey direct_key();

@@ -232,7 +232,9 @@ int start_demac_words(std::vector<std::string> words) {
 
 Key key_from_caller() {
     std::vector<DemacLevel>& levels = player.levels;
-    if (shm->demac_level < 2 || demac.demac_hide || levels.size() < 2) return keyboard_key();
+    // The key is carried out as a command: Ctrl-Z typed for it undoes.
+    constexpr platform::KeyReader as_command = platform::KeyReader::MainLoop;
+    if (shm->demac_level < 2 || demac.demac_hide || levels.size() < 2) return keyboard_key(as_command);
     const std::size_t caller = levels.size() - 2;
     suspend_demac_file();
     // The caller's own file, opened beside the running demac's.
@@ -240,7 +242,7 @@ Key key_from_caller() {
     DemacLevel::Shown& shown = levels[caller].shown;
     Key k;
     if (shown.mode == 1) {
-        k = keyboard_key();
+        k = keyboard_key(as_command);
         // The wait may have run a module (the autosave) that dropped it.
         if (caller + 1 < levels.size() && from.reopen(levels[caller].shown.path, "r+b", levels[caller].shown.pos)) {
             std::uint8_t bytes[3];
@@ -253,8 +255,19 @@ Key key_from_caller() {
         if (from.reopen(shown.path, "rb", shown.pos)) {
             c = std::max(from.next_key_byte(), 0);
             shown.pos = from.position();
+            k = Key{c, demac_format::is_special_code(c)};
+            // An undo or a redo is kept as the control word F2 T U or F2 T
+            // Y (demac_bytes): one key, as the recording had it.
+            if (c == demac_format::kPrefix && from.peek_byte() == demac_format::kControl) {
+                from.next_key_byte();
+                const int letter = from.next_key_byte();
+                if (letter == demac_format::kUndo || letter == demac_format::kRedo) {
+                    k = Key{letter == demac_format::kUndo ? CODE_UNDO : CODE_REDO, true};
+                    shown.pos = from.position();
+                }
+            }
         }
-        k = c != 0 ? Key{c, demac_format::is_special_code(c)} : keyboard_key();
+        if (c == 0) k = keyboard_key(as_command);
     }
     from.close();
     resume_demac_file();

@@ -153,6 +153,9 @@ void run_mode() {
             }
         }
         if (r == kActivationNone || r == kActivationRedraw) redraw();
+        // No key is read until the run ends: the screen follows it at the
+        // console's frame rate.
+        if (console) console->flush_throttled();
     }
     redraw();
 }

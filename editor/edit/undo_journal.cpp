@@ -42,6 +42,7 @@ struct Step {
     std::string name;
     Dims before_dims, after_dims;
     Place before_place, after_place;
+    std::shared_ptr<const void> before_tie, after_tie;
     std::vector<Range> ranges;
     std::size_t bytes = 0;  // what it holds, counted against kUndoBytes
     std::size_t lines = 0;  // edit lines it changed
@@ -54,6 +55,7 @@ struct FieldCopy {
     std::vector<std::uint8_t> bytes;   // the arena: (ed2 + ed3) x ed1
     std::vector<std::uint16_t> index;  // shadow index entries 0 .. ed2
     Place place;
+    std::shared_ptr<const void> tie;   // the field's text file
 };
 
 struct Journal {
@@ -75,6 +77,9 @@ struct Journal {
     std::string run_name;
 };
 Journal journal;
+JournalTie tie_owner;
+
+std::shared_ptr<const void> live_tie() { return tie_owner.current ? tie_owner.current() : nullptr; }
 
 Dims live_dims() { return {shm->ed1, shm->ed2, shm->ed3}; }
 Place live_place() { return {shm->first_line, shm->cur_row, shm->first_col, shm->cur_col}; }
@@ -106,12 +111,13 @@ void take_copy() {
     c.index.resize(c.dims.ed2 + 1u);
     std::memcpy(c.index.data(), shadow_index, c.index.size() * sizeof(std::uint16_t));
     c.place = live_place();
+    c.tie = live_tie();
     c.valid = true;
 }
 
 bool same_as_copy() {
     const FieldCopy& c = journal.copy;
-    return c.dims == live_dims() && std::memcmp(c.bytes.data(), field, c.bytes.size()) == 0 &&
+    return c.dims == live_dims() && c.tie == live_tie() && std::memcmp(c.bytes.data(), field, c.bytes.size()) == 0 &&
            std::memcmp(c.index.data(), shadow_index, c.index.size() * sizeof(std::uint16_t)) == 0;
 }
 
@@ -266,6 +272,7 @@ void apply(const Step& s, bool to_before) {
     shm->cur_row = p.cur_row;
     shm->first_col = p.first_col;
     shm->cur_col = p.cur_col;
+    if (tie_owner.put_back) tie_owner.put_back(to_before ? s.before_tie : s.after_tie);
     // The window may have another size since (the terminal, er3): the
     // place is brought within it as after a module.
     restore_invariants(shm->ed1, shm->ed2, shm->ed3);
@@ -336,6 +343,8 @@ int move_steps(int n, bool undoing) {
 
 }  // namespace
 
+void set_journal_tie(JournalTie tie) { tie_owner = tie; }
+
 void journal_reset() { journal = Journal{}; }
 
 void journal_gather(const std::string& name) { journal.gathering = name; }
@@ -359,6 +368,8 @@ bool journal_boundary() {
     s.after_dims = live_dims();
     s.before_place = j.copy.place;
     s.after_place = live_place();
+    s.before_tie = j.copy.tie;
+    s.after_tie = live_tie();
     if (s.before_dims == s.after_dims) {
         const std::uint16_t ed1 = shm->ed1;
         for (std::uint32_t n = 1; n <= shm->ed2;) {
@@ -394,7 +405,7 @@ bool journal_boundary() {
     }
     take_copy();
     // Only the slots moved (a module freed and took them): no change.
-    if (s.ranges.empty()) return false;
+    if (s.ranges.empty() && s.before_tie == s.after_tie) return false;
     push(std::move(s));
     return true;
 }
@@ -430,7 +441,7 @@ bool take_back_command_typing(std::uint16_t line) {
     end_current_step();
     if (j.undo.empty()) return false;
     const Step& s = j.undo.back();
-    if (!(s.before_dims == s.after_dims) || s.ranges.size() != 1 || s.ranges[0].first != line ||
+    if (!(s.before_dims == s.after_dims) || s.before_tie != s.after_tie || s.ranges.size() != 1 || s.ranges[0].first != line ||
         s.ranges[0].before_lines != 1)
         return false;
     const bool revive = j.stale_tag == s.id;

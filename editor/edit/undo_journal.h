@@ -14,6 +14,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace dm {
@@ -29,6 +30,17 @@ struct JournalFigures {
     std::size_t bytes = 0;     // all the journal holds, the copy of the field too
     bool dropped = false;      // older steps went to keep within the limits
 };
+
+// Beside the field, a step takes back the tie of the field to a text file
+// (editor/activate/field_file, a layer above): LOAD, SETUP and INIT end it,
+// and their undo must bring it back with the text. Its owner registers how
+// to read it (the same object for as long as the tie stands, null when
+// there is none) and how to put one back.
+struct JournalTie {
+    std::shared_ptr<const void> (*current)() = nullptr;
+    void (*put_back)(const std::shared_ptr<const void>& tie) = nullptr;
+};
+void set_journal_tie(JournalTie tie);
 
 // Forgets every step; the next boundary takes the field as it stands.
 void journal_reset();

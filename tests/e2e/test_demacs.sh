@@ -2,7 +2,7 @@
 # back with TUTOR to the same field; step mode asks for each key with
 # "Press "; "/name 5 X" fills the tutstack; demacs call each other three
 # deep and return; the seventh nested start is refused; F2 Esc runs a block
-# of command lines up to the first empty one.
+# of command lines up to the first empty one, and shows a run that goes on.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/checks.sh"
 
@@ -162,4 +162,23 @@ done
 stopped_fast || fail "the keyboard does not type after the full-speed repeat"
 settled "'.' did not stop the full-speed repeat"
 stopped_fast || fail "'.' did not stop the full-speed repeat"
+
+# --- A run mode that goes on ------------------------------------------------
+# The run mode reads no key until it ends, yet the screen follows it: TIME
+# again and again (GOTO CUR-1 goes back to it) shows its text while the run
+# goes on, and '.' ends it.
+keys Home PageDown PageDown C-End
+keys -l "TIME"
+keys Enter C-End
+keys -l "GOTO CUR-1"
+keys Up Home
+keys F2 Escape
+timed() { screen_text | grep -qE 'TIME [A-Z][a-z]{2} [A-Z][a-z]{2} '; }
+for ((i = 0; i < 100; i++)); do
+    timed && break
+    sleep 0.1
+done
+timed || fail "the run mode shows nothing of its work while it runs"
+keys .
+settled "'.' did not end the run mode"
 exit 0

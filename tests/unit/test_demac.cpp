@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -216,6 +217,71 @@ TEST_F(Demac, FullSpeedPlaybackOffersFrames) {
     EXPECT_TRUE(midway) << "no frame showed the first line before the second was typed";
     EXPECT_GE(f.size(), 5u);
     EXPECT_LE(f.size(), 30u) << "1,000 keys in a second of playback";
+}
+
+// Keeps the screen's first rows at every frame that reaches the console
+// while `on` holds, counting the frames offered at the console's frame
+// rate (flush_throttled) apart from those forced (flush).
+class ProgressSpy final : public dmtest::SpyConsole {
+public:
+    ProgressSpy(dmtest::HeadlessEditor& ed, bool (*on)()) : ed_(ed), on_(on) {}
+    void flush() override { keep(forced_); }
+    void flush_throttled() override { keep(offered_); }
+    const std::vector<std::string>& frames() const { return frames_; }
+    int forced() const { return forced_; }
+    int offered() const { return offered_; }
+
+private:
+    void keep(int& count) {
+        if (!on_()) return;
+        ++count;
+        frames_.push_back(ed_.row(1) + "|" + ed_.row(2) + "|" + ed_.row(3));
+    }
+    dmtest::HeadlessEditor& ed_;
+    bool (*on_)();
+    std::vector<std::string> frames_;
+    int forced_ = 0, offered_ = 0;
+};
+
+// The run mode (F2 Esc) offers the screen as it goes, so the lines it has
+// carried out show before it ends; it forces no frame for a line, the
+// console keeps to its frame rate. WAIT shows its clock every second.
+TEST_F(Demac, RunModeAndWaitShowTheirProgress) {
+    // A line that TIME has written: "TIME Mon Dec ...".
+    const auto timed = [](const std::string& row) {
+        const std::size_t at = row.find("TIME ");
+        return at != std::string::npos && std::isalpha(static_cast<unsigned char>(row[at + 5]));
+    };
+    for (std::uint16_t n = 1; n <= 40; ++n) ed.set_line(n, "*TIME");
+    ed.place(1, 1, 1, 1);
+    {
+        ProgressSpy spy(ed, [] { return dm::shm->run_mode != 0; });
+        ed.ext(60);
+        ed.key(27);
+        ed.run_keys();
+        EXPECT_EQ(dm::shm->run_mode, 0);
+        EXPECT_NE(text(40).find("TIME "), std::string::npos);
+        EXPECT_EQ(spy.forced(), 0);
+        EXPECT_GE(spy.offered(), 1);
+        const bool midway = std::any_of(spy.frames().begin(), spy.frames().end(), [&](const std::string& f) {
+            const std::size_t bar = f.rfind('|');
+            return timed(f.substr(0, bar)) && !timed(f.substr(bar));
+        });
+        EXPECT_TRUE(midway) << "no frame showed line 1 done before line 2";
+    }
+    static bool waiting = false;
+    ProgressSpy spy(ed, [] { return waiting; });
+    ed.set_line(50, "*WAIT 5");
+    ed.place(50, 1, 1, 1);
+    ed.key_after(60, 'x');  // comes after the wait
+    waiting = true;
+    EXPECT_EQ(dm::activate(), 2);
+    waiting = false;
+    std::vector<std::string> headers;
+    for (const std::string& f : spy.frames()) headers.push_back(f.substr(0, f.find('|')));
+    headers.erase(std::unique(headers.begin(), headers.end()), headers.end());
+    EXPECT_GE(headers.size(), 5u) << "a frame for each second of the header clock";
+    EXPECT_LE(spy.frames().size(), 15u);
 }
 
 // At full speed the player looks at the keyboard at most once a
@@ -792,6 +858,27 @@ TEST_F(Demac, RelayKeyFromTheCaller) {
     dm::shm->tutstack[0] = 0;
     play();
     EXPECT_EQ(text(1), "qz");  // q came to IN, not to the field
+}
+
+// An undo the caller holds (F2 T U, as a recording keeps it) is one key
+// for F2 y: the called demac carries it out and gets "SK"; the caller goes
+// on after it. Ctrl-Z typed for F2 y (no caller) is an undo too.
+TEST_F(Demac, RelayPassesTheCallersUndo) {
+    write("ONE.TUT", "cd\x01y");
+    ASSERT_EQ(start({"TUTOR", "ONE"}), 1);
+    dm::shm->tutstack[0] = 0;
+    ed.key_after(1, 26);
+    play();
+    EXPECT_EQ(text(1), "");
+    EXPECT_EQ(tut(), "SK@");
+
+    write("OUT.TUT", "ab" + std::string("\x01;IN\x0d") + F2T + "U" + "z");
+    write("IN.TUT", "\x01y");
+    ASSERT_EQ(start({"TUTOR", "OUT"}), 1);
+    dm::shm->tutstack[0] = 0;
+    play(2);  // keys of the user that nothing should need
+    EXPECT_EQ(text(1), "z") << "the typing of ab was undone";
+    EXPECT_EQ(tut(), "SK@");
 }
 
 // F2 commands that push facts and write entries.

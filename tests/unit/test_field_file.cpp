@@ -570,4 +570,54 @@ TEST_F(FieldFileTest, LoadSetupAndInitEndTheTieToTheFile) {
     EXPECT_FALSE(dm::field_file.active);
 }
 
+// Undo of the command that ended the tie brings the tie back with the text,
+// the header's name and the question at the exit; redo ends it again.
+TEST_F(FieldFileTest, UndoAndRedoTakeTheTieBackAndForth) {
+    fs::copy_file(DALMO_SYSTEM_DIR "/DALMO.LAB", host("DALMO.LAB"));
+    spit(host("S.APU"), "ed1=81\ned2=200\n");
+    ASSERT_EQ(run(3, "*SAVE KEPT"), 1);
+    const std::string title(dm::shm->header_title);
+    for (const char* command : {"LOAD KEPT", "INIT 40 50", "SETUP S.APU"}) {
+        SCOPED_TRACE(command);
+        spit(host("notes.txt"), "hello\n");
+        open("notes.txt");
+        ed.place(1, 1, 1, 2);
+        ed.text("J");
+        ed.run_keys();
+        ed.place(1, 5, 1, 1);
+        ed.text(command);
+        ed.key(27);
+        ed.run_keys();
+        ASSERT_FALSE(dm::field_file.active);
+        ASSERT_EQ(std::string(dm::shm->header_title), title);
+        const auto tied = [&] {
+            EXPECT_TRUE(dm::field_file.active);
+            EXPECT_EQ(std::string(dm::shm->header_title), "notes.txt       ");
+            const char* env = std::getenv("DALMO_TEXT_FILE");
+            EXPECT_EQ(std::string(env ? env : ""), dos("notes.txt"));
+            EXPECT_TRUE(dm::field_file_changed());
+        };
+        ed.key(26);  // Ctrl-Z
+        ed.run_keys();
+        EXPECT_EQ(text_of(1), "*hJllo");
+        tied();
+        ed.key(25);  // Ctrl-Y
+        ed.run_keys();
+        EXPECT_FALSE(dm::field_file.active);
+        EXPECT_EQ(std::string(dm::shm->header_title), title);
+        EXPECT_EQ(std::getenv("DALMO_TEXT_FILE"), nullptr);
+        ed.key(26);
+        ed.run_keys();
+        tied();
+        // The exit asks to write the file again: Y writes it, N stays.
+        ed.ext(platform::scan::F8);
+        ed.key('y');
+        ed.key('n');
+        EXPECT_EQ(ed.leave(), -1);
+        EXPECT_EQ(slurp(host("notes.txt")).substr(0, 6), "hJllo\n");
+        EXPECT_FALSE(dm::field_file_changed());
+        ed.set_line(5, "*");
+    }
+}
+
 }  // namespace

@@ -53,6 +53,34 @@ TEST(KeyInput, KeysBecomeKeyCodes) {
     }
 }
 
+// Ctrl-Z, Alt-Backspace and Ctrl-Y undo and redo at the main loop's key
+// wait; a command that reads keys of its own (a prompt, a question, the key
+// after F2) gets them as the system's table has them: the characters 26
+// and 25, and Alt-Backspace as no key.
+TEST(KeyInput, TheUndoKeysAreTheMainLoops) {
+    struct Case { platform::PcKey key; dm::Wait wait; int code; bool special; } cases[] = {
+        {{26, 0}, dm::Wait::BetweenCommands, dm::CODE_UNDO, true},
+        {{0, 14}, dm::Wait::BetweenCommands, dm::CODE_UNDO, true},
+        {{25, 0}, dm::Wait::BetweenCommands, dm::CODE_REDO, true},
+        {{26, 0}, dm::Wait::InCommand, 26, false},
+        {{0, 14}, dm::Wait::InCommand, dm::CODE_NONE, true},
+        {{25, 0}, dm::Wait::InCommand, 25, false},
+    };
+    dmtest::HeadlessEditor ed;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.key.ch) << "/" << int(c.key.scan) << " "
+                                        << (c.wait == dm::Wait::InCommand ? "in a command" : "between commands"));
+        platform::Keyboard::instance().inject(c.key);
+        const dm::Key k = dm::read_key(c.wait);
+        EXPECT_EQ(k.code, c.code);
+        EXPECT_EQ(k.special, c.special);
+        if (c.wait == dm::Wait::InCommand) {
+            platform::Keyboard::instance().inject(c.key);
+            EXPECT_EQ(dm::keyboard_key().code, c.code) << "a question the user answers";
+        }
+    }
+}
+
 TEST(KeyInput, TheBannerSwallowsTheKeyThatEndsIt) {
     dmtest::HeadlessEditor ed;
     dm::keys.banner_now = 1;

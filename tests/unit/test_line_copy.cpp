@@ -119,6 +119,8 @@ TEST(Prompts, PromptFieldEditsAFixedField) {
         {"left at position 1 does nothing", {{0, sc::Left}, {'x', 0}, {13, 0}}, "", "x"},
         {"backspace blanks the position before", {{'a', 0}, {'b', 0}, {8, 0}, {'c', 0}, {13, 0}}, "", "ac"},
         {"esc and other keys are characters", {{27, 0}, {0, sc::F1}, {13, 0}}, "", "\x80\x90"},
+        // Undo and redo are the main loop's: a prompt gets the system's keys.
+        {"ctrl-z, alt-backspace and ctrl-y", {{26, 0}, {0, 14}, {25, 0}, {13, 0}}, "", "\x1a \x19"},
         {"the answer is the initial contents", {{'z', 0}, {13, 0}}, "abc", "zbc"},
         {"trailing blanks are removed", {{'a', 0}, {' ', 0}, {13, 0}}, "", "a"},
     };
