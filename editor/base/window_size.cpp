@@ -16,8 +16,8 @@ int wanted_rows() { return window_size.er3_param ? window_size.er3_param : kMaxW
 int wanted_cols() { return window_size.ec3_param ? window_size.ec3_param : kMaxWindowCols; }
 
 void blank_all_cells() {
-    std::uint8_t* p = shm->video.cells;
-    for (std::size_t i = 0; i < sizeof shm->video.cells; i += 2) {
+    std::uint8_t* p = shm->screen.cells;
+    for (std::size_t i = 0; i < sizeof shm->screen.cells; i += 2) {
         p[i] = ' ';
         p[i + 1] = 0x07;
     }
@@ -76,12 +76,12 @@ bool fit_window_size() {
     if (field && changed) keep_cursor(er3, ec3);
     r.er3 = static_cast<std::uint16_t>(er3);
     r.ec3 = static_cast<std::uint16_t>(ec3);
-    r.video.rows = static_cast<std::uint16_t>(er3 + 2);
+    r.screen.rows = static_cast<std::uint16_t>(er3 + 2);
     if (changed) {
         if (r.msg_top > er3 + 2) r.msg_top = 1;
         // A smaller window would leave cells of the larger one behind.
         blank_all_cells();
-        r.video.generation++;
+        r.screen.generation++;
     }
     return changed;
 }

@@ -49,7 +49,7 @@ void refresh_line_unless_echoed(std::uint16_t line, int from, int to, bool was_d
         }
         std::uint8_t shadow = ' ';
         if (sh) shadow = sh[0] != ' ' ? sh[0] : sh[col];
-        const std::uint8_t* cell = platform::cell_at(shm->video, y, wc + 8);
+        const std::uint8_t* cell = platform::cell_at(shm->screen, y, wc + 8);
         if (cell[0] != text[col] || cell[1] != shm->attr_table[shadow]) {
             refresh_line(line);
             return;

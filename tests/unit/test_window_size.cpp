@@ -17,6 +17,7 @@
 #include "editor/base/window_size.h"
 #include "editor/edit/field_display.h"
 #include "support/headless_editor.h"
+#include "support/screen_cells.h"
 
 namespace fs = std::filesystem;
 
@@ -57,7 +58,7 @@ TEST(WindowSize, ParametersAreTheMostTheTerminalAndTheFieldDecide) {
         resize(c.cols, c.rows);
         EXPECT_EQ(dm::shm->er3, c.want_er3);
         EXPECT_EQ(dm::shm->ec3, c.want_ec3);
-        EXPECT_EQ(dm::shm->video.rows, c.want_er3 + 2);
+        EXPECT_EQ(dmtest::screen().rows, c.want_er3 + 2);
         EXPECT_FALSE(dm::console->too_small());
         // The screen is the editor's screen of that size.
         EXPECT_EQ(ed.diff_with_redraw(), "");
