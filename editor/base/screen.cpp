@@ -135,6 +135,8 @@ void bell() {
     if (console) console->bell();
 }
 
+int screen_width() { return platform::used_cols(shm->screen); }
+
 int visible_columns() {
     return std::min<int>(shm->last_col - shm->first_col + 1, shm->ec3);
 }

@@ -71,6 +71,9 @@ void clear_screen(std::uint8_t shadow);
 void clear_to_eol(std::uint8_t shadow);
 void bell();
 
+// The columns of the screen in use (ec3 + 8, at least 80): the header's
+// width, the typing shadow's digit in its last column.
+int screen_width();
 // The window's geometry (the field's drawing is editor/edit/field_display).
 int visible_columns();  // min(last_col - first_col + 1, ec3)
 void place_cursor(int r, int c);

@@ -68,7 +68,7 @@ void draw_header_columns() {
     put3(b + 3, shm->first_col);
     write_screen(b, 6, shm->demac_level != 0 ? '8' : '4', 1, 4);
     const char digit = static_cast<char>('0' + edit.typing_shadow % 10);
-    write_screen(&digit, 1, edit.typing_shadow ? static_cast<std::uint8_t>('0' + edit.typing_shadow) : ' ', 1, 80);
+    write_screen(&digit, 1, edit.typing_shadow ? static_cast<std::uint8_t>('0' + edit.typing_shadow) : ' ', 1, screen_width());
 }
 
 bool prompt_fits(int length) { return length <= shm->ec3; }

@@ -189,14 +189,13 @@ TEST_F(ModuleStart, EverySlotReachesItsTarget) {
 // back into the screen; every other cell stays as it was, also right of
 // column 80 on a wide screen.
 TEST_F(ModuleStart, WhatAModuleWritesIntoSlot38Shows) {
-    dmtest::screen().cols = 132;  // a screen wider than slot 38
     dm::write_screen("wide", 4, ' ', 3, 100);
     dm::write_screen("far", 3, ' ', 3, 78);
     const std::string header = dmtest::screen_row(1);
     dm::set_cursor(5, 120);
     EXPECT_EQ(probe("DIRECT"), dm::kActivationKeyWait);
     EXPECT_STREQ(dm::shm->module_info, ("given '" + header.substr(0, 3) + "' 5,81").c_str());
-    const std::string row = dmtest::screen_row(3);
+    const std::string row = dmtest::screen_row(3, 132);  // the cells right of 80 too
     EXPECT_EQ(row.substr(0, 7), "Direct!");
     EXPECT_EQ(dmtest::screen_attr(3, 1), 0x4E);
     EXPECT_EQ(row.substr(77, 3), "faZ") << "column 80 is the module's, 78 and 79 as they were";
