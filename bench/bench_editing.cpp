@@ -53,7 +53,7 @@ Round run_round(const std::vector<platform::PcKey>& keys) {
     for (const platform::PcKey& k : keys) kb.inject(k);
     int typed = 0, sampled = 0;
     long changed_cells = 0;
-    std::vector<std::uint8_t> before(sizeof dm::shm->video.cells);
+    std::vector<std::uint8_t> before(sizeof dm::shm->screen.cells);
     const auto t0 = bench::Clock::now();
     int code = 0;
     while (kb.key_waiting()) {
@@ -65,12 +65,12 @@ Round run_round(const std::vector<platform::PcKey>& keys) {
         }
         // Every 100th typed character: count the cells it changed.
         const bool sample = typed++ % 100 == 0;
-        if (sample) std::memcpy(before.data(), dm::shm->video.cells, before.size());
+        if (sample) std::memcpy(before.data(), dm::shm->screen.cells, before.size());
         dm::carry_out(key);
         if (!sample) continue;
         ++sampled;
         for (std::size_t i = 0; i < before.size(); i += 2)
-            changed_cells += std::memcmp(&before[i], &dm::shm->video.cells[i], 2) != 0;
+            changed_cells += std::memcmp(&before[i], &dm::shm->screen.cells[i], 2) != 0;
     }
     const double ms = bench::ms_between(t0, bench::Clock::now());
     return {keys.size() / (ms / 1000), sampled ? changed_cells / static_cast<double>(sampled) : 0};

@@ -39,7 +39,7 @@ public:
         dalmo::Region& r = *dm::shm;
         dm::copy_text(r.edisk, esysd->c_str());
         dm::copy_text(r.tempdisk, esysd->c_str());
-        console_ = platform::make_headless_console(r.video);
+        console_ = platform::make_headless_console(r.screen);
         dm::console = console_.get();
         platform::Keyboard::instance().open_headless();
         r.ed1 = shape.ed1;
@@ -49,7 +49,7 @@ public:
         r.ec3 = shape.ec3;
         r.last_line = r.ed2;
         r.last_col = r.ed1 - 1;
-        r.video.rows = static_cast<std::uint16_t>(r.er3 + 2);
+        r.screen.rows = static_cast<std::uint16_t>(r.er3 + 2);
         if (dm::new_field() < 0) return;
         dm::redraw();
         ok_ = true;

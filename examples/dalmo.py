@@ -25,9 +25,12 @@ import struct
 import sys
 
 MAGIC = b"DALMO62\0"
-LAYOUT_VERSION = 1
+LAYOUT_VERSION = 2
 TABLE_SLOTS = 59
 SCREEN_COLS, SCREEN_ROWS_MAX = 80, 100
+# The whole terminal's screen (layout version 2), after the arena: its
+# columns in use (16-bit) and its cells, WIDE_COLS_MAX cells a row.
+SCREEN_COLS_AT, SCREEN_CELLS_AT, WIDE_COLS_MAX = 221106, 221120, 264
 CODEPAGE = "cp437"
 
 # Table slots.
@@ -110,7 +113,8 @@ class Module:
         except ValueError:
             table = 0
         magic, version, region_size = struct.unpack_from("<8sII", self.mem, 0) if size >= 16 else (b"", 0, 0)
-        if (magic != MAGIC or version != LAYOUT_VERSION or region_size > size or table <= 0
+        if (magic != MAGIC or version != LAYOUT_VERSION or region_size > size
+                or size < SCREEN_CELLS_AT + WIDE_COLS_MAX * SCREEN_ROWS_MAX * 2 or table <= 0
                 or table + 4 * TABLE_SLOTS > size):
             raise NotStartedByDM("the shared region is not DM's")
         self.size = size
@@ -299,19 +303,19 @@ class Module:
         return min(max(self.u16(SLOT_ER3) + 2, 1), SCREEN_ROWS_MAX)
 
     def message_width(self):
-        return min(max(self.u16(SLOT_EC3) + 8, 1), SCREEN_COLS)
+        return min(max(self.u16(SLOT_EC3) + 8, 1), WIDE_COLS_MAX)
 
     def write_screen(self, row, col, text, shadow=" "):
-        """Text into the video cells from (row, col), in the colour of a
-        shadow character, cut at column 80."""
+        """Text into the screen's cells (the whole terminal's width) from
+        (row, col), in the colour of a shadow character, cut at its last
+        column."""
         if not 1 <= row <= SCREEN_ROWS_MAX:
             return
         attr = self.mem[self.target(SLOT_ATTR_TABLE, 256) + encode(shadow)[0]]
-        cells = self.target(SLOT_VIDEO, SCREEN_COLS * SCREEN_ROWS_MAX * 2)
         for i, ch in enumerate(encode(text)):
             c = col + i
-            if 1 <= c <= SCREEN_COLS:
-                at = cells + ((row - 1) * SCREEN_COLS + c - 1) * 2
+            if 1 <= c <= WIDE_COLS_MAX:
+                at = SCREEN_CELLS_AT + ((row - 1) * WIDE_COLS_MAX + c - 1) * 2
                 self.mem[at:at + 2] = bytes((ch, attr))
 
     def message(self, text, shadow="7"):

@@ -90,7 +90,7 @@ const CellDiff::Style& CellDiff::style_of(std::uint8_t attr) {
 
 int CellDiff::shown_rows(int rows) const { return rows - row_off_ < LINES ? rows - row_off_ : LINES; }
 
-int CellDiff::shown_cols() const { return kScreenCols - col_off_ < COLS ? kScreenCols - col_off_ : COLS; }
+int CellDiff::shown_cols(int cols) const { return cols - col_off_ < COLS ? cols - col_off_ : COLS; }
 
 bool CellDiff::follow_cursor(const VideoState& v, int rows) {
     auto offset = [](int cursor, int used, int shown) {
@@ -99,7 +99,7 @@ bool CellDiff::follow_cursor(const VideoState& v, int rows) {
         return off < 0 ? 0 : off > used - shown ? used - shown : off;
     };
     const int ro = offset(v.cursor_row, rows, LINES);
-    const int co = offset(v.cursor_col, kScreenCols, COLS);
+    const int co = offset(v.cursor_col, used_cols(v), COLS);
     if (ro == row_off_ && co == col_off_) return false;
     row_off_ = ro;
     col_off_ = co;
@@ -120,10 +120,10 @@ void CellDiff::draw(const VideoState& v, int rows) {
     excursion_bytes_.clear();
     changed_.clear();
     const int nrows = shown_rows(rows);
-    const int ncols = shown_cols();
+    const int ncols = shown_cols(used_cols(v));
     for (int r = 0; r < nrows; ++r) {
         for (int c = 0; c < ncols; ++c) {
-            const std::size_t i = static_cast<std::size_t>(((r + row_off_) * kScreenCols + c + col_off_) * 2);
+            const std::size_t i = static_cast<std::size_t>(((r + row_off_) * kWideColsMax + c + col_off_) * 2);
             if (!full_ && shown_[i] == v.cells[i] && shown_[i + 1] == v.cells[i + 1]) continue;
             shown_[i] = v.cells[i];
             shown_[i + 1] = v.cells[i + 1];
@@ -198,7 +198,7 @@ void CellDiff::compose_excursion(const VideoState& v) {
 
 void CellDiff::place_cursor(const VideoState& v, int rows) const {
     const int nrows = shown_rows(rows);
-    const int ncols = shown_cols();
+    const int ncols = shown_cols(used_cols(v));
     int r = static_cast<int>(v.cursor_row) - 1 - row_off_;
     int c = static_cast<int>(v.cursor_col) - 1 - col_off_;
     if (r >= nrows) r = nrows - 1;

@@ -68,7 +68,7 @@ private:
     bool bridge(const VideoState& v, const Changed& to, int from_col, const Pen& pen);
     short pair_for(short fg, short bg);
     int shown_rows(int rows) const;
-    int shown_cols() const;
+    int shown_cols(int cols) const;
 
     const Caps& caps_;
     std::array<Style, 256> styles_{};

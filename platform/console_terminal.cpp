@@ -99,7 +99,7 @@ private:
     terminal::Session session_;
     terminal::CellDiff cells_;
 
-    int shown_rows_ = 0;
+    int shown_rows_ = 0, shown_cols_ = 0;
     std::uint32_t shown_generation_ = 0;
 
     int req_cols_ = 0, req_rows_ = 0;
@@ -174,8 +174,10 @@ void TerminalConsole::flush() {
         repaint_all();
     }
     const int rows = visible_rows();
-    if (rows != shown_rows_) {
+    const int cols = used_cols(v_);
+    if (rows != shown_rows_ || cols != shown_cols_) {
         shown_rows_ = rows;
+        shown_cols_ = cols;
         repaint_all();
     }
     if (cells_.follow_cursor(v_, rows)) repaint_all();

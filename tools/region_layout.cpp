@@ -27,7 +27,9 @@ int main() {
         std::printf("| %d | %s | %u |\n", i, names[i], r.table[i]);
     std::printf("\nRegion size: %zu bytes. Table at offset %zu. Video: rows at %zu, cursor row %zu, "
                 "cursor col %zu, cursor shape %zu/%zu, cells at %zu. Key label texts at %zu "
-                "(256 x %d bytes). terminal_touched at %zu.\n",
+                "(256 x %d bytes). terminal_touched at %zu.\n"
+                "\nThe screen (layout version 2): rows at %zu, columns in use at %zu, cursor row %zu, "
+                "cursor col %zu, cursor shape %zu/%zu, generation at %zu, cells at %zu, %d cells a row.\n",
                 sizeof r, offsetof(dalmo::Region, table), offsetof(dalmo::Region, video),
                 offsetof(dalmo::Region, video) + offsetof(dalmo::VideoCells, cursor_row),
                 offsetof(dalmo::Region, video) + offsetof(dalmo::VideoCells, cursor_col),
@@ -35,5 +37,13 @@ int main() {
                 offsetof(dalmo::Region, video) + offsetof(dalmo::VideoCells, cursor_last),
                 offsetof(dalmo::Region, video) + offsetof(dalmo::VideoCells, cells),
                 offsetof(dalmo::Region, key_label_text), dalmo::kLabelBytes,
-                offsetof(dalmo::Region, terminal_touched));
+                offsetof(dalmo::Region, terminal_touched),
+                offsetof(dalmo::Region, screen) + offsetof(dalmo::ScreenCells, rows),
+                offsetof(dalmo::Region, screen) + offsetof(dalmo::ScreenCells, cols),
+                offsetof(dalmo::Region, screen) + offsetof(dalmo::ScreenCells, cursor_row),
+                offsetof(dalmo::Region, screen) + offsetof(dalmo::ScreenCells, cursor_col),
+                offsetof(dalmo::Region, screen) + offsetof(dalmo::ScreenCells, cursor_first),
+                offsetof(dalmo::Region, screen) + offsetof(dalmo::ScreenCells, cursor_last),
+                offsetof(dalmo::Region, screen) + offsetof(dalmo::ScreenCells, generation),
+                offsetof(dalmo::Region, screen) + offsetof(dalmo::ScreenCells, cells), dalmo::kWideColsMax);
 }

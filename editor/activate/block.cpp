@@ -80,7 +80,7 @@ void keep_marks_inside() {
 }  // namespace
 
 void mark_block(int form) {
-    write_screen(shm->blanks, shm->ec3 + 8, ' ', shm->er3 + 2, 1);
+    write_blanks(shm->ec3 + 8, ' ', shm->er3 + 2, 1);
     set_cursor(shm->er3 + 2, 1);
     shm->msg_shadow = kShadowError;
     screen.notice_text = screen.notice_buf;

@@ -165,8 +165,11 @@ int start_module(const char* prefix, void (*meanwhile)()) {
         setenv("DALMO_QPATH", settings.qpath, 1);
         // REPLACE and REDIM write this DM's recovery file, not another's.
         publish_recovery_file();
+        give_video_view();
         if (console) console->release_for_child(false);
         rr = platform::run_module(host, {path, address}, meanwhile);
+        // What a module wrote into the 80 columns of slot 38 shows.
+        take_video_view();
         // A module that died may have drawn without saying so.
         if (console) console->reclaim_after_child(shm->terminal_touched != 0 || rr.signal != 0);
     }
@@ -216,7 +219,7 @@ int start_module(const char* prefix, void (*meanwhile)()) {
 void take_module_notice() {
     const std::size_t n = sizeof kNoticePrefix - 1;
     if (std::strncmp(shm->module_info, kNoticePrefix, n) != 0) return;
-    const int width = std::min<int>(shm->ec3 + 8, dalmo::kScreenCols);
+    const int width = shm->ec3 + 8;
     std::snprintf(screen.notice_buf, sizeof screen.notice_buf, "%.*s", width,
                   shm->module_info + n);
     shm->module_info[0] = 0;

@@ -248,7 +248,7 @@ int main(int argc, char** argv) {
 
     static std::unique_ptr<platform::Console> console;
     dm::open_screen = [] {
-        console = platform::make_terminal_console(dm::shm->video);
+        console = platform::make_terminal_console(dm::shm->screen);
         dm::console = console.get();
         platform::Keyboard::instance().open_terminal(0, std::getenv("TERM"));
     };

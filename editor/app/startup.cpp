@@ -92,7 +92,7 @@ void show_start_notice() {
     const std::string held = recovery_notice();
     const std::vector<std::string> texts = held.empty() ? startup.first_notice : std::vector<std::string>{held};
     if (texts.empty()) return;
-    const std::size_t width = static_cast<std::size_t>(std::min<int>(shm->ec3 + 8, dalmo::kScreenCols));
+    const std::size_t width = static_cast<std::size_t>(shm->ec3 + 8);
     for (const std::string& text : texts) {
         if (text.size() > width && &text != &texts.back()) continue;
         std::snprintf(screen.notice_buf, sizeof screen.notice_buf, "%.*s", static_cast<int>(width), text.c_str());

@@ -227,7 +227,7 @@ bool restore_invariants(std::uint16_t prev_ed1, std::uint16_t prev_ed2, std::uin
         shadow_index[0] = 0;
     }
     if (r.msg_top < 1 || r.msg_top > r.er3 + 2) { r.msg_top = 1; mended = true; }
-    r.video.rows = static_cast<std::uint16_t>(r.er3 + 2);
+    r.screen.rows = static_cast<std::uint16_t>(r.er3 + 2);
     return mended;
 }
 

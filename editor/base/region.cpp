@@ -23,6 +23,8 @@ bool create_region(platform::SharedMemory& mem, const char* esysd) {
     r.er3 = 23;
     r.ec3 = 72;
     r.video.rows = 25;
+    r.screen.rows = 25;
+    r.screen.cols = dalmo::kScreenCols;
     copy_text(r.esysd, esysd);
     copy_text(r.header_title, "RUZIDI EDITOR   ");
     std::memset(r.blanks, ' ', sizeof r.blanks - 1);

@@ -22,9 +22,9 @@ std::string g_log;  // what went to "standard output", kept for a failed start
 int screen_rows() { return shm->er3 + 2; }
 
 void blank_cells(int row, int col, int n, std::uint8_t attr) {
-    platform::VideoState& v = shm->video;
+    platform::VideoState& v = shm->screen;
     if (row < 1 || row > platform::kScreenRowsMax || col < 1) return;
-    n = std::min(n, platform::kScreenCols - col + 1);
+    n = std::min(n, platform::kWideColsMax - col + 1);
     std::uint8_t* p = platform::cell_at(v, row, col);
     for (int i = 0; i < n; ++i) { p[2 * i] = ' '; p[2 * i + 1] = attr; }
 }
@@ -33,24 +33,35 @@ void blank_cells(int row, int col, int n, std::uint8_t attr) {
 
 void write_screen(const char* text, int n, std::uint8_t shadow, int row, int col) {
     if (shm->screen_off || n <= 0) return;
-    if (row < 1 || row > platform::kScreenRowsMax || col < 1 || col > platform::kScreenCols) return;
-    n = std::min({n, 80, platform::kScreenCols - col + 1});
+    if (row < 1 || row > platform::kScreenRowsMax || col < 1 || col > platform::kWideColsMax) return;
+    n = std::min(n, platform::kWideColsMax - col + 1);
     std::uint8_t a = shm->attr_table[shadow];
-    std::uint8_t* p = platform::cell_at(shm->video, row, col);
+    std::uint8_t* p = platform::cell_at(shm->screen, row, col);
     for (int i = 0; i < n; ++i) {
         p[2 * i] = static_cast<std::uint8_t>(text[i]);
         p[2 * i + 1] = a;
     }
 }
 
+void write_blanks(int n, std::uint8_t shadow, int row, int col) {
+    // The blanks text holds 256: a wider row takes it more than once.
+    constexpr int kChunk = static_cast<int>(sizeof shm->blanks) - 1;
+    while (n > 0) {
+        const int part = std::min(n, kChunk);
+        write_screen(shm->blanks, part, shadow, row, col);
+        n -= part;
+        col += part;
+    }
+}
+
 void set_cursor(int row, int col) {
-    shm->video.cursor_row = static_cast<std::uint16_t>(std::clamp(row, 1, platform::kScreenRowsMax));
-    shm->video.cursor_col = static_cast<std::uint16_t>(std::clamp(col, 1, platform::kScreenCols + 1));
+    shm->screen.cursor_row = static_cast<std::uint16_t>(std::clamp(row, 1, platform::kScreenRowsMax));
+    shm->screen.cursor_col = static_cast<std::uint16_t>(std::clamp(col, 1, platform::kWideColsMax + 1));
 }
 
 void get_cursor(int& row, int& col) {
-    row = shm->video.cursor_row;
-    col = shm->video.cursor_col;
+    row = shm->screen.cursor_row;
+    col = shm->screen.cursor_col;
 }
 
 void move_cursor(int rows, int cols) {
@@ -60,15 +71,15 @@ void move_cursor(int rows, int cols) {
 }
 
 void save_cursor() {
-    screen.saved_row = shm->video.cursor_row;
-    screen.saved_col = shm->video.cursor_col;
+    screen.saved_row = shm->screen.cursor_row;
+    screen.saved_col = shm->screen.cursor_col;
 }
 
 void restore_cursor() { set_cursor(screen.saved_row, screen.saved_col); }
 
 void set_cursor_shape(int first, int last) {
-    shm->video.cursor_first = static_cast<std::uint8_t>(first);
-    shm->video.cursor_last = static_cast<std::uint8_t>(last);
+    shm->screen.cursor_first = static_cast<std::uint8_t>(first);
+    shm->screen.cursor_last = static_cast<std::uint8_t>(last);
 }
 
 void cursor_for_mode() { set_cursor_shape(screen.insert_mode ? 4 : 6, 7); }
@@ -78,11 +89,11 @@ void scroll_area(int n, int top, int left, int bottom, int right, std::uint8_t a
     top = std::max(top, 1);
     left = std::max(left, 1);
     bottom = std::min(bottom, platform::kScreenRowsMax);
-    right = std::min(right, platform::kScreenCols);
+    right = std::min(right, platform::kWideColsMax);
     if (top > bottom || left > right) return;
     int height = bottom - top + 1, width = right - left + 1;
     if (n <= 0 || n >= height) n = height;
-    platform::VideoState& v = shm->video;
+    platform::VideoState& v = shm->screen;
     for (int r = top; r + n <= bottom; ++r)
         std::memmove(platform::cell_at(v, r, left), platform::cell_at(v, r + n, left), width * 2);
     for (int r = bottom - n + 1; r <= bottom; ++r) blank_cells(r, left, width, attr);
@@ -95,33 +106,36 @@ void scroll_rows(int first, int last, int n, int direction) {
     if (top > bottom || n <= 0) return;
     int height = bottom - top + 1;
     n = std::min(n, height);
-    platform::VideoState& v = shm->video;
-    const int w = platform::kScreenCols * 2;
+    platform::VideoState& v = shm->screen;
+    const int cols = platform::kWideColsMax;
+    const int w = cols * 2;
     if (direction > 0) {
         for (int r = top; r + n <= bottom; ++r)
             std::memmove(platform::cell_at(v, r, 1), platform::cell_at(v, r + n, 1), w);
-        for (int r = bottom - n + 1; r <= bottom; ++r) blank_cells(r, 1, 80, 0);
+        for (int r = bottom - n + 1; r <= bottom; ++r) blank_cells(r, 1, cols, 0);
     } else {
         for (int r = bottom; r - n >= top; --r)
             std::memmove(platform::cell_at(v, r, 1), platform::cell_at(v, r - n, 1), w);
-        for (int r = top; r < top + n; ++r) blank_cells(r, 1, 80, 0);
+        for (int r = top; r < top + n; ++r) blank_cells(r, 1, cols, 0);
     }
 }
 
 void clear_screen(std::uint8_t shadow) {
-    for (int r = 1; r <= screen_rows(); ++r) write_screen(shm->blanks, shm->ec3 + 8, shadow, r, 1);
+    for (int r = 1; r <= screen_rows(); ++r) write_blanks(shm->ec3 + 8, shadow, r, 1);
     set_cursor(1, 1);
 }
 
 void clear_to_eol(std::uint8_t shadow) {
     int r, c;
     get_cursor(r, c);
-    write_screen(shm->blanks, shm->ec3 - c + 9, shadow, r, c);
+    write_blanks(shm->ec3 - c + 9, shadow, r, c);
 }
 
 void bell() {
     if (console) console->bell();
 }
+
+int screen_width() { return platform::used_cols(shm->screen); }
 
 int visible_columns() {
     return std::min<int>(shm->last_col - shm->first_col + 1, shm->ec3);
@@ -151,7 +165,7 @@ void put_text(const char* text, bool newline) {
             // The row is blanked as a row scrolled in would be: the text of
             // the window there would otherwise run on beside the message and
             // read as part of it ("Press any key! keys").
-            write_screen(shm->blanks, shm->ec3 + 8, shadow, row + 1, 1);
+            write_blanks(shm->ec3 + 8, shadow, row + 1, 1);
             set_cursor(row + 1, 1);
         }
     };
@@ -268,13 +282,14 @@ void dos_print(const char* text) {
         }
         return;
     }
-    int rows = std::max<int>(shm->video.rows, 1);
+    int rows = std::max<int>(shm->screen.rows, 1);
+    const int cols = platform::used_cols(shm->screen);
     int row, col;
     get_cursor(row, col);
     auto newline = [&] {
         col = 1;
         if (++row > rows) {
-            scroll_area(1, 1, 1, rows, platform::kScreenCols, 0x07);
+            scroll_area(1, 1, 1, rows, cols, 0x07);
             row = rows;
         }
     };
@@ -285,14 +300,78 @@ void dos_print(const char* text) {
         else if (c == '\a') bell();
         else if (c == '\b') col = std::max(1, col - 1);
         else {
-            if (col > platform::kScreenCols) newline();
-            std::uint8_t* cell = platform::cell_at(shm->video, row, col);
+            if (col > cols) newline();
+            std::uint8_t* cell = platform::cell_at(shm->screen, row, col);
             cell[0] = c;
             if (cell[1] == 0) cell[1] = 0x07;
             ++col;
         }
     }
     set_cursor(row, col);
+}
+
+namespace {
+
+// The PC's screen as the module was given it.
+struct VideoCopy {
+    std::uint8_t cells[sizeof dalmo::VideoCells::cells];
+    std::uint16_t cursor_row, cursor_col;
+    std::uint8_t cursor_first, cursor_last;
+    std::uint32_t generation;
+};
+VideoCopy g_given;
+
+}  // namespace
+
+void give_video_view() {
+    const platform::VideoState& s = shm->screen;
+    dalmo::VideoCells& v = shm->video;
+    const int rows = std::clamp<int>(s.rows, 1, platform::kScreenRowsMax);
+    v.rows = static_cast<std::uint16_t>(rows);
+    for (int r = 1; r <= platform::kScreenRowsMax; ++r)
+        std::memcpy(dalmo::cell_at(v, r, 1), platform::cell_at(s, r, 1), platform::kScreenCols * 2);
+    v.cursor_row = s.cursor_row;
+    v.cursor_col = static_cast<std::uint16_t>(std::min<int>(s.cursor_col, platform::kScreenCols + 1));
+    v.cursor_first = s.cursor_first;
+    v.cursor_last = s.cursor_last;
+    std::memcpy(g_given.cells, v.cells, sizeof g_given.cells);
+    g_given.cursor_row = v.cursor_row;
+    g_given.cursor_col = v.cursor_col;
+    g_given.cursor_first = v.cursor_first;
+    g_given.cursor_last = v.cursor_last;
+    g_given.generation = v.generation;
+}
+
+bool take_video_view() {
+    platform::VideoState& s = shm->screen;
+    const dalmo::VideoCells& v = shm->video;
+    bool changed = false;
+    for (int r = 1; r <= platform::kScreenRowsMax; ++r) {
+        const std::size_t at = static_cast<std::size_t>((r - 1) * platform::kScreenCols * 2);
+        const std::uint8_t* now = v.cells + at;
+        const std::uint8_t* was = g_given.cells + at;
+        if (std::memcmp(now, was, platform::kScreenCols * 2) == 0) continue;
+        std::uint8_t* out = platform::cell_at(s, r, 1);
+        for (int i = 0; i < platform::kScreenCols * 2; i += 2) {
+            if (now[i] == was[i] && now[i + 1] == was[i + 1]) continue;
+            out[i] = now[i];
+            out[i + 1] = now[i + 1];
+            changed = true;
+        }
+    }
+    if (v.cursor_row != g_given.cursor_row || v.cursor_col != g_given.cursor_col) {
+        set_cursor(v.cursor_row, v.cursor_col);
+        changed = true;
+    }
+    if (v.cursor_first != g_given.cursor_first || v.cursor_last != g_given.cursor_last) {
+        set_cursor_shape(v.cursor_first, v.cursor_last);
+        changed = true;
+    }
+    if (v.generation != g_given.generation) {
+        s.generation++;
+        changed = true;
+    }
+    return changed;
 }
 
 const char* printed_log() { return g_log.c_str(); }

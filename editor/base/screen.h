@@ -53,6 +53,9 @@ extern ScreenState screen;
 
 // Primitives (rows and columns 1-based).
 void write_screen(const char* text, int n, std::uint8_t shadow, int row, int col);
+// n blanks (the region's blanks text, as often as it takes) in the shadow's
+// attribute: a row of the whole width.
+void write_blanks(int n, std::uint8_t shadow, int row, int col);
 void set_cursor(int row, int col);
 void get_cursor(int& row, int& col);
 void move_cursor(int rows, int cols);
@@ -68,6 +71,9 @@ void clear_screen(std::uint8_t shadow);
 void clear_to_eol(std::uint8_t shadow);
 void bell();
 
+// The columns of the screen in use (ec3 + 8, at least 80): the header's
+// width, the typing shadow's digit in its last column.
+int screen_width();
 // The window's geometry (the field's drawing is editor/edit/field_display).
 int visible_columns();  // min(last_col - first_col + 1, ec3)
 void place_cursor(int r, int c);
@@ -118,6 +124,16 @@ void dos_print(const char* text);
 // terminal is restored (the start-up failures).
 const char* printed_log();
 void forget_printed_log();
+
+// The PC's display memory of slot 38 (shm->video, 80 cells a row) is a view
+// of the screen for the modules that write it directly. Before a module
+// starts, give_video_view copies the left 80 columns of the screen, its
+// cursor and cursor shape there and keeps the copy; afterwards
+// take_video_view puts every cell that differs from the copy, and the cursor
+// and its shape if the module moved or changed them, into the screen. True
+// when anything came back.
+void give_video_view();
+bool take_video_view();
 
 // The default attribute table (normal, messages, line numbers, header ...).
 void default_attributes();

@@ -12,7 +12,7 @@ namespace dm {
 
 // The shared region, created at start-up before anything else.
 extern dalmo::Region* shm;
-// The renderer that shows shm->video on the terminal (or headless).
+// The renderer that shows shm->screen on the terminal (or headless).
 extern platform::Console* console;
 // Opens the terminal screen when it is first needed. DM opens it while the
 // first module (CLEAR, for the key labels) runs, or at the first output or

@@ -16,8 +16,8 @@ int wanted_rows() { return window_size.er3_param ? window_size.er3_param : kMaxW
 int wanted_cols() { return window_size.ec3_param ? window_size.ec3_param : kMaxWindowCols; }
 
 void blank_all_cells() {
-    std::uint8_t* p = shm->video.cells;
-    for (std::size_t i = 0; i < sizeof shm->video.cells; i += 2) {
+    std::uint8_t* p = shm->screen.cells;
+    for (std::size_t i = 0; i < sizeof shm->screen.cells; i += 2) {
         p[i] = ' ';
         p[i + 1] = 0x07;
     }
@@ -58,6 +58,12 @@ void keep_cursor(int er3, int ec3) {
 
 int least_field_lines() { return window_size.er3_param ? window_size.er3_param : 1; }
 
+int fitted_columns(int ec3_param, int cols, int last_col) {
+    const int wanted = ec3_param > 0 ? ec3_param : kMaxWindowCols;
+    const int longest = std::max(kPcWindowCols, last_col);
+    return std::clamp(std::min({wanted, cols - 8, longest}), 1, kMaxWindowCols);
+}
+
 bool fit_window_size() {
     int cols = window_size.cols, rows = window_size.rows;
     if (console) {
@@ -71,17 +77,18 @@ bool fit_window_size() {
     int er3 = std::min({wanted_rows(), rows - 2, kMaxWindowRows});
     if (r.ed2 >= 1) er3 = std::min<int>(er3, r.ed2);
     er3 = std::max(er3, 1);
-    const int ec3 = std::clamp(std::min(wanted_cols(), cols - 8), 1, kMaxWindowCols);
+    const int ec3 = fitted_columns(window_size.ec3_param, cols, r.last_col);
     const bool changed = er3 != r.er3 || ec3 != r.ec3;
     if (field && changed) keep_cursor(er3, ec3);
     r.er3 = static_cast<std::uint16_t>(er3);
     r.ec3 = static_cast<std::uint16_t>(ec3);
-    r.video.rows = static_cast<std::uint16_t>(er3 + 2);
+    r.screen.rows = static_cast<std::uint16_t>(er3 + 2);
+    r.screen.cols = static_cast<std::uint16_t>(std::max(ec3 + 8, dalmo::kScreenCols));
     if (changed) {
         if (r.msg_top > er3 + 2) r.msg_top = 1;
         // A smaller window would leave cells of the larger one behind.
         blank_all_cells();
-        r.video.generation++;
+        r.screen.generation++;
     }
     return changed;
 }

@@ -1,8 +1,9 @@
 // The size of the window in force. The parameters er3 and ec3 give the most
-// the window shows (0: as much as the terminal holds, up to 98 lines and 72
-// columns); a smaller terminal shows fewer, and so does a field of fewer
-// lines. shm->er3 and shm->ec3 hold the values in force: the editing code
-// and the modules see those.
+// the window shows (0: as much as the terminal holds, up to 98 lines and
+// the field's line length in columns); a smaller terminal shows fewer, and
+// so does a field of fewer lines. shm->er3 and shm->ec3 hold the values in
+// force: the editing code and the modules see those. The screen's width in
+// use (shm->screen.cols) follows: ec3 + 8, at least the PC's 80.
 #pragma once
 #include <cstdint>
 
@@ -21,7 +22,13 @@ struct WindowSize {
 extern WindowSize window_size;
 
 inline constexpr int kMaxWindowRows = 98;
-inline constexpr int kMaxWindowCols = 72;
+// The longest line's text columns (ed1 is at most 253, the control column
+// included): the most any ec3 can be.
+inline constexpr int kMaxWindowCols = 252;
+// The window of the PC's 80-column screen. A window is never held below it
+// for a field of shorter lines (the columns past their end show as such);
+// wider, it goes only as far as the field's lines.
+inline constexpr int kPcWindowCols = 72;
 // The narrowest window (with the line numbers, the 40 columns of the PC's
 // narrow text mode) unless ec3 asks for less; the lowest is one edit line.
 inline constexpr int kLeastWindowCols = 32;
@@ -29,6 +36,11 @@ inline constexpr int kLeastWindowCols = 32;
 // The fewest edit lines a field may have: a window of er3 lines must fit in
 // it. With er3=0 the window follows the field, and one line is enough.
 int least_field_lines();
+// The text columns a window may have on a terminal of `cols` columns, for
+// the parameter ec3 (0: as many as it holds) and lines of last_col text
+// columns: the least of the parameter, cols - 8 and the longer of 72 and
+// last_col, at least 1.
+int fitted_columns(int ec3_param, int cols, int last_col);
 // Sets er3 and ec3 in force from the parameters, the terminal and ed2, and
 // moves the window so that the cursor keeps its line and column. A terminal
 // too small for any window leaves the window as it is. True when er3 or ec3

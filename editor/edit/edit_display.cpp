@@ -49,7 +49,7 @@ void refresh_line_unless_echoed(std::uint16_t line, int from, int to, bool was_d
         }
         std::uint8_t shadow = ' ';
         if (sh) shadow = sh[0] != ' ' ? sh[0] : sh[col];
-        const std::uint8_t* cell = platform::cell_at(shm->video, y, wc + 8);
+        const std::uint8_t* cell = platform::cell_at(shm->screen, y, wc + 8);
         if (cell[0] != text[col] || cell[1] != shm->attr_table[shadow]) {
             refresh_line(line);
             return;
@@ -68,7 +68,7 @@ void draw_header_columns() {
     put3(b + 3, shm->first_col);
     write_screen(b, 6, shm->demac_level != 0 ? '8' : '4', 1, 4);
     const char digit = static_cast<char>('0' + edit.typing_shadow % 10);
-    write_screen(&digit, 1, edit.typing_shadow ? static_cast<std::uint8_t>('0' + edit.typing_shadow) : ' ', 1, 80);
+    write_screen(&digit, 1, edit.typing_shadow ? static_cast<std::uint8_t>('0' + edit.typing_shadow) : ' ', 1, screen_width());
 }
 
 bool prompt_fits(int length) { return length <= shm->ec3; }

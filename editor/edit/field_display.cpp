@@ -62,15 +62,19 @@ void draw_header() {
                             disk, shm->last_line, shm->last_col);
     len = std::min(len, 79);
     write_screen(buf, len, shadow, 1, 1);
+    // On a screen wider than 80 the bar runs on to the right edge, where
+    // the typing shadow's digit stands.
+    const int last = screen_width();
+    if (last > 80) write_blanks(last - 80, shadow, 1, 80);
     char digit[8];
     std::snprintf(digit, sizeof digit, "%d", edit.typing_shadow);
-    write_screen(digit, 1, edit.typing_shadow ? static_cast<std::uint8_t>('0' + edit.typing_shadow) : ' ', 1, 80);
+    write_screen(digit, 1, edit.typing_shadow ? static_cast<std::uint8_t>('0' + edit.typing_shadow) : ' ', 1, last);
     shm->msg_shadow = kShadowNormal;
 }
 
 void draw_notice(std::uint8_t shadow) {
     int row = shm->er3 + 2;
-    write_screen(shm->blanks, shm->ec3 + 8, ' ', row, 1);
+    write_blanks(shm->ec3 + 8, ' ', row, 1);
     if (screen.notice_text)
         write_screen(screen.notice_text, static_cast<int>(std::strlen(screen.notice_text)), shadow, row, 1);
 }
@@ -83,11 +87,11 @@ void show_line(std::uint16_t j, int n) {
     else std::snprintf(label, sizeof label, "%6u ", unsigned(j));
     label[7] = static_cast<char>(line[0]);
     if (line[0] == '?') {
-        write_screen(shm->blanks, shm->ec3 + 8, ' ', y, 1);
+        write_blanks(shm->ec3 + 8, ' ', y, 1);
         return;
     }
     write_screen(label, 8, '2', y, 1);
-    if (shm->last_col < shm->ec3) write_screen(shm->blanks, shm->ec3 - shm->last_col, '7', y, shm->last_col + 9);
+    if (shm->last_col < shm->ec3) write_blanks(shm->ec3 - shm->last_col, '7', y, shm->last_col + 9);
     if (n > 0) {
         const char* p = reinterpret_cast<const char*>(line + shm->first_col);
         bool dotted = p[0] == '.';

@@ -18,10 +18,10 @@ struct ScreenArea {
 
 inline ScreenArea screen_area(const dalmo_sdk::Module& m) {
     ScreenArea a;
-    const int rows = std::clamp<int>(const_cast<dalmo_sdk::Module&>(m).region().video.rows, 3,
+    const int rows = std::clamp<int>(const_cast<dalmo_sdk::Module&>(m).region().screen.rows, 3,
                                      dalmo::kScreenRowsMax);
     a.er3 = std::clamp<int>(m.var16(dalmo::SLOT_ER3), 1, rows - 2);
-    a.ec3 = std::clamp<int>(m.var16(dalmo::SLOT_EC3), 1, dalmo::kScreenCols - 8);
+    a.ec3 = std::clamp<int>(m.var16(dalmo::SLOT_EC3), 1, dalmo::kWideColsMax - 8);
     a.width = a.ec3 + 8;
     return a;
 }

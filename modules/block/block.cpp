@@ -25,7 +25,7 @@ namespace {
 
 int message_row(const dalmo_sdk::Module& m) { return m.var16(dalmo::SLOT_ER3) + 2; }
 int message_width(const dalmo_sdk::Module& m) {
-    return std::clamp<int>(m.var16(dalmo::SLOT_EC3) + 8, 1, 80);
+    return std::clamp<int>(m.var16(dalmo::SLOT_EC3) + 8, 1, dalmo::kWideColsMax);
 }
 
 void show_on_message_line(dalmo_sdk::Module& m, const std::string& text) {
@@ -33,7 +33,7 @@ void show_on_message_line(dalmo_sdk::Module& m, const std::string& text) {
     m.write_screen(row, 1, std::string(width, ' '), m.attr(' '));
     const std::string shown = text.substr(0, width);
     m.write_screen(row, 1, shown, m.attr('1'));
-    m.set_cursor(row, std::min<int>(static_cast<int>(shown.size()) + 1, 80));
+    m.set_cursor(row, std::min<int>(static_cast<int>(shown.size()) + 1, m.screen_width()));
 }
 
 // Refusals and errors: in the message area until a key is pressed; one

@@ -28,8 +28,8 @@ public:
     CommandList(dalmo_sdk::Module& m, std::vector<cmdlist::Word> words)
         : m_(m), term_(m), words_(std::move(words)) {
         const long ec3 = m.var16(dalmo::SLOT_EC3);
-        width_ = static_cast<int>(std::clamp(ec3 + 8, 20L, 80L));
-        const long rows_max = std::min<long>(m.region().video.rows, dalmo::kScreenRowsMax);
+        width_ = static_cast<int>(std::clamp(ec3 + 8, 20L, long{dalmo::kWideColsMax}));
+        const long rows_max = std::min<long>(m.region().screen.rows, dalmo::kScreenRowsMax);
         const long er3 = std::clamp<long>(m.var16(dalmo::SLOT_ER3), 1, std::max(1L, rows_max - 2));
         message_row_ = static_cast<int>(er3) + 2;
         titled_ = er3 >= 2;
@@ -110,7 +110,7 @@ private:
         }
         fill(message_row_, "Type to narrow  Arrows PgUp PgDn Home End  Enter: write the word  Esc: back",
              m_.attr('1'));
-        m_.set_cursor(message_row_, std::min(width_, 80));
+        m_.set_cursor(message_row_, std::min(width_, m_.screen_width()));
     }
 
     dalmo_sdk::Module& m_;
@@ -171,7 +171,7 @@ bool write_word(dalmo_sdk::Module& m, const std::string& word) {
 static int module_main(dalmo_sdk::Module& m) {
     const cmdlist::HelpLines help(cmdlist::read_help_file(m));
     std::vector<cmdlist::Word> words = cmdlist::command_words(m, help);
-    platform::VideoState& v = m.region().video;
+    platform::VideoState& v = m.region().screen;
     const std::uint8_t first = v.cursor_first, last = v.cursor_last;
     v.cursor_first = 16;  // no text cursor while the list is up
     v.cursor_last = 16;

@@ -127,8 +127,8 @@ class Viewer {
 public:
     Viewer(dalmo_sdk::Module& m, Page page) : m_(m), term_(m), page_(std::move(page)) {
         const long ec3 = m.var16(dalmo::SLOT_EC3);
-        width_ = static_cast<int>(std::clamp(ec3 + 8, 9L, 80L));
-        const long rows_max = std::min<long>(m.region().video.rows, platform::kScreenRowsMax);
+        width_ = static_cast<int>(std::clamp(ec3 + 8, 9L, long{platform::kWideColsMax}));
+        const long rows_max = std::min<long>(m.region().screen.rows, platform::kScreenRowsMax);
         const long er3 = std::clamp<long>(m.var16(dalmo::SLOT_ER3), 1, std::max(1L, rows_max - 2));
         message_row_ = static_cast<int>(er3) + 2;
         titled_ = er3 >= 2;
@@ -211,8 +211,8 @@ static int module_main(dalmo_sdk::Module& m) {
     }
     const help::HelpFile file = help::parse_help(text);
     const long ec3 = m.var16(dalmo::SLOT_EC3);
-    const std::size_t width = static_cast<std::size_t>(std::clamp(ec3 + 8, 9L, 80L)) - 2;
-    platform::VideoState& v = m.region().video;
+    const std::size_t width = static_cast<std::size_t>(std::clamp(ec3 + 8, 9L, long{platform::kWideColsMax})) - 2;
+    platform::VideoState& v = m.region().screen;
     const std::uint8_t first = v.cursor_first, last = v.cursor_last;
     v.cursor_first = 16;  // no text cursor while the help is up
     v.cursor_last = 16;

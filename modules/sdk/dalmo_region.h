@@ -18,7 +18,7 @@
 namespace dalmo {
 
 inline constexpr char kRegionMagic[8] = {'D', 'A', 'L', 'M', 'O', '6', '2', 0};
-inline constexpr std::uint32_t kLayoutVersion = 1;
+inline constexpr std::uint32_t kLayoutVersion = 2;
 inline constexpr int kTableSlots = 59;
 // The largest field the 16-bit addressing allows (65,535 bytes) and the
 // largest shadow index (ed2 + 1 entries; ed1 is at least 2, so ed2 < 32,768).
@@ -44,8 +44,13 @@ enum Slot : int {
     SLOT_SCREEN_OFF = 56, SLOT_ALARM_GIVEN = 57, SLOT_HEADER_TITLE = 58,
 };
 
-// The text-mode screen (VideoCells, kScreenCols, kScreenRowsMax, cell_at)
-// is protocol/video_cells.h's: the platform's renderer takes the same type.
+// The text-mode screen (VideoCells, ScreenCells, kScreenCols, kWideColsMax,
+// kScreenRowsMax, cell_at) is protocol/video_cells.h's. `screen` is the
+// whole terminal, which DM draws and the renderer shows; `video` (slot 38)
+// is the PC's 80 columns of it: DM copies the left 80 columns of `screen`
+// there before each module start, and after the module every cell of
+// `video` the module changed (and the cursor, if it moved it) goes back
+// into `screen`.
 
 struct Region {
     char magic[8];
@@ -107,6 +112,9 @@ struct Region {
     VideoCells video;                   // slot 38 points at video.cells
 
     alignas(16) std::uint8_t arena[kFieldCapacity + 2 * kIndexCapacity];
+
+    // Since layout version 2: the whole terminal's screen (no slot).
+    ScreenCells screen;
 };
 
 // The offsets PROTOCOL.md documents. A change here is a change of the
@@ -183,9 +191,17 @@ DALMO_AT(video.cursor_first, 8478);
 DALMO_AT(video.cursor_last, 8479);
 DALMO_AT(terminal_touched, 334);
 DALMO_AT(arena, 24496);         // slot 2: the field, at the start of the arena
+DALMO_AT(screen.rows, 221104);
+DALMO_AT(screen.cols, 221106);
+DALMO_AT(screen.cursor_row, 221108);
+DALMO_AT(screen.cursor_col, 221110);
+DALMO_AT(screen.cursor_first, 221112);
+DALMO_AT(screen.cursor_last, 221113);
+DALMO_AT(screen.generation, 221116);
+DALMO_AT(screen.cells, 221120);
 #undef DALMO_AT
 static_assert(offsetof(Region, arena) + kFieldCapacity == 90032, "slot 20: the shadow index");
-static_assert(sizeof(Region) == 221104, "region size");
+static_assert(sizeof(Region) == 273920, "region size");
 
 inline std::uint32_t offset_of(const Region& r, const void* p) {
     return static_cast<std::uint32_t>(static_cast<const char*>(p) -

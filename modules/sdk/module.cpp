@@ -72,9 +72,9 @@ void Module::set_info(const std::string& s) {
 }
 
 void Module::write_screen(int row, int col, const std::string& text, std::uint8_t a) {
-    dalmo::VideoCells& v = r_->video;
+    dalmo::ScreenCells& v = r_->screen;
     if (row < 1 || row > dalmo::kScreenRowsMax) return;
-    for (std::size_t i = 0; i < text.size() && col + static_cast<int>(i) <= dalmo::kScreenCols; ++i) {
+    for (std::size_t i = 0; i < text.size() && col + static_cast<int>(i) <= dalmo::kWideColsMax; ++i) {
         if (col + static_cast<int>(i) < 1) continue;  // column 0 would be the row before
         std::uint8_t* cell = dalmo::cell_at(v, row, col + static_cast<int>(i));
         cell[0] = static_cast<std::uint8_t>(text[i]);
@@ -83,8 +83,8 @@ void Module::write_screen(int row, int col, const std::string& text, std::uint8_
 }
 
 void Module::set_cursor(int row, int col) {
-    r_->video.cursor_row = static_cast<std::uint16_t>(row);
-    r_->video.cursor_col = static_cast<std::uint16_t>(col);
+    r_->screen.cursor_row = static_cast<std::uint16_t>(row);
+    r_->screen.cursor_col = static_cast<std::uint16_t>(col);
 }
 
 }  // namespace dalmo_sdk

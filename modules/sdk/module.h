@@ -65,8 +65,8 @@ public:
         if (std::int16_t* p = slot<std::int16_t>(dalmo::SLOT_RESULT)) *p = v;
     }
 
-    // Screen: cells of the text screen (80 a row), which DM shows after the
-    // module.
+    // Screen: cells of the whole terminal's screen (the region's `screen`,
+    // screen_width() columns in use), which DM shows after the module.
     void write_screen(int row, int col, const std::string& text, std::uint8_t attr);
     // The attribute of a shadow character (grey on black without a table).
     std::uint8_t attr(std::uint8_t shadow) const {
@@ -76,9 +76,13 @@ public:
     void set_cursor(int row, int col);
 
     // The message row (er3 + 2) and the width of message rows: the window's
-    // text columns and the 8 of its line numbers (ec3 + 8), within 1..80.
+    // text columns and the 8 of its line numbers (ec3 + 8), within
+    // 1..kWideColsMax.
     int message_row() const;
     int message_width() const;
+    // The columns of the screen in use (at least the PC's 80; ec3 + 8 when
+    // the window is wider).
+    int screen_width() const;
     // A message in the message area as the editor's message output leaves
     // one: the text wrapped at message_width (a line feed starts a row), its
     // last row on the message row, and for each row before it the rows from

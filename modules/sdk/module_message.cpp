@@ -83,7 +83,12 @@ int Module::message_row() const {
     return std::clamp<int>(var16(dalmo::SLOT_ER3) + 2, 1, dalmo::kScreenRowsMax);
 }
 
-int Module::message_width() const { return std::clamp<int>(var16(dalmo::SLOT_EC3) + 8, 1, dalmo::kScreenCols); }
+int Module::message_width() const { return std::clamp<int>(var16(dalmo::SLOT_EC3) + 8, 1, dalmo::kWideColsMax); }
+
+int Module::screen_width() const {
+    const int cols = r_->screen.cols;
+    return cols == 0 ? dalmo::kScreenCols : std::min(cols, dalmo::kWideColsMax);
+}
 
 int Module::show_message(const std::string& text, std::uint8_t shadow, const std::string& prompt) {
     const int width = message_width(), bottom = message_row();
@@ -111,7 +116,7 @@ int Module::show_message(const std::string& text, std::uint8_t shadow, const std
     const int area = bottom - top + 1;
     if (static_cast<int>(rows.size()) > area) rows.erase(rows.begin(), rows.end() - area);
     const int n = static_cast<int>(rows.size());
-    dalmo::VideoCells& v = r_->video;
+    dalmo::ScreenCells& v = r_->screen;
     const int up = n - 1;
     // The rows above the message move up by as many rows as it takes more
     // than one (the one it replaces is the message row's own).
@@ -124,7 +129,7 @@ int Module::show_message(const std::string& text, std::uint8_t shadow, const std
         write_screen(row, 1, std::string(w, ' '), a);
         write_screen(row, 1, rows[static_cast<std::size_t>(i)], a);
     }
-    set_cursor(bottom, std::min<int>(static_cast<int>(rows.back().size()) + 1, dalmo::kScreenCols));
+    set_cursor(bottom, std::min<int>(static_cast<int>(rows.back().size()) + 1, screen_width()));
     return up > 0 ? top : bottom;
 }
 
@@ -135,19 +140,19 @@ void Module::show_rows_and_wait(int first, int last) {
     // Within the terminal: a row written past its last column would wrap,
     // and at the bottom scroll the screen.
     winsize ws{};
-    int cols = dalmo::kScreenCols, rows = dalmo::kScreenRowsMax;
+    int cols = screen_width(), rows = dalmo::kScreenRowsMax;
     if (::ioctl(1, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
         cols = std::min<int>(cols, ws.ws_col);
         rows = std::min<int>(rows, ws.ws_row);
     }
     r_->terminal_touched = 1;
-    const dalmo::VideoCells& v = r_->video;
+    const dalmo::ScreenCells& v = r_->screen;
     std::string out;
     for (int row = first; row <= std::min(last, rows); ++row) {
         out += "\x1b[" + std::to_string(row) + ";1H";
         int last_attr = -1;
         for (int col = 1; col <= cols; ++col) {
-            const std::uint8_t* cell = &v.cells[((row - 1) * dalmo::kScreenCols + (col - 1)) * 2];
+            const std::uint8_t* cell = dalmo::cell_at(v, row, col);
             if (cell[1] != last_attr) {
                 out += sgr(cell[1]);
                 last_attr = cell[1];

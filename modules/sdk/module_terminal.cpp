@@ -27,8 +27,8 @@ void Terminal::flush() {
     r.terminal_touched = 1;
     auto& console = screen_->console;
     if (!console) {
-        console = isatty(1) ? platform::make_terminal_console(r.video)
-                            : platform::make_headless_console(r.video);
+        console = isatty(1) ? platform::make_terminal_console(r.screen)
+                            : platform::make_headless_console(r.screen);
     }
     console->flush();
 }

@@ -108,6 +108,10 @@ void hostile(dalmo_sdk::Module& m, unsigned seed) {
     if (chance(3)) r.video.rows = any16();
     if (chance(3)) r.video.cursor_row = any16();
     if (chance(3)) r.video.cursor_col = any16();
+    if (chance(3)) r.screen.rows = any16();
+    if (chance(3)) r.screen.cols = any16();
+    if (chance(3)) r.screen.cursor_row = any16();
+    if (chance(3)) r.screen.cursor_col = any16();
     auto fill = [&](char* t, std::size_t n) {
         if (chance(4)) std::memset(t, 'x', n);
     };
@@ -232,6 +236,24 @@ int main(int argc, char** argv) {
         cells[0] = '#';
         cells[1] = 0x4E;
         m.set_result(7);
+    } else if (info == "DIRECT") {
+        // Slot 38 alone, as a module that knows nothing of the screen:
+        // what it was given on row 1, then "Direct!" on row 3 and a 'Z' in
+        // column 80, the cursor behind the text, and "Press any key!".
+        std::uint8_t* cells = filled(m.slot<std::uint8_t>(dalmo::SLOT_DISPLAY_MEM), "the cells");
+        char given[64];
+        std::snprintf(given, sizeof given, "given '%c%c%c' %u,%u", cells[0], cells[2], cells[4],
+                      m.region().video.cursor_row, m.region().video.cursor_col);
+        m.set_info(given);
+        const char* text = "Direct!";
+        for (int i = 0; text[i]; ++i) {
+            cells[(2 * 80 + i) * 2] = static_cast<std::uint8_t>(text[i]);
+            cells[(2 * 80 + i) * 2 + 1] = 0x4E;
+        }
+        cells[(2 * 80 + 79) * 2] = 'Z';
+        m.region().video.cursor_row = 3;
+        m.region().video.cursor_col = 8;
+        m.set_result(3);
     } else if (info == "SLOTS") {
         char out[200];
         std::snprintf(out, sizeof out, "null30=%d field=%d ed1=%u argv0=%s",

@@ -29,6 +29,7 @@
 #include "support/module_fixture.h"
 #include "support/module_io.h"
 #include "support/pty_pair.h"
+#include "support/screen_cells.h"
 
 namespace fs = std::filesystem;
 
@@ -367,8 +368,8 @@ TEST_F(Act, MaskFormBelowTheWindowIsBroughtIntoView) {
     ASSERT_GT(mask_row, 1);
     EXPECT_EQ(screen_row_showing(sum_label), mask_row + 3);
     EXPECT_EQ(screen_row_showing(sum_label), dm::shm->er3 + 1) << "the window moved no further than it had to";
-    EXPECT_EQ(dm::shm->video.cursor_row, dm::shm->er3 + 1);
-    EXPECT_EQ(dm::shm->video.cursor_col, 9 + 7 - 1);
+    EXPECT_EQ(dmtest::screen().cursor_row, dm::shm->er3 + 1);
+    EXPECT_EQ(dmtest::screen().cursor_col, 9 + 7 - 1);
     EXPECT_EQ(dm::shm->first_line, 1) << "DM's own window stays where it was";
 
     // A form taller than the window: the window follows the cursor down.
@@ -382,7 +383,7 @@ TEST_F(Act, MaskFormBelowTheWindowIsBroughtIntoView) {
     std::snprintf(last_label, sizeof last_label, "%6u *F%u: x_", unsigned(w + 4), unsigned(w + 4));
     EXPECT_EQ(text_of(static_cast<std::uint16_t>(w + 4)), std::string(last_label).substr(7));
     EXPECT_EQ(screen_row_showing(last_label), dm::shm->er3 + 1);
-    EXPECT_EQ(dm::shm->video.cursor_row, dm::shm->er3 + 1);
+    EXPECT_EQ(dmtest::screen().cursor_row, dm::shm->er3 + 1);
 }
 
 TEST_F(Act, MaskWithoutFieldsSaysSoAndChangesNothing) {

@@ -16,6 +16,7 @@ TEST(ConsoleHeadless, KeepsTheCellsAndCountsBells) {
     video.rows = 25;
     platform::cell_at(video, 25, 80)[0] = 205;
     platform::cell_at(video, 25, 80)[1] = 0x1F;
+    platform::cell_at(video, 25, platform::kWideColsMax)[0] = 'x';
     static platform::VideoState before;
     std::memcpy(&before, &video, sizeof video);
 

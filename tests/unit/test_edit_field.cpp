@@ -8,6 +8,7 @@
 #include "editor/base/edit_field.h"
 #include "editor/base/screen.h"
 #include "support/headless_editor.h"
+#include "support/screen_cells.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ TEST(EditField, ReadAndWriteLine) {
     for (int bad : {0, 36}) {
         ed.key(' ');
         dm::write_line("zz", static_cast<std::uint16_t>(bad), 0);
-        EXPECT_NE(ed.row(dm::shm->video.cursor_row - 1).find("Line number error! (" + std::to_string(bad) + ")"),
+        EXPECT_NE(ed.row(dmtest::screen().cursor_row - 1).find("Line number error! (" + std::to_string(bad) + ")"),
                   std::string::npos);
     }
     EXPECT_EQ(std::string(reinterpret_cast<char*>(dm::field), 35 * 11), before);

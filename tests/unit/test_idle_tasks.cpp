@@ -12,6 +12,7 @@
 #include "platform/keyboard.h"
 #include "support/headless_editor.h"
 #include "support/spy_console.h"
+#include "support/screen_cells.h"
 
 namespace {
 
@@ -21,8 +22,7 @@ public:
         int header, cursor;  // the column the header shows, the cursor's
     };
     void flush() override {
-        const std::uint8_t* row = dm::shm->video.cells;
-        const std::string digits{static_cast<char>(row[6]), static_cast<char>(row[8]), static_cast<char>(row[10])};
+        const std::string digits = dmtest::screen_row(1).substr(3, 3);
         frames.push_back({std::atoi(digits.c_str()), dm::current_column()});
     }
     std::vector<Frame> frames;

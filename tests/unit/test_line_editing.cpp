@@ -18,6 +18,7 @@
 #include "editor/edit/edit_state.h"
 #include "editor/edit/line_editing.h"
 #include "support/headless_editor.h"
+#include "support/screen_cells.h"
 
 namespace {
 
@@ -72,12 +73,12 @@ TEST_F(LineEditing, OverwriteTypingEchoesOnly) {
     start();
     ed_->set_line(1, "*hello");
     ed_->place(1, 1, 1, 2);
-    const std::string before(reinterpret_cast<char*>(dm::shm->video.cells), 80 * 25 * 2);
+    const std::string before = dmtest::screen_bytes(25);
     run("ip");
     EXPECT_EQ(ed_->line(1), pad("*hiplo"));
     EXPECT_EQ(dm::shm->cur_col, 4);
     // The echo and the header's column field: a handful of cells, no redraw.
-    const std::string after(reinterpret_cast<char*>(dm::shm->video.cells), 80 * 25 * 2);
+    const std::string after = dmtest::screen_bytes(25);
     int changed = 0;
     for (std::size_t i = 0; i < before.size(); i += 2) changed += before.compare(i, 2, after, i, 2) != 0;
     EXPECT_LE(changed, 4);

@@ -12,6 +12,7 @@
 #include "editor/base/state.h"
 #include "editor/edit/field_display.h"
 #include "support/headless_editor.h"
+#include "support/screen_cells.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ TEST(MessageOutput, AFailureIsReportedWithItsKindAndTheShadowGoesBack) {
             const std::string text = ed.row(row);
             if (text.find("Press any key!") == std::string::npos) continue;
             found = true;
-            EXPECT_EQ(platform::cell_at(dm::shm->video, row, 1)[1],
+            EXPECT_EQ(dmtest::screen_attr(row, 1),
                       dm::shm->attr_table[static_cast<std::uint8_t>(c.kind)]);
         }
         EXPECT_TRUE(found);

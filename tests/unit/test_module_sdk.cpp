@@ -17,6 +17,7 @@
 #include "support/headless_editor.h"
 #include "support/module_fixture.h"
 #include "support/pty_pair.h"
+#include "support/screen_cells.h"
 
 namespace {
 
@@ -35,7 +36,9 @@ std::string table_offset() {
 TEST(ModuleSdk, AttachRefusesATableOutsideTheRegion) {
     dmtest::HeadlessEditor ed;
     const std::string good = table_offset();
-    for (const char* bad : {"0", "-24", "x", "221100", "4294967320"}) {
+    const std::string near_end = std::to_string(sizeof(dalmo::Region) - 4);  // the table would run past it
+    for (const std::string& bad : {std::string("0"), std::string("-24"), std::string("x"), near_end,
+                                   std::string("4294967320")}) {
         dalmo_sdk::Module m;
         EXPECT_FALSE(attach(m, bad)) << bad;
     }
@@ -70,13 +73,15 @@ TEST(ModuleSdk, ScreenWritesStayInTheirRow) {
     dmtest::HeadlessEditor ed;
     dalmo_sdk::Module m;
     ASSERT_TRUE(attach(m, table_offset()));
-    dalmo::VideoCells& v = dm::shm->video;
-    const dalmo::VideoCells before = v;
+    dalmo::ScreenCells& v = dmtest::screen();
+    static dalmo::ScreenCells before;
+    before = v;
+    const int last = dalmo::kWideColsMax;
     struct Case { int row, col; const char* text; int at_col; const char* shown; } cases[] = {
         {2, 0, "ab", 1, "b"},       // column 0 is left of the row, not the row above
         {5, -5, "abcdefg", 1, "g"},
-        {3, 79, "xyz", 79, "xy"},   // cut at column 80
-        {4, 81, "q", 0, ""},
+        {3, last - 1, "xyz", last - 1, "xy"},   // cut at the screen's last column
+        {4, last + 1, "q", 0, ""},
         {0, 1, "top", 0, ""},       // rows 0 and 101 do not exist
         {101, 1, "low", 0, ""},
     };
@@ -89,13 +94,15 @@ TEST(ModuleSdk, ScreenWritesStayInTheirRow) {
     // each written row, and the rest of the cells.
     EXPECT_EQ(v.rows, before.rows);
     EXPECT_EQ(v.generation, before.generation);
-    EXPECT_EQ(dalmo::cell_at(v, 1, 80)[0], before.cells[(80 - 1) * 2]);
+    EXPECT_EQ(dalmo::cell_at(v, 1, last)[0], dalmo::cell_at(before, 1, last)[0]);
     std::vector<std::pair<int, int>> changed;
     for (std::size_t i = 0; i < sizeof v.cells; i += 2)
         if (v.cells[i] != before.cells[i] || v.cells[i + 1] != before.cells[i + 1])
-            changed.emplace_back(static_cast<int>(i / 2 / 80) + 1, static_cast<int>(i / 2 % 80) + 1);
-    const std::vector<std::pair<int, int>> want{{2, 1}, {3, 79}, {3, 80}, {5, 1}};
+            changed.emplace_back(static_cast<int>(i / 2 / last) + 1, static_cast<int>(i / 2 % last) + 1);
+    const std::vector<std::pair<int, int>> want{{2, 1}, {3, last - 1}, {3, last}, {5, 1}};
     EXPECT_EQ(changed, want);
+    // Slot 38's cells are the editor's to fill: the module's writes do not reach them.
+    EXPECT_EQ(dalmo::cell_at(dm::shm->video, 2, 1)[0], 0);
 }
 
 // A message as the editor's message output leaves one: wrapped at the
@@ -142,8 +149,8 @@ TEST(ModuleSdk, AMessageWrapsScrollsTheMessageAreaAndKeepsItsPrompt) {
                 EXPECT_EQ(ed.attr(r, c.ec3 + 8), dm::shm->attr_table['1']) << "row " << r << " blank to the window's edge";
             }
         }
-        EXPECT_EQ(dm::shm->video.cursor_row, 12);
-        EXPECT_EQ(dm::shm->video.cursor_col, static_cast<int>(c.rows[4].size()) + 1);
+        EXPECT_EQ(dmtest::screen().cursor_row, 12);
+        EXPECT_EQ(dmtest::screen().cursor_col, static_cast<int>(c.rows[4].size()) + 1);
     }
 }
 

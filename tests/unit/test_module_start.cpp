@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "editor/activate/activation.h"
 #include "editor/activate/edit_file.h"
 #include "editor/activate/module_start.h"
 #include "editor/base/edit_field.h"
@@ -23,6 +24,8 @@
 #include "editor/edit/field_display.h"
 #include "platform/keyboard.h"
 #include "support/headless_editor.h"
+#include "support/screen_cells.h"
+#include "support/spy_console.h"
 
 namespace fs = std::filesystem;
 
@@ -106,7 +109,7 @@ void expect_within_invariants(const std::string& why) {
         ASSERT_EQ(dm::line_ptr(static_cast<std::uint16_t>(e))[0] != 0, seen[e]) << "slot " << e;
     ASSERT_GE(r.msg_top, 1);
     ASSERT_LE(r.msg_top, r.er3 + 2);
-    ASSERT_EQ(r.video.rows, r.er3 + 2);
+    ASSERT_EQ(r.screen.rows, r.er3 + 2);
     for (const char* t : {r.module_info + sizeof r.module_info, r.tutstack + sizeof r.tutstack,
                           r.edit_file_name + sizeof r.edit_file_name, r.apu_text + sizeof r.apu_text,
                           r.crt_exit + sizeof r.crt_exit, r.blanks + sizeof r.blanks})
@@ -179,6 +182,51 @@ TEST_F(ModuleStart, EverySlotReachesItsTarget) {
     EXPECT_EQ(r.attr_table['Q'], 0x5A);
     EXPECT_EQ(r.video.cells[0], '#');
     EXPECT_EQ(r.video.cells[1], 0x4E);
+}
+
+// A module that writes slot 38 directly: it is given the left 80 columns of
+// the screen, and what it changes there (the cells and the cursor) comes
+// back into the screen; every other cell stays as it was, also right of
+// column 80 on a wide screen.
+TEST_F(ModuleStart, WhatAModuleWritesIntoSlot38Shows) {
+    dm::write_screen("wide", 4, ' ', 3, 100);
+    dm::write_screen("far", 3, ' ', 3, 78);
+    const std::string header = dmtest::screen_row(1);
+    dm::set_cursor(5, 120);
+    EXPECT_EQ(probe("DIRECT"), dm::kActivationKeyWait);
+    EXPECT_STREQ(dm::shm->module_info, ("given '" + header.substr(0, 3) + "' 5,81").c_str());
+    const std::string row = dmtest::screen_row(3, 132);  // the cells right of 80 too
+    EXPECT_EQ(row.substr(0, 7), "Direct!");
+    EXPECT_EQ(dmtest::screen_attr(3, 1), 0x4E);
+    EXPECT_EQ(row.substr(77, 3), "faZ") << "column 80 is the module's, 78 and 79 as they were";
+    EXPECT_EQ(row.substr(99, 4), "wide");
+    EXPECT_EQ(dmtest::screen_row(1), header);
+    EXPECT_EQ(dmtest::screen().cursor_row, 3);
+    EXPECT_EQ(dmtest::screen().cursor_col, 8);
+    // A second module that leaves slot 38 as given changes nothing of it.
+    dm::write_screen("again", 5, ' ', 3, 1);
+    dm::set_cursor(5, 120);
+    EXPECT_EQ(probe("RESULT 3"), 3);
+    EXPECT_EQ(dmtest::screen_row(3).substr(0, 5), "again");
+    EXPECT_EQ(dmtest::screen().cursor_col, 120);
+}
+
+// Activated from its line, the same module's cells stand on the screen
+// while "Press any key!" waits.
+TEST_F(ModuleStart, Slot38CellsShowWhileTheKeyWaitIs) {
+    struct WaitSpy : dmtest::SpyConsole {
+        void flush() override { rows.push_back(dmtest::screen_row(3)); }
+        std::vector<std::string> rows;
+    } spy;
+    ed.set_line(2, "*PROBE DIRECT");
+    ed.place(1, 2, 1, 1);
+    dm::copy_text(dm::shm->module_info, "");
+    ed.key(27);  // EXEC
+    ed.key('x');  // the key the wait takes
+    ed.run_keys();
+    bool shown = false;
+    for (const std::string& r : spy.rows) shown |= r.rfind("Direct!", 0) == 0;
+    EXPECT_TRUE(shown) << "no frame showed the module's cells";
 }
 
 TEST_F(ModuleStart, FailuresAreReportedAndTheEditorLivesOn) {

@@ -27,9 +27,11 @@
 #include "editor/base/state.h"
 #include "editor/edit/shadow_pool.h"
 #include "modules/sdk/commands.h"
+#include "platform/console.h"
 #include "platform/dosfs.h"
 #include "platform/slot_lock.h"
 #include "support/headless_editor.h"
+#include "support/screen_cells.h"
 #include "support/module_fixture.h"
 #include "support/module_io.h"
 
@@ -477,6 +479,23 @@ TEST_F(Help, NarrowWindowStaysInsideItsArea) {
     EXPECT_EQ(ed.row(1), std::string(80, 'Z'));
     // Broken lines keep their words whole.
     EXPECT_NE(screen_text().find("Gives the field a new number of"), std::string::npos) << screen_text();
+}
+
+// On a wide screen the help takes the whole width: its title bar (with the
+// page count at its end) and its message row run to the right edge.
+TEST_F(Help, AWideWindowTakesTheWholeWidth) {
+    dm::shm->ed1 = 201;  // lines of 200 columns
+    dm::shm->last_col = 200;
+    ASSERT_EQ(dm::new_field(), 1);
+    dm::window_size.ec3_param = 0;
+    platform::set_headless_size(*dm::console, 132, 12);
+    dm::fit_window_size();
+    ASSERT_EQ(dmtest::screen_cols(), 132);
+    ASSERT_EQ(ask("REDIM"), 1);
+    EXPECT_EQ(ed.row(2).size(), 132u);
+    EXPECT_EQ(ed.attr(2, 132), dm::shm->attr_table['4']) << ed.row(2);
+    EXPECT_EQ(ed.attr(dm::shm->er3 + 2, 132), dm::shm->attr_table['1']);
+    EXPECT_EQ(dmtest::trimmed(ed.row(2)).size(), 131u) << "the title's page count at the right edge: " << ed.row(2);
 }
 
 TEST_F(Help, KeysPageThroughTheText) {

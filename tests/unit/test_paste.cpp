@@ -14,6 +14,7 @@
 #include "support/headless_editor.h"
 #include "support/module_fixture.h"
 #include "support/spy_console.h"
+#include "support/screen_cells.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ class Screens final : public dmtest::SpyConsole {
 public:
     explicit Screens(dmtest::HeadlessEditor& ed) : ed_(ed) {}
     void flush() override {
-        for (int r = 1; r <= dm::shm->video.rows; ++r) shown_ += ed_.row(r) + "\n";
+        for (int r = 1; r <= dmtest::screen().rows; ++r) shown_ += ed_.row(r) + "\n";
     }
     bool showed(const std::string& text) const { return shown_.find(text) != std::string::npos; }
 

@@ -66,6 +66,7 @@ std::string changed_outside(const Snapshot& before) {
         {off(&r.first_col), off(&r.first_col) + 2},   {off(&r.cur_col), off(&r.cur_col) + 2},
         {off(&r.msg_shadow), off(&r.msg_shadow) + 2}, {off(r.module_info), off(r.module_info) + 1},
         {off(&r.video), off(&r.video) + sizeof r.video},
+        {off(&r.screen), off(&r.screen) + sizeof r.screen},
         {off(r.arena), off(r.arena) + field_bytes},
         {index_at, index_at + (r.ed2 + 1u) * 2},
     };

@@ -49,9 +49,11 @@ TEST(RegionLayout, SlotTableMatchesTheDocument) {
 
 TEST(RegionLayout, OffsetsBelowTheTableMatchTheDocument) {
     using dalmo::Region;
+    using dalmo::ScreenCells;
     using dalmo::VideoCells;
     const std::string doc = protocol();
     const std::size_t video = offsetof(Region, video);
+    const std::size_t screen = offsetof(Region, screen);
     struct Case { const char* label; std::size_t offset; } cases[] = {
         {"Region size:", sizeof(Region)},
         {"Table at offset", offsetof(Region, table)},
@@ -62,6 +64,11 @@ TEST(RegionLayout, OffsetsBelowTheTableMatchTheDocument) {
         {"cells at", video + offsetof(VideoCells, cells)},
         {"Key label texts at", offsetof(Region, key_label_text)},
         {"terminal_touched at", offsetof(Region, terminal_touched)},
+        {"The screen \\(layout version 2\\): rows at", screen + offsetof(ScreenCells, rows)},
+        {"columns in use at", screen + offsetof(ScreenCells, cols)},
+        {"cursor shape \\d+/\\d+, generation at", screen + offsetof(ScreenCells, generation)},
+        {"generation at \\d+, cells at", screen + offsetof(ScreenCells, cells)},
+        {"cells at \\d+,", static_cast<std::size_t>(dalmo::kWideColsMax)},
         {"the layout version \\(32-bit, \\d\\) at", offsetof(Region, layout_version)},
     };
     for (const Case& c : cases) EXPECT_EQ(documented(doc, c.label), static_cast<long>(c.offset)) << c.label;
@@ -69,12 +76,43 @@ TEST(RegionLayout, OffsetsBelowTheTableMatchTheDocument) {
     EXPECT_NE(doc.find(std::string("\"") + dalmo::kRegionMagic + "\\0\""), std::string::npos) << "the magic";
 }
 
-// The renderer takes the region's cells as they are: one type, one layout.
-TEST(RegionLayout, TheRendererTakesTheRegionsCells) {
-    static_assert(std::is_same_v<decltype(dalmo::Region::video), platform::VideoState>);
+// The renderer takes the region's screen as it is: one type, one layout;
+// slot 38 keeps its 80 cells a row.
+TEST(RegionLayout, TheRendererTakesTheRegionsScreen) {
+    static_assert(std::is_same_v<decltype(dalmo::Region::screen), platform::VideoState>);
     static dalmo::Region r;
-    platform::cell_at(r.video, 3, 7)[0] = 'x';
-    EXPECT_EQ(r.video.cells[((3 - 1) * platform::kScreenCols + (7 - 1)) * 2], 'x');
+    platform::cell_at(r.screen, 3, 7)[0] = 'x';
+    EXPECT_EQ(r.screen.cells[((3 - 1) * platform::kWideColsMax + (7 - 1)) * 2], 'x');
+    dalmo::cell_at(r.video, 3, 7)[0] = 'y';
+    EXPECT_EQ(r.video.cells[((3 - 1) * dalmo::kScreenCols + (7 - 1)) * 2], 'y');
+}
+
+// The Python helper of the modules reads the layout from constants of its
+// own: they are the header's.
+TEST(RegionLayout, ThePythonHelperAgreesWithTheHeader) {
+    const std::string py = slurp(std::string(DALMO_SOURCE_DIR) + "/examples/dalmo.py");
+    ASSERT_FALSE(py.empty());
+    auto constant = [&](const std::string& name) -> long {
+        // NAME = value, or NAME among the names of a tuple assignment.
+        std::smatch m;
+        if (std::regex_search(py, m, std::regex("\\n" + name + " = (\\d+)\\n"))) return std::stol(m[1]);
+        if (!std::regex_search(py, m, std::regex("\\n([A-Z_, ]*\\b" + name + "\\b[A-Z_, ]*) = ([\\d, ]+)\\n")))
+            return -1;
+        std::vector<std::string> names, values;
+        std::stringstream n(m[1].str()), v(m[2].str());
+        for (std::string t; std::getline(n, t, ',');) names.push_back(t.substr(t.find_first_not_of(' ')));
+        for (std::string t; std::getline(v, t, ',');) values.push_back(t.substr(t.find_first_not_of(' ')));
+        for (std::size_t i = 0; i < names.size() && i < values.size(); ++i)
+            if (names[i] == name) return std::stol(values[i]);
+        return -1;
+    };
+    using dalmo::Region;
+    EXPECT_EQ(constant("LAYOUT_VERSION"), static_cast<long>(dalmo::kLayoutVersion));
+    EXPECT_EQ(constant("SCREEN_COLS"), dalmo::kScreenCols);
+    EXPECT_EQ(constant("SCREEN_ROWS_MAX"), dalmo::kScreenRowsMax);
+    EXPECT_EQ(constant("WIDE_COLS_MAX"), dalmo::kWideColsMax);
+    EXPECT_EQ(constant("SCREEN_COLS_AT"), static_cast<long>(offsetof(Region, screen.cols)));
+    EXPECT_EQ(constant("SCREEN_CELLS_AT"), static_cast<long>(offsetof(Region, screen.cells)));
 }
 
 // The block record's fields stand at the offsets the document lists, in its

@@ -9,6 +9,7 @@
 #include "editor/edit/shadow_pool.h"
 #include "support/headless_editor.h"
 #include "support/spy_console.h"
+#include "support/screen_cells.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ public:
     explicit ScreenSpy(dmtest::HeadlessEditor& ed) : ed_(ed) {}
     void flush() override {
         shown_.clear();
-        for (int r = 1; r <= dm::shm->video.rows; ++r) shown_ += ed_.row(r) + "\n";
+        for (int r = 1; r <= dmtest::screen().rows; ++r) shown_ += ed_.row(r) + "\n";
     }
     const std::string& shown() const { return shown_; }
 

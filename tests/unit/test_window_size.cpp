@@ -17,6 +17,7 @@
 #include "editor/base/window_size.h"
 #include "editor/edit/field_display.h"
 #include "support/headless_editor.h"
+#include "support/screen_cells.h"
 
 namespace fs = std::filesystem;
 
@@ -43,7 +44,7 @@ TEST(WindowSize, ParametersAreTheMostTheTerminalAndTheFieldDecide) {
         {"er3=23 on 80x24", 23, 72, 80, 24, 100, 22, 72},
         {"er3=0 on 80x24", 0, 0, 80, 24, 100, 22, 72},
         {"er3=0 on a tall terminal", 0, 0, 80, 60, 100, 58, 72},
-        {"er3=0 stops at 98 lines, ec3=0 at 72", 0, 0, 200, 150, 300, 98, 72},
+        {"er3=0 stops at 98 lines, ec3=0 at the line length", 0, 0, 200, 150, 300, 98, 100},
         {"er3=0 stops at the last line of the field", 0, 0, 80, 60, 30, 30, 72},
         {"smaller parameters than the terminal", 10, 40, 80, 60, 100, 10, 40},
         {"a terminal smaller than the parameters", 10, 40, 40, 8, 100, 6, 32},
@@ -57,13 +58,65 @@ TEST(WindowSize, ParametersAreTheMostTheTerminalAndTheFieldDecide) {
         resize(c.cols, c.rows);
         EXPECT_EQ(dm::shm->er3, c.want_er3);
         EXPECT_EQ(dm::shm->ec3, c.want_ec3);
-        EXPECT_EQ(dm::shm->video.rows, c.want_er3 + 2);
+        EXPECT_EQ(dmtest::screen().rows, c.want_er3 + 2);
         EXPECT_FALSE(dm::console->too_small());
         // The screen is the editor's screen of that size.
         EXPECT_EQ(ed.diff_with_redraw(), "");
         EXPECT_NE(ed.row(c.want_er3 + 1).find(std::to_string(c.want_er3) + " *"), std::string::npos)
             << ed.row(c.want_er3 + 1);
     }
+}
+
+// The window's text columns: the parameter ec3 (0: as many as the terminal
+// holds) up to the terminal's width - 8 and to the field's line length, but
+// never held below the 72 of the PC's screen for short lines.
+TEST(WindowSize, TheWidthRule) {
+    struct Case { int cols, ed1, ec3_param, want; } cases[] = {
+        {80, 101, 0, 72},    {80, 253, 0, 72},   {80, 41, 0, 72},    // the PC's screen
+        {132, 253, 0, 124},  {132, 101, 0, 100}, {132, 41, 0, 72},   // as wide as the lines
+        {300, 253, 0, 252},  {50, 253, 0, 42},                        // the longest line; a narrow terminal
+        {132, 253, 100, 100}, {132, 253, 200, 124}, {132, 101, 120, 100},
+        {80, 253, 100, 72},  {132, 41, 60, 60},  {132, 41, 100, 72},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.cols) + " columns, ed1=" + std::to_string(c.ed1) + ", ec3=" +
+                     std::to_string(c.ec3_param));
+        EXPECT_EQ(dm::fitted_columns(c.ec3_param, c.cols, c.ed1 - 1), c.want);
+        dmtest::HeadlessEditor ed({static_cast<std::uint16_t>(c.ed1), 100, 20, 23, 72});
+        params(23, c.ec3_param);
+        resize(c.cols, 25);
+        EXPECT_EQ(dm::shm->ec3, c.want);
+        EXPECT_EQ(dmtest::screen_cols(), std::max(c.want + 8, 80));
+        EXPECT_EQ(ed.diff_with_redraw(), "");
+    }
+}
+
+// On a wide screen the header keeps its fields, its bar runs on to the
+// right edge, and the typing shadow's digit stands in the last column; a
+// line of 124 characters fits on one row, and messages take the width.
+TEST(WindowSize, AWideScreenUsesItsWholeWidth) {
+    dmtest::HeadlessEditor ed({253, 100, 20, 23, 72});
+    params(0, 0);
+    resize(132, 43);
+    ASSERT_EQ(dm::shm->ec3, 124);
+    ASSERT_EQ(dm::shm->er3, 41);
+    const std::string header = ed.row(1);
+    ASSERT_EQ(header.size(), 132u);
+    EXPECT_EQ(header.substr(10, 16), "RUZIDI EDITOR   ");
+    EXPECT_EQ(header.substr(70, 8), " 100 252");
+    for (int col = 80; col <= 131; ++col) EXPECT_EQ(ed.attr(1, col), dm::shm->attr_table['4']) << col;
+    EXPECT_EQ(header[131], '0');
+    EXPECT_EQ(ed.attr(1, 132), dm::shm->attr_table[' ']);
+    std::string long_line(124, 'x');
+    long_line.back() = 'E';
+    ed.set_line(1, "*" + long_line);
+    dm::redraw();
+    EXPECT_EQ(ed.row(2).substr(8), long_line);
+    // A message wraps at the right edge, not at column 80.
+    dm::place_cursor(dm::shm->er3 + 1, 1);
+    dm::show_message(std::string(130, 'm').c_str());
+    EXPECT_EQ(ed.row(42).substr(8), std::string(124, 'm')) << "from column 9 to the edge";
+    EXPECT_EQ(ed.row(43), std::string(6, 'm') + std::string(126, ' '));
 }
 
 TEST(WindowSize, ResizeKeepsTheCursorOnItsLineAndColumn) {
@@ -163,10 +216,11 @@ TEST(WindowSize, SetupTakesTheWindowParameters) {
     platform::set_headless_size(*dm::console, 80, 50);
     struct Case { const char* file; int ok, er3, ec3, ed2; } cases[] = {
         {"", 1, 23, 72, 100},                 // absent: 23 lines, 72 columns
+        {"ec3=252\n", 1, 23, 72, 100},       // taken; the terminal holds 72
         {"er3=0\nec3=0\n", 1, 48, 72, 100},
         {"er3=30\nec3=50\n", 1, 30, 50, 100},
         {"er3=99\n", -1, 30, 50, 100},        // refused: the window stays
-        {"ec3=73\n", -1, 30, 50, 100},
+        {"ec3=253\n", -1, 30, 50, 100},
         {"er3=-1\n", -1, 30, 50, 100},
         {"ed2=20\ner3=21\n", -1, 30, 50, 100},
         {"ed2=20\ner3=0\n", 1, 20, 72, 20},

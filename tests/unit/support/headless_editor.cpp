@@ -24,6 +24,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/dosfs.h"
+#include "support/screen_cells.h"
 
 namespace dmtest {
 
@@ -50,7 +51,7 @@ void HeadlessEditor::set_up(Shape shape) {
     auto& r = *dm::shm;
     dm::copy_text(r.edisk, esysd.c_str());
     dm::copy_text(r.tempdisk, esysd.c_str());
-    g_console = platform::make_headless_console(r.video);
+    g_console = platform::make_headless_console(r.screen);
     dm::console = g_console.get();
     platform::Keyboard::instance().open_headless();
     // The window as the parameters er3 and ec3 ask for it, on a pretend
@@ -61,7 +62,7 @@ void HeadlessEditor::set_up(Shape shape) {
     r.ed1 = shape.ed1; r.ed2 = shape.ed2; r.ed3 = shape.ed3; r.er3 = shape.er3; r.ec3 = shape.ec3;
     r.last_line = r.ed2;
     r.last_col = r.ed1 - 1;
-    r.video.rows = static_cast<std::uint16_t>(r.er3 + 2);
+    r.screen.rows = static_cast<std::uint16_t>(r.er3 + 2);
     if (dm::new_field() < 0) throw std::runtime_error("new_field");
     dm::redraw();
 }
@@ -117,28 +118,26 @@ void HeadlessEditor::set_line(std::uint16_t n, const std::string& t) {
 }
 
 std::string HeadlessEditor::row(int screen_row) const {
-    std::string s(80, ' ');
-    for (int c = 1; c <= 80; ++c) s[c - 1] = static_cast<char>(platform::cell_at(dm::shm->video, screen_row, c)[0]);
-    return s;
+    return dmtest::screen_row(screen_row);
 }
 
-std::uint8_t HeadlessEditor::attr(int screen_row, int col) const {
-    return platform::cell_at(dm::shm->video, screen_row, col)[1];
-}
+std::uint8_t HeadlessEditor::attr(int screen_row, int col) const { return dmtest::screen_attr(screen_row, col); }
 
 std::string HeadlessEditor::diff_with_redraw() const {
-    auto& v = dm::shm->video;
-    const std::size_t bytes = static_cast<std::size_t>(v.rows) * 80 * 2;
-    std::string now(reinterpret_cast<const char*>(v.cells), bytes);
+    auto& v = dmtest::screen();
+    const std::size_t row_bytes = static_cast<std::size_t>(dmtest::screen_cols()) * 2;
+    const std::string now = dmtest::screen_bytes(v.rows);
+    const std::size_t bytes = now.size();
     auto cur_row = v.cursor_row, cur_col = v.cursor_col;
     auto first = v.cursor_first, last = v.cursor_last;
     // The clock ticks: compare the header without its date and time.
     dm::redraw();
-    std::string fresh(reinterpret_cast<const char*>(v.cells), bytes);
-    std::memcpy(v.cells, now.data(), bytes);
+    const std::string fresh = dmtest::screen_bytes(v.rows);
+    for (int r = 1; r <= v.rows; ++r)
+        std::memcpy(platform::cell_at(v, r, 1), now.data() + static_cast<std::size_t>(r - 1) * row_bytes, row_bytes);
     v.cursor_row = cur_row; v.cursor_col = cur_col; v.cursor_first = first; v.cursor_last = last;
     for (std::size_t i = 0; i < bytes; ++i) {
-        int row = static_cast<int>(i / 160) + 1, col = static_cast<int>(i % 160) / 2 + 1;
+        int row = static_cast<int>(i / row_bytes) + 1, col = static_cast<int>(i % row_bytes) / 2 + 1;
         if (row == 1 && col >= 28 && col <= 51) continue;
         if (now[i] != fresh[i]) {
             return "row " + std::to_string(row) + " col " + std::to_string(col) +
@@ -151,7 +150,7 @@ std::string HeadlessEditor::diff_with_redraw() const {
 int HeadlessEditor::bells() const { return dm::console ? dm::console->bell_count() : 0; }
 
 bool HeadlessEditor::screen_shows(const std::string& text) const {
-    for (int r = 1; r <= dm::shm->video.rows; ++r)
+    for (int r = 1; r <= dmtest::screen().rows; ++r)
         if (row(r).find(text) != std::string::npos) return true;
     return false;
 }

@@ -42,7 +42,7 @@ public:
     // Field and screen.
     std::string line(std::uint16_t n) const;     // ed1 bytes, control column first
     void set_line(std::uint16_t n, const std::string& text);  // control column first
-    std::string row(int screen_row) const;       // 80 characters of cells
+    std::string row(int screen_row) const;       // the characters of the width in use
     std::uint8_t attr(int screen_row, int col) const;
     // The cells now and the cells of a fresh redraw of the same state;
     // returns an empty string when equal, else a description of the first
