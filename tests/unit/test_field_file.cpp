@@ -323,6 +323,8 @@ TEST_F(FieldFileTest, AWriteKeepsTheBytesOfTheLinesNotChanged) {
          {"\x81       x", "zwei\x09"}, "\xC3\xBC\tx\nzwei\xE2\x97\x8B\n"},
         {"a line inserted above", "\tone\n\ttwo\n", {"new", b8 + "one", b8 + "two"}, "new\n\tone\n\ttwo\n"},
         {"a line deleted", "\tone\n\ttwo\n\tthree\n", {b8 + "one", b8 + "three"}, "\tone\n\tthree\n"},
+        {"a line deleted before an equal one", "p\n\ta\nb\n" + b8 + "a\nq\n", {"p!", "b", b8 + "a", "q!"},
+         "p!\nb\n" + b8 + "a\nq!\n"},
         {"a line moved", "\ta\n\tb\n\tc\n", {b8 + "c", b8 + "a", b8 + "b"}, "\tc\n\ta\n\tb\n"},
         {"two equal lines, the second edited", "\tsame\n\tsame\n", {b8 + "same", b8 + "same!"},
          "\tsame\n" + b8 + "same!\n"},
