@@ -7,7 +7,10 @@
 //   SAVEP file [from [to]]   the lines (by default the block below the
 //                            activated line) are written as UTF-8 text
 //   SAVEP                    the field is written whole to the text file
-//                            DM was started on (DM notes.txt)
+//                            DM was started on (DM notes.txt); there, and
+//                            for SAVEP with that file's name, the lines
+//                            not changed keep the file's bytes
+//                            (text_rewrite.h)
 //
 // The file name takes ".TXT" unless its last name has an extension, and
 // becomes a path as the editor's file names do; LOADP of a name without
