@@ -18,6 +18,7 @@
 #include "modules/sdk/csv_file.h"
 #include "modules/sdk/field_text.h"
 #include "modules/sdk/replace_file.h"
+#include "modules/sdk/text_rewrite.h"
 #include "platform/codepage.h"
 #include "platform/dosfs.h"
 
@@ -87,11 +88,12 @@ std::string read_report(const TextFileRead& r, bool had_bytes) {
     if (!r.table_report.empty()) return field_file.name + ": " + r.table_report;
     const text_file::Decoded& d = r.decoded;
     std::string s = field_file.name + ": " + plural(d.lines.size(), "line", "lines") + " read";
-    if (d.replaced) s += ", " + std::to_string(d.replaced) + " characters as ?";
+    if (d.replaced) s += ", " + plural(d.replaced, "character", "characters") + " as ?";
     if (d.control) s += ", " + plural(d.control, "control byte", "control bytes");
     if (d.tabs) s += ", " + plural(d.tabs, "tab", "tabs") + " as blanks";
-    if (d.cr_line_ends) s += ", CR LF as LF";
-    if (d.byte_order_mark) s += ", byte order mark dropped";
+    // The write keeps the file's line ends and byte order mark.
+    if (d.cr_line_ends) s += ", CR LF kept";
+    if (d.byte_order_mark) s += ", byte order mark kept";
     if (!d.utf8 && had_bytes) s += " (code page 437)";
     return s;
 }
@@ -308,7 +310,8 @@ bool field_file_changed() {
         // Written since (SAVEP, another program): the field is compared
         // with what the file holds now.
         std::string data;
-        if (now.exists && read_bytes(*host, data).empty()) field_file.synced = std::move(data);
+        if (now.exists && read_bytes(*host, data).empty())
+            field_file.synced = field_file.delimiter ? std::move(data) : text_file::as_field_text(data);
         else field_file.synced.clear();
         field_file.stamp = now;
     }
@@ -327,7 +330,13 @@ std::string write_field_file() {
         if (fault.back() == '!') fault.pop_back();
         return fault;
     }
-    const std::string why = replace_file::write(*host, text);
+    // A text file keeps the bytes of the lines the user did not change.
+    std::string bytes;
+    if (!field_file.delimiter) {
+        bytes = text_file::rewrite_file(text_file::field_text_lines(field, shm->ed1, shm->ed2), *host, fault);
+        if (!fault.empty()) return fault;
+    }
+    const std::string why = replace_file::write(*host, field_file.delimiter ? text : bytes);
     if (!why.empty()) return why;
     field_file.synced = std::move(text);
     field_file.stamp = stamp_of(*host);

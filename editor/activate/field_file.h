@@ -80,7 +80,8 @@ std::string current_field_text(std::string* why = nullptr);
 // cannot be written as its records.
 bool field_file_changed();
 // Writes the field's text to the file (a new file that takes the old one's
-// place, its mode kept); empty on success, else why not.
+// place, its mode kept), the lines not changed as the file on disk has
+// them (text_rewrite.h); empty on success, else why not.
 std::string write_field_file();
 // The field is no longer the text file's.
 void forget_field_file();

@@ -7,7 +7,10 @@
 //   SAVEP file [from [to]]   the lines (by default the block below the
 //                            activated line) are written as UTF-8 text
 //   SAVEP                    the field is written whole to the text file
-//                            DM was started on (DM notes.txt)
+//                            DM was started on (DM notes.txt); there, and
+//                            for SAVEP with that file's name, the lines
+//                            not changed keep the file's bytes
+//                            (text_rewrite.h)
 //
 // The file name takes ".TXT" unless its last name has an extension, and
 // becomes a path as the editor's file names do; LOADP of a name without
@@ -33,6 +36,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
+#include <sys/stat.h>
 #include <string>
 #include <vector>
 
@@ -46,6 +51,7 @@
 #include "modules/sdk/replace_file.h"
 #include "modules/sdk/run_module.h"
 #include "modules/sdk/text_file.h"
+#include "modules/sdk/text_rewrite.h"
 #include "platform/dosfs.h"
 
 namespace {
@@ -241,7 +247,7 @@ void loadp(dalmo_sdk::Module& m, const std::vector<std::string>& line_words) {
     std::string report = count(d.lines.size(), "line", "lines") + " read";
     if (cut) report += ", " + std::to_string(cut) + " cut";
     if (missing) report += ", " + std::to_string(missing) + " did not fit";
-    if (d.replaced) report += ", " + std::to_string(d.replaced) + " characters as ?";
+    if (d.replaced) report += ", " + count(d.replaced, "character", "characters") + " as ?";
     if (d.control) report += ", " + count(d.control, "control byte", "control bytes");
     if (d.tabs) report += ", " + count(d.tabs, "tab", "tabs") + " as blanks";
     if (d.cr_line_ends) report += ", CR LF as LF";
@@ -277,6 +283,18 @@ void write_to(dalmo_sdk::Module& m, const std::string& path, const std::string& 
     m.set_result(1);
 }
 
+// Lines written over the text file they came from: the lines the user did
+// not change keep the file's bytes (text_rewrite.h).
+void write_over(dalmo_sdk::Module& m, const std::string& path, const std::vector<std::string_view>& lines,
+                const std::string& done) {
+    const auto host = platform::DosFs::instance().host_path(path);
+    if (!host) return refuse(m, data_path::message("Cannot write ", path, "! (No such directory)"));
+    std::string why;
+    const std::string text = text_file::rewrite_file(lines, *host, why);
+    if (!why.empty()) return refuse(m, data_path::message("Cannot write ", path, "! (" + why + ")"));
+    write_to(m, path, text, done);
+}
+
 // SAVEP alone: the field is the text file DM was started on (the
 // environment names it), written whole; a .CSV or .TSV file gets the
 // field's records, as DM read them.
@@ -290,9 +308,17 @@ void save_text_file(dalmo_sdk::Module& m) {
         if (!w.fault.empty()) return refuse(m, w.fault);
         return write_to(m, path, text, records_written(w));
     }
-    const std::string text = text_file::field_text(m.field(), m.ed1(), m.ed2());
-    const auto n = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
-    write_to(m, path, text, count(n, "line", "lines"));
+    const std::vector<std::string_view> lines = text_file::field_text_lines(m.field(), m.ed1(), m.ed2());
+    write_over(m, path, lines, count(lines.size(), "line", "lines"));
+}
+
+// The same file on the disk (a link, another spelling of the path).
+bool same_file(const std::string& path, const std::string& other) {
+    auto& fs = platform::DosFs::instance();
+    const auto a = fs.host_path(path), b = fs.host_path(other);
+    struct stat sa{}, sb{};
+    return a && b && ::stat(a->c_str(), &sa) == 0 && ::stat(b->c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
 }
 
 void savep(dalmo_sdk::Module& m, const std::vector<std::string>& line_words) {
@@ -314,6 +340,12 @@ void savep(dalmo_sdk::Module& m, const std::vector<std::string>& line_words) {
         const csv_file::Written w = csv_file::write_records(block, m.ed1() - 1u, f.delimiter, text);
         if (!w.fault.empty()) return refuse(m, w.fault);
         done = records_written(w);
+    } else if (const char* tied = std::getenv("DALMO_TEXT_FILE"); tied && *tied && same_file(path, tied)) {
+        // The lines go back to the text file DM was started on.
+        std::vector<std::string_view> lines;
+        for (long j = range.from; j <= range.to; ++j)
+            lines.push_back(text_file::line_body(m.line(static_cast<std::uint16_t>(j)), m.ed1()));
+        return write_over(m, path, lines, count(lines.size(), "line", "lines"));
     } else {
         text.reserve(static_cast<std::size_t>(range.to - range.from + 1) * m.ed1());
         for (long j = range.from; j <= range.to; ++j)

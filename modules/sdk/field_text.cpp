@@ -8,23 +8,24 @@ namespace text_file {
 
 namespace {
 
-std::string_view body_of(const std::uint8_t* line, std::size_t ed1) {
+bool separator(char c) { return c == ' ' || c == ',' || c == 0; }
+
+}  // namespace
+
+std::string_view line_body(const std::uint8_t* line, std::size_t ed1) {
     const std::string_view body(reinterpret_cast<const char*>(line) + 1, ed1 > 0 ? ed1 - 1 : 0);
     const std::size_t end = body.find_last_not_of(std::string_view(" \0", 2));
     return body.substr(0, end == std::string_view::npos ? 0 : end + 1);
 }
 
-bool separator(char c) { return c == ' ' || c == ',' || c == 0; }
-
-}  // namespace
-
 void append_field_line(std::string& out, const std::uint8_t* line, std::size_t ed1) {
-    append_line_utf8(out, body_of(line, ed1));
+    append_line_utf8(out, line_body(line, ed1));
     out += '\n';
 }
 
-bool is_write_command(const std::uint8_t* line, std::size_t ed1) {
-    std::string_view t = body_of(line, ed1);
+bool is_write_command(const std::uint8_t* line, std::size_t ed1) { return is_write_command(line_body(line, ed1)); }
+
+bool is_write_command(std::string_view t) {
     std::size_t i = 0;
     while (i < t.size() && separator(t[i])) ++i;
     if (i < t.size() && t[i] == '-') ++i;
@@ -42,17 +43,28 @@ bool is_write_command(const std::uint8_t* line, std::size_t ed1) {
     return i == t.size() || (t[i] == '/' && (i + 1 == t.size() || separator(t[i + 1])));
 }
 
-std::string field_text(const std::uint8_t* field, std::size_t ed1, std::size_t lines) {
+std::vector<std::string_view> field_text_lines(const std::uint8_t* field, std::size_t ed1, std::size_t lines) {
     std::size_t last = 0;
     for (std::size_t j = lines; j >= 1 && last == 0; --j) {
-        const std::uint8_t* line = field + (j - 1) * ed1;
-        if (!body_of(line, ed1).empty() && !is_write_command(line, ed1)) last = j;
+        const std::string_view body = line_body(field + (j - 1) * ed1, ed1);
+        if (!body.empty() && !is_write_command(body)) last = j;
     }
-    std::string out;
-    out.reserve(last * ed1);
+    std::vector<std::string_view> out;
+    out.reserve(last);
     for (std::size_t j = 1; j <= last; ++j) {
-        const std::uint8_t* line = field + (j - 1) * ed1;
-        if (!is_write_command(line, ed1)) append_field_line(out, line, ed1);
+        const std::string_view body = line_body(field + (j - 1) * ed1, ed1);
+        if (!is_write_command(body)) out.push_back(body);
+    }
+    return out;
+}
+
+std::string field_text(const std::uint8_t* field, std::size_t ed1, std::size_t lines) {
+    const std::vector<std::string_view> bodies = field_text_lines(field, ed1, lines);
+    std::string out;
+    out.reserve(bodies.size() * ed1);
+    for (const std::string_view body : bodies) {
+        append_line_utf8(out, body);
+        out += '\n';
     }
     return out;
 }

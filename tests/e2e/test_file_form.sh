@@ -75,6 +75,20 @@ keys n
 answer_exit
 [ "$(head -1 "$WORK/notes.txt")" = "hello file, edited" ] || fail "N wrote the file"
 
+# A tab in a line not edited survives F8 Y, and so do the CR LF ends.
+printf 'all:\r\n\tcc -o x x.c\r\n' > "$WORK/Makefile"
+start_in "$WORK" "Makefile: 2 lines read, 1 tab as blanks, CR LF kept" -- Makefile
+expect_row 3 "     2 *        cc -o x x.c" "the recipe line, its tab as blanks"
+keys End
+keys -l ' x'
+expect_row 2 "     1 *all: x" "the edit"
+keys F8
+wait_for "Write Makefile (Y/N/Esc)?" || fail "no write question for the Makefile"
+keys y
+answer_exit
+printf 'all: x\r\n\tcc -o x x.c\r\n' > "$WORK/Makefile.want"
+cmp -s "$WORK/Makefile" "$WORK/Makefile.want" || fail "the untouched line lost its bytes: $(od -c "$WORK/Makefile")"
+
 # A name that is no existing file keeps its meaning: a demac.
 start_in "$WORK" "Demac missing.txt not found!" -- missing.txt
 keys Space

@@ -22,6 +22,7 @@
 #include "editor/base/state.h"
 #include "editor/edit/field_display.h"
 #include "modules/sdk/field_text.h"
+#include "modules/sdk/text_rewrite.h"
 #include "platform/dosfs.h"
 #include "support/env_guard.h"
 #include "support/headless_editor.h"
@@ -222,7 +223,7 @@ TEST_F(FieldFileTest, TheFileFillsAFieldNamedInTheHeader) {
     EXPECT_EQ(std::string(dm::shm->header_title), "notes.txt       ");
     dm::redraw();
     EXPECT_NE(ed.row(1).find(" notes.txt        "), std::string::npos) << ed.row(1);
-    EXPECT_EQ(dmtest::notice(), "notes.txt: 3 lines read, 1 characters as ?, 1 tab as blanks, CR LF as LF");
+    EXPECT_EQ(dmtest::notice(), "notes.txt: 3 lines read, 1 character as ?, 1 tab as blanks, CR LF kept");
     EXPECT_EQ(std::string(std::getenv("DALMO_TEXT_FILE")), dos("notes.txt"));
     EXPECT_FALSE(dm::field_file_changed());
     EXPECT_EQ(dm::shm->edit_file_name[0], 0);  // no edit file was loaded
@@ -300,6 +301,70 @@ TEST_F(FieldFileTest, TheFileIsWrittenWithItsModeAndTheFieldIsThenUnchanged) {
     EXPECT_FALSE(dm::field_file_changed());
 }
 
+// The write keeps what the user did not change: a field line that reads as
+// a line of the file gets that line's bytes back; the rest is written as
+// text is, with the file's line end.
+TEST_F(FieldFileTest, AWriteKeepsTheBytesOfTheLinesNotChanged) {
+    struct Case {
+        const char* what;
+        std::string file;
+        std::vector<std::string> field;  // the text columns after the edit (code page 437)
+        std::string written;
+    };
+    const std::string b8(8, ' ');
+    const Case cases[] = {
+        {"a tab and UTF-8 beyond code page 437, CR LF", "Gr\xC3\xBC\xC3\x9F" "e\tTab \xE2\x82\xAC\r\nzwei\r\n",
+         {"Gr\x81\xE1" "e   Tab ?", "zweix"}, "Gr\xC3\xBC\xC3\x9F" "e\tTab \xE2\x82\xAC\r\nzweix\r\n"},
+        {"a recipe line of a Makefile", "all:\n\tcc -o x x.c\nclean:\n\trm x\n",
+         {"all: x", b8 + "cc -o x x.c", "clean:", b8 + "rm x"}, "all: x\n\tcc -o x x.c\nclean:\n\trm x\n"},
+        {"code page 437 bytes: a changed line stays code page 437", "\x81" "ber\tx\nzwei\n",
+         {"\x81" "ber    x", "zwei \x84"}, "\x81" "ber\tx\nzwei \x84\n"},
+        {"code page 437 with a tab picture typed: all UTF-8, tabs kept", "\x81\tx\nzwei\n",
+         {"\x81       x", "zwei\x09"}, "\xC3\xBC\tx\nzwei\xE2\x97\x8B\n"},
+        {"a line inserted above", "\tone\n\ttwo\n", {"new", b8 + "one", b8 + "two"}, "new\n\tone\n\ttwo\n"},
+        {"a line deleted", "\tone\n\ttwo\n\tthree\n", {b8 + "one", b8 + "three"}, "\tone\n\tthree\n"},
+        {"a line deleted before an equal one", "p\n\ta\nb\n" + b8 + "a\nq\n", {"p!", "b", b8 + "a", "q!"},
+         "p!\nb\n" + b8 + "a\nq!\n"},
+        {"a line moved", "\ta\n\tb\n\tc\n", {b8 + "c", b8 + "a", b8 + "b"}, "\tc\n\ta\n\tb\n"},
+        {"two equal lines, the second edited", "\tsame\n\tsame\n", {b8 + "same", b8 + "same!"},
+         "\tsame\n" + b8 + "same!\n"},
+        {"two equal lines, the first edited", "\tsame\r\n\tsame\n", {b8 + "same!", b8 + "same"},
+         b8 + "same!\n\tsame\n"},
+        {"mixed line ends: new lines as most", "a\r\nb\r\nc\n", {"a", "B", "c", "d"}, "a\r\nB\r\nc\nd\r\n"},
+        {"no line end at the end", "one\ttwo", {"one     two", "added"}, "one\ttwo\nadded"},
+        {"the last line changed, still no line end", "one\ntwo", {"one", "two!"}, "one\ntwo!"},
+        {"a byte order mark", "\xEF\xBB\xBF" "a\tb\n", {"a       b", "c"}, "\xEF\xBB\xBF" "a\tb\nc\n"},
+        {"blanks at the end and control bytes", std::string("keep  \na\x01\0b\nx\n", 13),
+         {"keep", "a\x01 b", "y"}, std::string("keep  \na\x01\0b\ny\n", 13)},
+        {"lines taken out at the end", "a\n\tb\n\tc\n", {"a"}, "a\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        spit(host("v.txt"), c.file);
+        open("v.txt");
+        for (std::uint16_t j = 1; j <= dm::shm->ed2; ++j)
+            ed.set_line(j, "*" + (j <= c.field.size() ? c.field[j - 1] : std::string()));
+        ASSERT_EQ(dm::write_field_file(), "");
+        EXPECT_EQ(slurp(host("v.txt")), c.written);
+        EXPECT_FALSE(dm::field_file_changed());
+    }
+
+    // The writer reads the file as it is now: what another program wrote
+    // since is what is kept.
+    spit(host("v.txt"), "a\nb\n");
+    open("v.txt");
+    spit(host("v.txt"), "a\r\nb\r\n");
+    EXPECT_FALSE(dm::field_file_changed()) << "the same text in the field";
+    ed.set_line(3, "*c");
+    ASSERT_EQ(dm::write_field_file(), "");
+    EXPECT_EQ(slurp(host("v.txt")), "a\r\nb\r\nc\r\n");
+    // A file that is gone is written as text.
+    ed.set_line(2, "*        b");
+    fs::remove(host("v.txt"));
+    ASSERT_EQ(dm::write_field_file(), "");
+    EXPECT_EQ(slurp(host("v.txt")), "a\n        b\nc\n");
+}
+
 TEST_F(FieldFileTest, SavepAloneWritesTheFieldWithoutItsOwnLine) {
     // Without a text file SAVEP still wants a name.
     EXPECT_EQ(run(1, "*SAVEP"), -1);
@@ -319,6 +384,46 @@ TEST_F(FieldFileTest, SavepAloneWritesTheFieldWithoutItsOwnLine) {
     ASSERT_EQ(run(4, "*SAVEP out 1"), 1);
     EXPECT_EQ(slurp(host("out.TXT")), "other\n");
     EXPECT_TRUE(dm::field_file_changed());
+}
+
+// A change too large to align pair by pair (a text turned upside down)
+// still gives every line not changed its bytes.
+TEST(TextRewrite, ALargeChangeKeepsTheLinesNotChanged) {
+    const int n = 20000;
+    std::string file, written;
+    std::vector<std::string> bodies;
+    for (int i = 0; i < n; ++i) file += "\tline " + std::to_string(i) + "\r\n";
+    for (int i = n - 1; i >= 0; --i) {
+        const std::string text = std::string(8, ' ') + "line " + std::to_string(i);
+        const bool changed = i % 1000 == 0;
+        bodies.push_back(changed ? text + "!" : text);
+        written += (changed ? text + "!" : "\tline " + std::to_string(i)) + "\r\n";
+    }
+    const std::vector<std::string_view> lines(bodies.begin(), bodies.end());
+    EXPECT_TRUE(text_file::rewrite(lines, file) == written);
+}
+
+// SAVEP alone, and SAVEP of lines onto the very file (by any name), keep
+// the bytes of the lines not changed as the editor's write does; onto
+// another file the lines are plain text.
+TEST_F(FieldFileTest, SavepOntoTheTextFileKeepsItsBytes) {
+    spit(host("notes.txt"), "one\ttab\r\ntwo\r\n");
+    open("notes.txt");
+    ed.set_line(2, "*two, changed");
+    ASSERT_EQ(run(5, "*SAVEP"), 1) << dmtest::message(ed);
+    EXPECT_EQ(slurp(host("notes.txt")), "one\ttab\r\ntwo, changed\r\n");
+    EXPECT_FALSE(dm::field_file_changed()) << "F8 after SAVEP asks nothing";
+
+    fs::create_symlink(host("notes.txt"), host("link.txt"));
+    ed.set_line(2, "*two, again");
+    for (const std::string& name : {dos("notes.txt"), std::string("link.txt")}) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(run(5, "*SAVEP " + name + " 1 2"), 1) << dmtest::message(ed);
+        EXPECT_EQ(slurp(host("notes.txt")), "one\ttab\r\ntwo, again\r\n");
+        EXPECT_TRUE(fs::is_symlink(host("link.txt")));
+    }
+    ASSERT_EQ(run(5, "*SAVEP other.txt 1 2"), 1) << dmtest::message(ed);
+    EXPECT_EQ(slurp(host("other.txt")), "one     tab\ntwo, again\n");
 }
 
 TEST_F(FieldFileTest, F8AsksToWriteAChangedFieldBeforeTheExitQuestion) {

@@ -647,7 +647,7 @@ TEST_F(Tables, SavepWritesTheBlockBackAsRecords) {
     dm::new_field();
     spit(host("mark.csv"), "\xE2\x96\xA0 x,y\n1,2\n");
     ASSERT_EQ(run(1, "*LOADP mark.csv"), 1);
-    EXPECT_EQ(notice(), "1 record and a header read, 1 characters as ?");
+    EXPECT_EQ(notice(), "1 record and a header read, 1 character as ?");
     EXPECT_EQ(text_of(2), "*/ \"? x\" 1-1, y 3-3 \xFE");
 }
 
