@@ -74,7 +74,7 @@ std::string incomplete_operation() {
 int activate() {
     // The echo and the activation's output in the information shadow, ' '
     // again when it is done.
-    MessageShadow echo(Kind::Info);
+    MessageShadow echo_shadow(Kind::Info);
     ActivationState& a = activation;
     shm->msg_top = static_cast<std::int16_t>(std::min<int>(shm->cur_row + 2, shm->er3));
     a.activated_line = current_line();
