@@ -72,6 +72,9 @@ std::string incomplete_operation() {
 }
 
 int activate() {
+    // The echo and the activation's output in the information shadow, ' '
+    // again when it is done.
+    MessageShadow echo_shadow(Kind::Info);
     ActivationState& a = activation;
     shm->msg_top = static_cast<std::int16_t>(std::min<int>(shm->cur_row + 2, shm->er3));
     a.activated_line = current_line();
@@ -96,7 +99,6 @@ int activate() {
     kept[std::min(end - kept_base, sizeof kept - 1)] = 0;
 
     place_cursor(shm->cur_row, 1);
-    shm->msg_shadow = kShadowOutside;
     if (a.line[0] != '?') {
         char echo[256];
         std::snprintf(echo, sizeof echo, "%.*s", int(shm->ec3), kept + 1);
@@ -151,7 +153,6 @@ void exec_key() {
         } const space_break;
         result = activate();
     }
-    shm->msg_shadow = kShadowNormal;
     auto refresh_current = [] {
         if (!shm->screen_off) refresh_line(current_line());
     };

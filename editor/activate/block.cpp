@@ -38,7 +38,11 @@ std::string label(int code) {
     return buf;
 }
 
-void show_prompt() { show_message(screen.notice_buf); }
+// The prompt on the message line in the prompt shadow.
+void show_prompt() {
+    MessageShadow shadow(Kind::Error);
+    show_message(screen.notice_buf);
+}
 
 void prompt_mark(int corner) {
     std::snprintf(screen.notice_buf, kPromptChars + 1, "Mark %s %d by %s. %s=Cancel", texts().mark,
@@ -54,11 +58,10 @@ void prompt_target() {
 // The first corner shows where it was set until the block is complete.
 void show_first_mark() {
     place_cursor(shm->cur_row, shm->cur_col);
-    shm->msg_shadow = kShadowQuestion;
+    MessageShadow mark(Kind::Question);
     std::uint8_t ch = line_ptr(current_line())[current_column()];
     char text[2] = {static_cast<char>(ch == ' ' ? '*' : ch), 0};
     put_text(text, false);
-    shm->msg_shadow = kShadowNormal;
 }
 
 // A module may have changed the published lines, and a module may change
@@ -82,7 +85,6 @@ void keep_marks_inside() {
 void mark_block(int form) {
     write_blanks(shm->ec3 + 8, ' ', shm->er3 + 2, 1);
     set_cursor(shm->er3 + 2, 1);
-    shm->msg_shadow = kShadowError;
     screen.notice_text = screen.notice_buf;
     screen.notice_until_key = false;
     switch (edit.block_state) {
@@ -91,7 +93,6 @@ void mark_block(int form) {
             edit.block_key = edit.block_form == 1 ? CODE_WORDS : CODE_BLOCK;
             prompt_mark(1);
             show_prompt();
-            shm->msg_shadow = kShadowNormal;
             edit.block_state = 1;
             break;
         case 1:
@@ -102,7 +103,7 @@ void mark_block(int form) {
             edit.block_state = 2;
             show_first_mark();
             break;
-        case 2: {
+        case 2:
             shm->block_line2 = static_cast<std::int16_t>(current_line());
             edit.block_col2 = current_column();
             if (shm->block_line2 < shm->block_line1) std::swap(shm->block_line1, shm->block_line2);
@@ -111,14 +112,15 @@ void mark_block(int form) {
             if (edit.block_form == 0 && edit.block_col2 < edit.block_col1)
                 std::swap(edit.block_col1, edit.block_col2);
             prompt_target();
-            shm->msg_shadow = kShadowNormal;
             edit.block_state = 3;
             redraw();
             break;
-        }
-        default:
+        default: {
+            // The block module is started in the prompt shadow.
+            MessageShadow prompt(Kind::Error);
             block_operation(current_line(), current_column());
             break;
+        }
     }
 }
 

@@ -282,7 +282,7 @@ int cmd_init(const Words& words) {
     reset_editing_modes();
     if (new_field() < 0) {
         report_no_field_space();
-        throw ProgramExit{1};
+        end_dm(1);
     }
     after_replacing_field(replacing);
     forget_field_file();

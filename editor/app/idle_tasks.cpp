@@ -95,9 +95,10 @@ void alarm_check() {
     }
     shm->screen_off = 0;
     dos_print("\a");
-    shm->msg_shadow = kShadowQuestion;
-    show_message("\n ALARM!!!     Press # ");
-    shm->msg_shadow = kShadowNormal;
+    {
+        MessageShadow alarm(Kind::Question);
+        show_message("\n ALARM!!!     Press # ");
+    }
     while (direct_key().ch != '#') {
     }
     ++shm->alarm_given;

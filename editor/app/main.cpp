@@ -16,7 +16,6 @@
 #include "editor/base/region.h"
 #include "editor/base/screen.h"
 #include "editor/base/state.h"
-#include "platform/codepage.h"
 #include "platform/dosfs.h"
 #include "platform/keyboard.h"
 #include "platform/shared_region.h"
@@ -255,24 +254,5 @@ int main(int argc, char** argv) {
         platform::Keyboard::instance().open_terminal(0, std::getenv("TERM"));
     };
 
-    int status = 0;
-    bool failed_start = false;
-    try {
-        status = dm::run_editor(cl);
-        failed_start = status != 0;
-    } catch (const dm::ProgramExit& e) {
-        status = e.status;
-    }
-    if (console) console->shutdown();
-    dm::console = nullptr;
-    dm::open_screen = nullptr;
-    if (failed_start && dm::printed_log()[0]) {
-        // The start-up messages were shown on the screen; leave them on the
-        // terminal too.
-        std::string text = platform::cp437_to_utf8(dm::printed_log()) + "\n";
-        if (::write(1, text.data(), text.size()) < 0) {
-        }
-    }
-    if (!dm::startup.farewell.empty()) std::fprintf(stderr, "%s\n", dm::startup.farewell.c_str());
-    return status;
+    dm::run_editor(cl);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 #include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "editor/activate/activation.h"
 #include "editor/activate/block.h"
@@ -36,12 +37,15 @@
 #include "editor/edit/field_display.h"
 #include "editor/edit/undo_journal.h"
 #include "modules/sdk/load_back.h"
+#include "platform/codepage.h"
+#include "platform/console.h"
 #include "platform/dosfs.h"
 #include "platform/process.h"
 
 namespace dm {
 
 StartupState startup;
+void (*end_process)(int status) = [](int status) { std::exit(status); };
 
 namespace {
 
@@ -105,6 +109,20 @@ void show_start_notice() {
 
 }  // namespace
 
+void leave_dm(int status, bool start_failed) {
+    if (console) console->shutdown();
+    if (start_failed && printed_log()[0]) {
+        // The start-up messages were shown on the screen; leave them on the
+        // terminal too.
+        const std::string text = platform::cp437_to_utf8(printed_log()) + "\n";
+        if (::write(1, text.data(), text.size()) < 0) {
+        }
+    }
+    if (!startup.farewell.empty()) std::fprintf(stderr, "%s\n", startup.farewell.c_str());
+    end_process(status);
+    std::exit(status);
+}
+
 void leave_editor(int status) {
     if (save_on_leaving()) {
         startup.farewell = saved_farewell("DM: ");
@@ -115,8 +133,7 @@ void leave_editor(int status) {
     }
     clear_screen(kShadowOutside);
     set_cursor_shape(6, 7);
-    startup.run_flag = 0;
-    throw ProgramExit{status};
+    leave_dm(status);
 }
 
 int exit_confirm(bool interrupt) {
@@ -147,7 +164,7 @@ void hang_up() {
                 startup.farewell = saved_farewell("DM: terminal gone; ");
         }
     }
-    throw ProgramExit{1};
+    leave_dm(1);
 }
 
 void start_first_demac() {
@@ -184,7 +201,7 @@ int main_loop_step(int prev_code) {
 
 void main_loop() {
     int code = 0;
-    while (startup.run_flag) {
+    for (;;) {
         if (startup.start_mode != 0) {
             place_cursor(shm->cur_row, shm->cur_col);
             start_first_demac();
@@ -281,23 +298,22 @@ bool names_text_file(const CommandLine& cl) {
     return !is_demac_name(cl.name);
 }
 
-int run_editor(const CommandLine& cl) {
+void run_editor(const CommandLine& cl) {
     copy_text(settings.apu_path, shm->esysd);
     append_text(settings.apu_path, "DALMO.APU");
     if (cl.apu) copy_text(settings.apu_path, cl.apu);
     const bool text = names_text_file(cl);
     std::string text_dos;
     TextFileRead read;
-    if (text && !read_command_line_file(cl, text_dos, read)) return 1;
+    if (text && !read_command_line_file(cl, text_dos, read)) leave_dm(1, true);
     startup.start_mode = static_cast<std::int16_t>(cl.name && !text ? 1 : 0);
     if (startup.start_mode) copy_text(startup.start_demac, cl.name);
-    startup.run_flag = 1;
-    if (init_editor(settings.apu_path, true) < 0) return 1;
+    if (init_editor(settings.apu_path, true) < 0) leave_dm(1, true);
     copy_text(settings.saved_edisk, shm->edisk);
     show_start_notice();
     if (text) {
         // The file takes the place of START.EDT and start_demac.
-        if (take_text_file(text_dos, read) < 0) return 1;
+        if (take_text_file(text_dos, read) < 0) leave_dm(1, true);
     } else if (startup.start_mode == 0) {
         char name[256];
         if (get_param("start_demac", name, sizeof name)) {
@@ -312,7 +328,6 @@ int run_editor(const CommandLine& cl) {
     }
     redraw();
     main_loop();
-    return 0;
 }
 
 void install_hooks() {
@@ -324,6 +339,7 @@ void install_hooks() {
     hooks.idle_second = idle_second;
     hooks.alarm_check = alarm_check;
     hooks.leave = leave_editor;
+    hooks.end = [](int status) { leave_dm(status); };
     hooks.demac_key = play_next_key;
     hooks.record_key = write_recorded_key;
     hooks.suspend_demac = suspend_demac_file;

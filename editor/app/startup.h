@@ -11,7 +11,6 @@
 namespace dm {
 
 struct StartupState {
-    std::int16_t run_flag = 1;
     std::int16_t start_mode = 0;
     char start_demac[256] = "";     // the demac named at start
     std::string farewell;           // printed on standard error at the end
@@ -29,18 +28,30 @@ int main_loop_step(int prev_code);
 // character entry.
 Key read_command_key(int prev_code);
 void carry_out(Key key);
-void main_loop();
+[[noreturn]] void main_loop();
 // The first turn of the main loop: the demac named on the command line or by
 // start_demac is started as the TUTOR command starts one.
 void start_first_demac();
-// 0 when the user does not confirm; ends the program (ProgramExit) when he does.
+// 0 when the user does not confirm; ends the program (leave_editor) when he does.
 // The answer is read as the exit key was: through the key reader for the
 // exit key (a demac that plays it answers), from the keyboard for Ctrl-C
 // (interrupt).
 int exit_confirm(bool interrupt = false);
 // The user has chosen to end DM: the field goes to the autosave file first,
-// and when that fails the user decides. Returns only when he stays.
+// and when that fails the user decides. Returns only when he stays; else
+// the screen is cleared and DM ends (leave_dm).
 void leave_editor(int status);
+// The one way DM ends once the editor is set up, from whatever depth:
+// the terminal is given back (the console's shutdown: bracketed paste
+// off, the screen's modes restored), after a failed start the start-up
+// output seen on the screen is printed again on standard output, the
+// farewell goes to standard error, and the process ends with the status.
+// What had to be saved (the autosave file) is saved by the callers first.
+// Lower layers reach it through hooks.end (end_dm).
+[[noreturn]] void leave_dm(int status, bool start_failed = false);
+// How leave_dm ends the process: std::exit. A test's runner puts its own
+// here to get the status back (it must not return).
+extern void (*end_process)(int status);
 // The terminal is gone (SIGHUP, SIGTERM, end of input): save the field as the
 // autosave would, then end with the terminal restored.
 [[noreturn]] void hang_up();
@@ -71,8 +82,8 @@ CommandLine parse_command_line(int argc, char** argv);
 // .TUT, or it holds a '/'). Looked for from the working directory.
 bool names_text_file(const CommandLine& cl);
 
-// The whole start-up after the platform is in place. Returns the exit
-// status for a start that failed, else runs until the exit.
-int run_editor(const CommandLine& cl);
+// The whole start-up after the platform is in place, then the main loop:
+// DM ends in leave_dm, with status 1 when the start failed.
+[[noreturn]] void run_editor(const CommandLine& cl);
 
 }  // namespace dm

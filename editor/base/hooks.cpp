@@ -1,6 +1,6 @@
 #include "editor/base/hooks.h"
 
-#include "editor/base/state.h"
+#include <cstdlib>
 
 namespace dm {
 
@@ -13,7 +13,12 @@ void ask_exit_question() {
 
 void hang_up_now() {
     if (hooks.hang_up) hooks.hang_up();
-    throw ProgramExit{1};
+    end_dm(1);
+}
+
+void end_dm(int status) {
+    if (hooks.end) hooks.end(status);
+    std::exit(status);
 }
 
 void suspend_demac() {

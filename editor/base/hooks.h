@@ -18,8 +18,12 @@ struct Hooks {
     // Ctrl-C at a key wait, or after a program the terminal was handed to.
     void (*exit_question)() = nullptr;
     // SIGHUP, SIGTERM or end of input: save the field and end. Ends the
-    // program (by throwing); hang_up_now ends it when the hook is empty.
+    // program; hang_up_now ends it when the hook is empty.
     void (*hang_up)() = nullptr;
+    // The end of DM with a status (app: leave_dm): the terminal given back,
+    // the farewell said, the process ended. Never returns; end_dm ends the
+    // process itself when the hook is empty.
+    void (*end)(int status) = nullptr;
     // The terminal changed its size; at_main_wait: the main loop's key wait.
     void (*resize)(bool at_main_wait) = nullptr;
     // The typist paused (120 ms without a key): the header catches up.
@@ -67,6 +71,7 @@ extern DemacState demac;
 
 void ask_exit_question();
 [[noreturn]] void hang_up_now();
+[[noreturn]] void end_dm(int status);
 void suspend_demac();
 void resume_demac();
 void demac_before_module();

@@ -25,12 +25,6 @@ void ensure_screen();
 extern std::uint8_t* field;
 extern std::uint16_t* shadow_index;
 
-// Thrown to end the program from wherever the exit is confirmed; main
-// restores the terminal and exits with the status.
-struct ProgramExit {
-    int status;
-};
-
 // Copies a text into a fixed buffer, always terminated, never past it.
 void copy_text(char* dst, std::size_t cap, const char* src);
 template <std::size_t N>

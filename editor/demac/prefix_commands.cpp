@@ -136,7 +136,6 @@ void run_mode() {
         }
         const int r = activate();
         shm->module_info[0] = 0;
-        shm->msg_shadow = kShadowNormal;
         if (r < 0) shm->run_mode = 0;
         if (!shm->run_mode) break;
         if (r == kActivationRedrawLine) refresh_line(current_line());

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -25,22 +26,31 @@ namespace df = demac_format;
 
 namespace {
 
-// The message line: cleared, then the text in the prompt shadow.
-void menu_prompt(const char* text) {
-    place_cursor(shm->er3 + 1, 1);
-    clear_to_eol(kShadowNormal);
-    place_cursor(shm->er3 + 1, 1);
-    shm->msg_shadow = kShadowError;
-    show_message(text);
-}
+// The menu's prompts on the message line, in the prompt shadow from the
+// first prompt until the menu is done; the shadow is ' ' again when it is
+// done or the menu goes.
+class MenuLine {
+public:
+    // The line cleared, then the text.
+    void prompt(const char* text) {
+        place_cursor(shm->er3 + 1, 1);
+        clear_to_eol(kShadowNormal);
+        place_cursor(shm->er3 + 1, 1);
+        shadow_.emplace(Kind::Error);
+        show_message(text);
+    }
+    // The header marks shown, the line cleared, the cursor back.
+    void done() {
+        show_header_marks();
+        place_cursor(shm->er3 + 1, 1);
+        clear_to_eol(kShadowNormal);
+        shadow_.reset();
+        place_cursor(shm->cur_row, shm->cur_col);
+    }
 
-void menu_done() {
-    show_header_marks();
-    place_cursor(shm->er3 + 1, 1);
-    clear_to_eol(kShadowNormal);
-    shm->msg_shadow = kShadowNormal;
-    place_cursor(shm->cur_row, shm->cur_col);
-}
+private:
+    std::optional<MessageShadow> shadow_;
+};
 
 }  // namespace
 
@@ -70,13 +80,14 @@ void demac_functions() {
         return;
     }
     char answer[64] = "";
+    MenuLine menu;
     if (shm->demac_mode == 0) {
-        menu_prompt("Demac functions: S=Start definition, R=Run ? ");
+        menu.prompt("Demac functions: S=Start definition, R=Run ? ");
         const int k = keyboard_key().code;
         if (k == 'S' || k == 's') {
-            menu_prompt("");
+            menu.prompt("");
             prompt_line("Define a demac: Name of file ? ", answer, 32);
-            menu_done();
+            menu.done();
             if (answer[0]) {
                 DemacFile file = open_demac(answer, "wb");
                 if (file.is_open()) {
@@ -88,9 +99,9 @@ void demac_functions() {
                 }
             }
         } else if (k == 'R' || k == 'r') {
-            menu_prompt("");
+            menu.prompt("");
             prompt_line("Run a demac: Name of file ? ", answer, 32);
-            menu_done();
+            menu.done();
             DemacFile file = open_demac(answer, "rb");
             if (file.is_open()) {
                 run_alone(std::move(file));
@@ -102,7 +113,7 @@ void demac_functions() {
             }
         }
     } else {
-        menu_prompt("Demac functions: E=End of definition, C=Control codes, R=Repeat ? ");
+        menu.prompt("Demac functions: E=End of definition, C=Control codes, R=Repeat ? ");
         const int k = keyboard_key().code;
         DemacFile* f = running_file();
         if (!f) {
@@ -118,7 +129,7 @@ void demac_functions() {
                 demac_message(Kind::Error, "\nCannot write demac %.63s!", shm->demac_path);
             }
         } else if (k == 'C' || k == 'c') {
-            menu_prompt("");
+            menu.prompt("");
             prompt_line("Control word ? ", answer, 64);
             // X: the display-off byte takes the place of the F2 and T just
             // recorded.
@@ -138,7 +149,7 @@ void demac_functions() {
             else player.levels.clear();
         }
     }
-    menu_done();
+    menu.done();
     player.quiet_prefix = false;
 }
 

@@ -57,8 +57,10 @@ void copy_at_cursor(std::uint16_t source, std::uint16_t target) {
 void line_copy() {
     const std::uint16_t target = current_line();
     place_cursor(shm->cur_row, shm->cur_col);
-    shm->msg_shadow = kShadowQuestion;
-    put_text("\xFE", false);  // where the copy will go
+    {
+        MessageShadow mark(Kind::Question);
+        put_text("\xFE", false);  // where the copy will go
+    }
     place_cursor(shm->er3 + 1, 1);
     char answer[8] = "";
     static const char kPrompt[] = "Line to be copied ? ";

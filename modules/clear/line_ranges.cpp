@@ -10,7 +10,7 @@ namespace clear_jobs {
 
 namespace {
 
-using dalmo_sdk::line_ref;
+using dalmo_sdk::resolve_line_ref;
 using module_line::refuse;
 
 // The slots of the shadow pool are field lines ed2 + 1 .. ed2 + pool_size.
@@ -38,20 +38,13 @@ void blank_line(const dalmo_sdk::Module& m, std::uint16_t j) {
     std::memset(p + 1, ' ', m.ed1() - 1u);
 }
 
-bool resolve(dalmo_sdk::Module& m, const std::string& ref, long lower_bound, std::uint16_t& line) {
-    line = line_ref(m, ref, lower_bound);
-    if (line) return true;
-    refuse(m, "Line '" + ref.substr(0, 32) + "' not found!");
-    return false;
-}
-
 }  // namespace
 
 void clear_command(dalmo_sdk::Module& m, const std::vector<std::string>& words) {
     std::uint16_t from = module_line::activated_line_number(m), to = from;
-    if (words.size() >= 2 && !resolve(m, words[1], 1, from)) return;
+    if (words.size() >= 2 && !resolve_line_ref(m, words[1], 1, from)) return;
     to = from;
-    if (words.size() >= 3 && !resolve(m, words[2], from, to)) return;
+    if (words.size() >= 3 && !resolve_line_ref(m, words[2], from, to)) return;
     if (from == 0) {
         m.set_result(-1);
         return;
@@ -69,10 +62,10 @@ void copy_command(dalmo_sdk::Module& m, const std::vector<std::string>& words) {
         return;
     }
     std::uint16_t from = 0, to = 0, target = 0;
-    if (!resolve(m, words[1], 1, from)) return;
+    if (!resolve_line_ref(m, words[1], 1, from)) return;
     to = from;
-    if (words.size() >= 4 && !resolve(m, words[2], from, to)) return;
-    if (!resolve(m, words[words.size() >= 4 ? 3 : 2], 1, target)) return;
+    if (words.size() >= 4 && !resolve_line_ref(m, words[2], from, to)) return;
+    if (!resolve_line_ref(m, words[words.size() >= 4 ? 3 : 2], 1, target)) return;
     const long count = to - from + 1;
     if (target + count - 1 > m.ed2()) {
         refuse(m, "COPY would run past the last line " + std::to_string(m.ed2()) + "!");

@@ -208,10 +208,7 @@ void loadp(dalmo_sdk::Module& m, const std::vector<std::string>& line_words) {
     std::string path;
     if (!path_of(m, words[1], f.extension, path)) return;
     std::uint16_t after = module_line::activated_line_number(m);
-    if (words.size() >= 3) {
-        after = dalmo_sdk::line_ref(m, words[2], 1);
-        if (!after) return refuse(m, "Line '" + words[2].substr(0, 32) + "' not found!");
-    }
+    if (words.size() >= 3 && !dalmo_sdk::resolve_line_ref(m, words[2], 1, after)) return;
     if (!after) return refuse(m, "Use: LOADP file [line] [CSV|TSV]");
     // A name without an extension that has no file with the default one is
     // the file of that very name (GPL-3, README).

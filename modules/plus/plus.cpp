@@ -36,6 +36,7 @@ namespace {
 
 using dalmo_sdk::Line;
 using dalmo_sdk::Outcome;
+using dalmo_sdk::resolve_line_ref;
 using module_line::refuse;
 
 int accuracy(const dalmo_sdk::Module& m) {
@@ -131,13 +132,6 @@ Request read_request(const std::vector<std::string>& words) {
     return r;
 }
 
-bool resolve(dalmo_sdk::Module& m, const std::string& ref, long lower_bound, std::uint16_t& line) {
-    line = dalmo_sdk::line_ref(m, ref, lower_bound);
-    if (line) return true;
-    refuse(m, "Line '" + ref.substr(0, 32) + "' not found!");
-    return false;
-}
-
 // C: the column under the cursor.
 int column(dalmo_sdk::Module& m, const dalmo_sdk::FieldLines& field, const Request& q) {
     const std::string use = std::string("Use: C") + q.op + " [from [to]]";
@@ -157,8 +151,8 @@ int column(dalmo_sdk::Module& m, const dalmo_sdk::FieldLines& field, const Reque
     }
     std::uint16_t from = 0, to = 0;
     if (!q.args.empty()) {
-        if (!resolve(m, q.args[0], 1, from)) return 0;
-        if (q.args.size() > 1 && !resolve(m, q.args[1], from, to)) return 0;
+        if (!resolve_line_ref(m, q.args[0], 1, from)) return 0;
+        if (q.args.size() > 1 && !resolve_line_ref(m, q.args[1], from, to)) return 0;
     } else {
         const std::uint16_t a = module_line::activated_line_number(m);
         if (a >= field.ed2()) {

@@ -84,21 +84,22 @@ LineRange block_below(const Module& m) {
     return r;
 }
 
+bool resolve_line_ref(Module& m, const std::string& text, long lower_bound, std::uint16_t& line) {
+    line = line_ref(m, text, lower_bound);
+    if (line) return true;
+    module_line::refuse(m, "Line '" + text.substr(0, 32) + "' not found!");
+    return false;
+}
+
 bool range_from_words(Module& m, const std::vector<std::string>& words, std::size_t at, LineRange& range) {
     range = LineRange{};
     if (words.size() <= at) {
         range = block_below(m);
         return true;
     }
-    auto resolve = [&](const std::string& ref, long lower_bound, std::uint16_t& line) {
-        line = line_ref(m, ref, lower_bound);
-        if (line) return true;
-        module_line::refuse(m, "Line '" + ref.substr(0, 32) + "' not found!");
-        return false;
-    };
-    if (!resolve(words[at], 1, range.from)) return false;
+    if (!resolve_line_ref(m, words[at], 1, range.from)) return false;
     range.to = range.from;
-    if (words.size() > at + 1 && !resolve(words[at + 1], range.from, range.to)) return false;
+    if (words.size() > at + 1 && !resolve_line_ref(m, words[at + 1], range.from, range.to)) return false;
     return true;
 }
 

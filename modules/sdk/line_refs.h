@@ -17,6 +17,10 @@ bool field_sane(const Module& m);
 
 // The line a reference names, from lower_bound to ed2; 0 when it names none.
 std::uint16_t line_ref(const Module& m, const std::string& text, long lower_bound);
+// line_ref for a command's word: a reference that names no line is refused
+// ("Line 'x' not found!", waiting for a key; the result word -1) and the
+// answer is false.
+bool resolve_line_ref(Module& m, const std::string& text, long lower_bound, std::uint16_t& line);
 
 struct LineRange {
     std::uint16_t from = 0, to = 0;

@@ -261,12 +261,7 @@ TEST(CursorMovement, ExitKey) {
     // save is reported (a key) and asks whether to leave all the same.
     ed.key(' ');
     ed.key('y');
-    try {
-        ed.run_keys();
-        ADD_FAILURE() << "a confirmed exit ends the program";
-    } catch (const dm::ProgramExit& e) {
-        EXPECT_EQ(e.status, 0);
-    }
+    EXPECT_EQ(ed.leave(), 0) << "a confirmed exit ends the program";
 }
 
 }  // namespace

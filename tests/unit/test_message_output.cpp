@@ -5,14 +5,20 @@
 // bottom.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "editor/activate/activation.h"
+#include "editor/activate/block.h"
+#include "editor/base/key_input.h"
 #include "editor/base/screen.h"
 #include "editor/base/state.h"
 #include "editor/edit/field_display.h"
 #include "support/headless_editor.h"
 #include "support/screen_cells.h"
+#include "support/spy_console.h"
 
 namespace {
 
@@ -103,6 +109,92 @@ TEST(MessageOutput, AQuestionGivesItsAnswerAndPutsTheShadowBack) {
         EXPECT_EQ(dm::screen.last_report.kind, dm::Kind::Question);
         EXPECT_EQ(dm::shm->msg_shadow, dm::kShadowNormal);
         EXPECT_TRUE(ed.screen_shows("Go on (Y/N)?"));
+    }
+}
+
+// Every frame the terminal gets (each flush, as before a key wait), and
+// whether one of them or the cells now show a text in an attribute.
+struct Frames : dmtest::SpyConsole {
+    std::vector<std::string> shown;
+    void flush() override { shown.push_back(cells()); }
+    static std::string cells() { return dmtest::screen_bytes(dmtest::screen().rows); }
+    bool shows(const std::string& text, std::uint8_t shadow) const {
+        const std::uint8_t attr = dm::shm->attr_table[shadow];
+        std::vector<std::string> all = shown;
+        all.push_back(cells());
+        for (const std::string& f : all)
+            for (std::size_t at = 0; at + text.size() * 2 <= f.size(); at += 2) {
+                bool same = true;
+                for (std::size_t i = 0; i < text.size() && same; ++i)
+                    same = f[at + 2 * i] == text[i] && static_cast<std::uint8_t>(f[at + 2 * i + 1]) == attr;
+                if (same) return true;
+            }
+        return false;
+    }
+};
+
+// The messages, marks and prompts that have a shadow of their own: each
+// is shown in it, and the message shadow is ' ' again when it is done.
+TEST(MessageOutput, EachShownInItsShadowAndTheShadowPutBack) {
+    namespace sc = platform::scan;
+    struct Case {
+        const char* what;
+        std::function<void(dmtest::HeadlessEditor&)> run;
+        std::string text;
+        std::uint8_t shadow;
+    } cases[] = {
+        {"the alarm",
+         [](dmtest::HeadlessEditor& ed) {
+             dm::copy_text(dm::shm->apu_text, "alarm=00:00:00\n");
+             ed.key_after(1, '#');
+             ed.key('x');
+             dm::read_key();
+         },
+         " ALARM!!!     Press # ", '5'},
+        {"the activation's echo",
+         [](dmtest::HeadlessEditor& ed) {
+             ed.set_line(1, "*LOAD NOSUCH");
+             ed.place(1, 1, 1, 5);
+             ed.key(27);
+             ed.key('k');  // "Press any key!"
+             ed.run_keys();
+         },
+         "LOAD NOSUCH", '7'},
+        {"the block's prompt",
+         [](dmtest::HeadlessEditor&) { dm::mark_block(0); },
+         "Mark corner 1 by ", '1'},
+        {"the line copy's target mark",
+         [](dmtest::HeadlessEditor& ed) {
+             ed.set_line(3, "*to be repeated");
+             ed.place(1, 3, 1, 17);
+             ed.ext(sc::AltF3);
+             ed.key(13);
+             ed.run_keys();
+         },
+         "\xFE", '5'},
+        {"the line copy's prompt",
+         [](dmtest::HeadlessEditor& ed) {
+             ed.ext(sc::AltF3);
+             ed.key(13);
+             ed.run_keys();
+         },
+         "Line to be copied ?", '1'},
+        {"the demac menu",
+         [](dmtest::HeadlessEditor& ed) {
+             ed.ext(sc::F2);
+             ed.key('T');
+             ed.key('x');  // no choice: the menu ends
+             ed.run_keys();
+         },
+         "Demac functions: S=Start definition, R=Run ? ", '1'},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dmtest::HeadlessEditor ed;
+        Frames frames;
+        c.run(ed);
+        EXPECT_TRUE(frames.shows(c.text, c.shadow));
+        EXPECT_EQ(dm::shm->msg_shadow, dm::kShadowNormal);
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "editor/activate/activation.h"
@@ -538,16 +539,46 @@ TEST_F(ModuleStart, AConfirmedExitSavesTheFieldForLoad) {
 // command.
 TEST_F(ModuleStart, AHangUpNamesTheLoadThatBringsTheFieldBack) {
     ed.set_line(3, "*typed before the hang-up");
-    int status = -1;
-    try {
-        dm::read_key();
-    } catch (const dm::ProgramExit& e) {
-        status = e.status;
-    }
-    EXPECT_EQ(status, 1);
+    EXPECT_EQ(ed.exit_status([] { dm::read_key(); }), 1);
     EXPECT_EQ(dm::startup.farewell, "DM: terminal gone; the edit field was saved to " + std::string(dm::shm->tempdisk) +
                                         "DALMO.EDT; LOAD .\\DALMO brings it back");
     EXPECT_TRUE(fs::exists(ed.sysdir() + "/DALMO.EDT"));
+}
+
+// Every way out (the confirmed exit, the hang-up, N at a space break) ends
+// in one place: the terminal is given back once, the farewell goes to
+// standard error, and the status is DM's.
+TEST_F(ModuleStart, EveryExitGivesTheTerminalBackOnceAndSaysTheFarewell) {
+    struct Watch : dmtest::SpyConsole {
+        int shutdowns = 0;
+        void shutdown() override { ++shutdowns; }
+    };
+    const struct {
+        const char* what;
+        std::function<void()> work;
+        int status;
+    } cases[] = {
+        {"F8 Y", [this] { ed.ext(platform::scan::F8); ed.key('y'); ed.run_keys(); }, 0},
+        {"hang-up", [] { dm::read_key(); }, 1},
+        {"space break N", [this] {
+             dm::shm->space_break_flag = 1;
+             ed.key(' ');
+             ed.key('n');
+             dm::show_message("\nsome output");
+         }, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        dm::keys.hanging_up = false;
+        dm::startup.farewell.clear();
+        Watch watch;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(ed.exit_status(c.work), c.status);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(watch.shutdowns, 1);
+        ASSERT_FALSE(dm::startup.farewell.empty());
+        EXPECT_EQ(said, dm::startup.farewell + "\n");
+    }
 }
 
 // "Continue operation (Y/N)?" answered N ends DM too, and saves the same way.
@@ -556,13 +587,7 @@ TEST_F(ModuleStart, EndingAtASpaceBreakSavesTheField) {
     dm::shm->space_break_flag = 1;
     ed.key(' ');
     ed.key('n');
-    int status = -1;
-    try {
-        dm::show_message("\nsome output");
-    } catch (const dm::ProgramExit& e) {
-        status = e.status;
-    }
-    EXPECT_EQ(status, 1);
+    EXPECT_EQ(ed.exit_status([] { dm::show_message("\nsome output"); }), 1);
     const std::string saved = std::string(dm::shm->tempdisk) + "DALMO.EDT";
     EXPECT_NE(dm::startup.farewell.find("saved to " + saved), std::string::npos) << dm::startup.farewell;
     ed.set_line(3, "*");
@@ -610,13 +635,7 @@ TEST_F(ModuleStart, AFailedSaveAtTheExitAsksBeforeTheFieldIsLost) {
     }
     // A hang-up has nobody to ask: the line on standard error says it.
     dm::copy_text(dm::shm->tempdisk, (std::string(dm::shm->esysd) + "NOWHERE\\").c_str());
-    int status = -1;
-    try {
-        dm::read_key();  // the input has ended
-    } catch (const dm::ProgramExit& e) {
-        status = e.status;
-    }
-    EXPECT_EQ(status, 1);
+    EXPECT_EQ(ed.exit_status([] { dm::read_key(); }), 1);  // the input has ended
     EXPECT_EQ(dm::startup.farewell, "DM: terminal gone; the edit field could not be saved to " +
                                         std::string(dm::shm->tempdisk) + "DALMO.EDT");
 }

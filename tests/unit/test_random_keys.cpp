@@ -204,12 +204,11 @@ void play(const Config& c, std::uint32_t seed, int steps) {
             for (const auto& w : recent) t += " [" + w + "]";
             return t;
         };
-        try {
-            if (player.take_shadow_edit()) dm::shadow_edit();
-            ed.run_keys();
-        } catch (const dm::ProgramExit&) {
+        if (ed.exit_status([&] {
+                if (player.take_shadow_edit()) dm::shadow_edit();
+                ed.run_keys();
+            }) >= 0)
             FAIL() << "the editor waited for a key nobody queued; " << trail();
-        }
         std::string fault = check_window();
         if (fault.empty()) fault = dmtest::shadow_pool_fault();
         if (fault.empty()) fault = ed.diff_with_redraw();

@@ -263,7 +263,7 @@ TEST(ShadowModules, RandomStepsKeepThePoolSound) {
             const std::string request = steps.take_module();
             const std::uint16_t attach = steps.take_attach();
             std::string fault;
-            try {
+            const int status = ed.exit_status([&] {
                 if (attach && !dm::shadow_index[attach]) {
                     const std::uint16_t want = lowest_free();
                     const int r = dm::attach_shadow_line(attach);
@@ -276,9 +276,8 @@ TEST(ShadowModules, RandomStepsKeepThePoolSound) {
                     dm::redraw();  // as after an activation
                 }
                 ed.run_keys();
-            } catch (const dm::ProgramExit&) {
-                FAIL() << "waited for a key nobody queued at step " << i;
-            }
+            });
+            if (status >= 0) FAIL() << "waited for a key nobody queued at step " << i;
             if (fault.empty()) fault = dmtest::shadow_pool_fault();
             if (fault.empty()) fault = ed.diff_with_redraw();
             if (!fault.empty()) {

@@ -556,10 +556,10 @@ TEST_F(RandomUndo, UndoneWholeAndRedoneWhole) {
         dm::journal_boundary();  // the journal starts from here
         std::vector<std::string> done;
         for (int i = 0; i < 90 && undo_count() < 190; ++i) {
-            try {
-                done.push_back(act());
-                ed.run_keys();
-            } catch (const dm::ProgramExit&) {
+            if (ed.exit_status([&] {
+                    done.push_back(act());
+                    ed.run_keys();
+                }) >= 0) {
                 std::string t;
                 for (std::size_t k = done.size() > 6 ? done.size() - 6 : 0; k < done.size(); ++k) t += " [" + done[k] + "]";
                 FAIL() << "the editor waited for a key nobody queued after " << done.size() << " actions:" << t;

@@ -30,6 +30,13 @@ namespace dmtest {
 
 namespace {
 std::unique_ptr<platform::Console> g_console;
+
+// DM's end in a test: back to exit_status with the status, in place of the
+// process's end.
+struct Ended {
+    int status;
+};
+[[noreturn]] void end_in_test(int status) { throw Ended{status}; }
 }
 
 HeadlessEditor::HeadlessEditor(Shape shape) {
@@ -46,6 +53,7 @@ void HeadlessEditor::set_up(Shape shape) {
     platform::use_test_clock(static_cast<std::int64_t>(std::time(nullptr)));
     platform::DosFs::instance().configure(nullptr, dir_.path());
     dm::reset_editor();
+    dm::end_process = end_in_test;
     std::string esysd = *platform::DosFs::instance().dos_path(dir_.path() + "/");
     if (!dm::create_region(mem_, esysd.c_str())) throw std::runtime_error("shm");
     auto& r = *dm::shm;
@@ -100,9 +108,13 @@ void HeadlessEditor::run_keys() {
 }
 
 int HeadlessEditor::leave() {
+    return exit_status([this] { run_keys(); });
+}
+
+int HeadlessEditor::exit_status(const std::function<void()>& work) {
     try {
-        run_keys();
-    } catch (const dm::ProgramExit& e) {
+        work();
+    } catch (const Ended& e) {
         return e.status;
     }
     return -1;

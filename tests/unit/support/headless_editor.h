@@ -2,6 +2,7 @@
 // of the given shape, cells in memory and keys from a queue.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <string>
 
@@ -38,6 +39,9 @@ public:
     // Runs the queued keys as run_keys does; the exit status when they end
     // DM, else -1.
     int leave();
+    // Runs some of the editor's work: DM's exit status when it ends DM
+    // (leave_dm), else -1. The editor stays usable either way.
+    int exit_status(const std::function<void()>& work);
 
     // Field and screen.
     std::string line(std::uint16_t n) const;     // ed1 bytes, control column first
