@@ -87,7 +87,7 @@ std::string read_report(const TextFileRead& r, bool had_bytes) {
     if (!r.table_report.empty()) return field_file.name + ": " + r.table_report;
     const text_file::Decoded& d = r.decoded;
     std::string s = field_file.name + ": " + plural(d.lines.size(), "line", "lines") + " read";
-    if (d.replaced) s += ", " + std::to_string(d.replaced) + " characters as ?";
+    if (d.replaced) s += ", " + plural(d.replaced, "character", "characters") + " as ?";
     if (d.control) s += ", " + plural(d.control, "control byte", "control bytes");
     if (d.tabs) s += ", " + plural(d.tabs, "tab", "tabs") + " as blanks";
     if (d.cr_line_ends) s += ", CR LF as LF";

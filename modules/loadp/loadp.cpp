@@ -241,7 +241,7 @@ void loadp(dalmo_sdk::Module& m, const std::vector<std::string>& line_words) {
     std::string report = count(d.lines.size(), "line", "lines") + " read";
     if (cut) report += ", " + std::to_string(cut) + " cut";
     if (missing) report += ", " + std::to_string(missing) + " did not fit";
-    if (d.replaced) report += ", " + std::to_string(d.replaced) + " characters as ?";
+    if (d.replaced) report += ", " + count(d.replaced, "character", "characters") + " as ?";
     if (d.control) report += ", " + count(d.control, "control byte", "control bytes");
     if (d.tabs) report += ", " + count(d.tabs, "tab", "tabs") + " as blanks";
     if (d.cr_line_ends) report += ", CR LF as LF";
@@ -261,7 +261,8 @@ std::string text_of(const dalmo_sdk::Module& m, std::uint16_t j) {
 
 // What a write of records says it wrote.
 std::string records_written(const csv_file::Written& w) {
-    std::string done = count(w.records, "record", "records");
+    // As the read says it: "12 records and a header".
+    std::string done = count(w.records, "record", "records") + (w.header ? " and a header" : "");
     if (w.blanks) done += " (" + count(w.blanks, "blank line", "blank lines") + " left out)";
     if (w.guessed) done += " (columns by the blanks)";
     return done;

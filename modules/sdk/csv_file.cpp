@@ -500,7 +500,7 @@ std::string read_report(const Table& t) {
     // The count, what was lost, what is held in a form of its own, then
     // what SAVEP will not write back.
     std::string report = count(t.records, "record", "records") + (t.header ? " and a header" : "") + " read";
-    if (r.replaced) report += ", " + std::to_string(r.replaced) + " characters as ?";
+    if (r.replaced) report += ", " + count(r.replaced, "character", "characters") + " as ?";
     if (r.control) report += ", " + count(r.control, "control byte", "control bytes");
     if (r.empty) report += ", " + std::to_string(r.empty) + " empty left out";
     if (t.layout.padded) report += ", " + std::to_string(t.layout.padded) + " short padded";
@@ -541,7 +541,7 @@ Written write_records(const std::vector<BlockLine>& lines, unsigned last_col, ch
     if (h.named) {
         for (const Column& c : columns) fields.push_back(c.name);
         append_record(out, fields, delimiter);
-        ++w.records;
+        w.header = true;
     }
     for (std::size_t i = 0; i < data.size(); ++i) {
         if (blank(data[i])) {

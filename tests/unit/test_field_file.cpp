@@ -222,7 +222,7 @@ TEST_F(FieldFileTest, TheFileFillsAFieldNamedInTheHeader) {
     EXPECT_EQ(std::string(dm::shm->header_title), "notes.txt       ");
     dm::redraw();
     EXPECT_NE(ed.row(1).find(" notes.txt        "), std::string::npos) << ed.row(1);
-    EXPECT_EQ(dmtest::notice(), "notes.txt: 3 lines read, 1 characters as ?, 1 tab as blanks, CR LF as LF");
+    EXPECT_EQ(dmtest::notice(), "notes.txt: 3 lines read, 1 character as ?, 1 tab as blanks, CR LF as LF");
     EXPECT_EQ(std::string(std::getenv("DALMO_TEXT_FILE")), dos("notes.txt"));
     EXPECT_FALSE(dm::field_file_changed());
     EXPECT_EQ(dm::shm->edit_file_name[0], 0);  // no edit file was loaded
@@ -475,7 +475,7 @@ TEST_F(FieldFileTest, AFileOfRecordsIsReadAndWrittenAsRecords) {
     ASSERT_EQ(run(6, "*SAVEP"), 1) << dmtest::message(ed);
     const std::string edited = "region,item,amount\nnorth,ink,4.5\nsouth,\"pens, blue\",12\nwest,clips,1\n";
     EXPECT_EQ(slurp(host("sales.csv")), edited);
-    EXPECT_EQ(dmtest::notice().substr(0, 22), "4 records written to C");
+    EXPECT_EQ(dmtest::notice().substr(0, 35), "3 records and a header written to C");
     EXPECT_FALSE(dm::field_file_changed()) << "the module's write is seen";
     // Written after the header's mark, SAVEP alone is the same command.
     ed.set_line(3, "*south pens, red  12");
