@@ -167,8 +167,10 @@ int start_module(const char* prefix, void (*meanwhile)()) {
         publish_recovery_file();
         if (console) console->release_for_child(false);
         rr = platform::run_module(host, {path, address}, meanwhile);
-        // A module that died may have drawn without saying so.
-        if (console) console->reclaim_after_child(shm->terminal_touched != 0 || rr.signal != 0);
+        // A module that died, or failed and said why on its standard error
+        // (a Python traceback), may have drawn without saying so.
+        if (console)
+            console->reclaim_after_child(shm->terminal_touched != 0 || rr.signal != 0 || rr.exit_status != 0);
     }
     const bool region_mended = restore_region_header(editor_pid, esysd);
     const bool demac_mended = demac_after_module();
