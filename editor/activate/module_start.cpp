@@ -170,8 +170,10 @@ int start_module(const char* prefix, void (*meanwhile)()) {
         rr = platform::run_module(host, {path, address}, meanwhile);
         // What a module wrote into the 80 columns of slot 38 shows.
         take_video_view();
-        // A module that died may have drawn without saying so.
-        if (console) console->reclaim_after_child(shm->terminal_touched != 0 || rr.signal != 0);
+        // A module that died, or failed and said why on its standard error
+        // (a Python traceback), may have drawn without saying so.
+        if (console)
+            console->reclaim_after_child(shm->terminal_touched != 0 || rr.signal != 0 || rr.exit_status != 0);
     }
     const bool region_mended = restore_region_header(editor_pid, esysd);
     const bool demac_mended = demac_after_module();

@@ -111,6 +111,14 @@ std::string HelpLines::of(const std::string& name) const {
     return line;
 }
 
+bool HelpLines::unavailable(const std::string& name) const {
+    const std::string key = upper(name);
+    for (const Topic& t : topics_)
+        if (t.names[0] == "UNAVAILABLE" && std::find(t.names.begin() + 1, t.names.end(), key) != t.names.end())
+            return true;
+    return false;
+}
+
 std::string read_help_file(const dalmo_sdk::Module& m) {
     // The help path in force (QPATH may have changed it), else the parameter.
     const char* in_force = std::getenv("DALMO_QPATH");
@@ -139,7 +147,12 @@ std::vector<Word> command_words(const dalmo_sdk::Module& m, const HelpLines& hel
     for (const dalmo_sdk::Command& c : dalmo_sdk::kCommands) {
         if (!c.listed) continue;
         if (dalmo_sdk::is_builtin(c.runs)) add(c.word, c.topic, "a command of the editor");
-        else if (program_exists(sys + c.prefix + c.program)) add(c.word, c.topic, std::string("the module ") + c.program);
+        else if (program_exists(sys + c.prefix + c.program))
+            // SET, OUTPUT and CHECK reach CLEAR, which answers them with
+            // "Operation not available!": the list says so before Esc does.
+            add(c.word, c.topic,
+                help.unavailable(c.topic) ? "not available here (the module " + std::string(c.program) + ")"
+                                          : "the module " + std::string(c.program));
     }
     for (const std::string& file : platform::DosFs::instance().list(sys, "!*")) {
         std::string w = upper(file.substr(1));

@@ -26,6 +26,8 @@ public:
     // the words whose modules are missing: a listed word has its program);
     // the "NAME - " in front of the line is dropped. Empty when none.
     std::string of(const std::string& name) const;
+    // The topic of the words whose modules are not available names it.
+    bool unavailable(const std::string& name) const;
 
 private:
     struct Topic {

@@ -264,7 +264,8 @@ std::string text_of(const dalmo_sdk::Module& m, std::uint16_t j) {
 
 // What a write of records says it wrote.
 std::string records_written(const csv_file::Written& w) {
-    std::string done = count(w.records, "record", "records");
+    // As the read says it: "12 records and a header".
+    std::string done = count(w.records, "record", "records") + (w.header ? " and a header" : "");
     if (w.blanks) done += " (" + count(w.blanks, "blank line", "blank lines") + " left out)";
     if (w.guessed) done += " (columns by the blanks)";
     return done;

@@ -541,7 +541,7 @@ Written write_records(const std::vector<BlockLine>& lines, unsigned last_col, ch
     if (h.named) {
         for (const Column& c : columns) fields.push_back(c.name);
         append_record(out, fields, delimiter);
-        ++w.records;
+        w.header = true;
     }
     for (std::size_t i = 0; i < data.size(); ++i) {
         if (blank(data[i])) {

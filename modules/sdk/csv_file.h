@@ -155,7 +155,8 @@ struct BlockLine {
 };
 
 struct Written {
-    std::size_t records = 0;  // the header's names count as one
+    std::size_t records = 0;  // the lines written as records, not the header's names
+    bool header = false;      // the header's names were written as the first record
     std::size_t blanks = 0;   // blank lines, left out
     bool guessed = false;     // no header: the columns are the ones the blanks leave
     std::string fault;        // why nothing can be written ("Line 4 has text in column 30, ...!")

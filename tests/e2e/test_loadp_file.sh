@@ -62,7 +62,7 @@ expect_row 6 "     5 *north paper      4" "the last record"
 expect_row 7 "     6 *" "a blank line ends the records' block"
 expect_row 10 "     9 *north     2  66.7  66.7 *" "TAB's first row"
 command_on_first "SAVEP back.csv"
-wait_for "4 records written to" || fail "SAVEP of the CSV block gave no report"
+wait_for "3 records and a header written to" || fail "SAVEP of the CSV block gave no report"
 cmp -s "$SYS/D/SALES.CSV" "$SYS/D/back.csv" || fail "SAVEP wrote other records: $(cat "$SYS/D/back.csv")"
 
 keys F8
@@ -90,7 +90,7 @@ keys Up Up End
 keys -l " SAVEP"
 keys Escape
 taken
-wait_for "3 records written to" || fail "SAVEP after the mark gave no report"
+wait_for "2 records and a header written to" || fail "SAVEP after the mark gave no report"
 [ "$(cat "$WORK/data.csv")" = $'region,amount\nnorth,3.5\nsouth,120' ] ||
     fail "SAVEP wrote other records: $(cat "$WORK/data.csv")"
 keys Down End

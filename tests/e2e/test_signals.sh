@@ -89,6 +89,17 @@ command ">sleep 600"
 running_sleep
 expect_saved "SLEEPS" "during a DOS line"
 
+# A module that fails and says so on its standard error (as Python does
+# with a traceback) has written over the screen: DM repaints it whole.
+printf '#!/bin/sh\nprintf "CROAKED IN ITS TRACEBACK" >&2\nexit 1\n' > "$SYS/!CROAK"
+chmod +x "$SYS/!CROAK"
+start_dm
+command "CROAK"
+settled "DM did not come back from the failing module"
+screen_text | grep -q "CROAKED" && fail "the failing module's text stayed on the screen"
+wait_for "Welcome to DM" || fail "the field did not come back after the failing module"
+stop_tmux
+
 # A module that hangs: Ctrl-\ ends the module, DM reports it and lives on.
 start_dm
 command "HANG"

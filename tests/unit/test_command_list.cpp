@@ -112,12 +112,13 @@ TEST_F(CommandList, ListsTheCommandsTheModulesPresentAndTheDemacsFound) {
                               "/OLD",  "/SHIPPED"}));
     EXPECT_EQ(title(), " Commands: 34 of 34");
     // Help: the topic's first line without "NAME - "; a topic of its own
-    // name before an alias; the topic of missing modules is not a listed
-    // word's; a demac's first remark; a word without a topic its own text.
+    // name before an alias; a word the topic of missing modules names is
+    // not available, whatever program it reaches; a demac's first remark; a
+    // word without a topic its own text.
     EXPECT_EQ(help_of("SAVE"), "save the edit field in a file");
     EXPECT_EQ(help_of("DISK"), "change the data directory");
     EXPECT_EQ(help_of("GOTO"), "move the window");
-    EXPECT_EQ(help_of("FIND"), "the module FIND");
+    EXPECT_EQ(help_of("FIND"), "not available here (the module FIND)");
     EXPECT_EQ(help_of("FOO"), "the module !foo.exe");
     EXPECT_EQ(help_of("/MINE"), "my own demac");
     EXPECT_EQ(help_of("/SHIPPED"), "a demac with a topic");
@@ -175,14 +176,14 @@ TEST_F(CommandList, TheListIsTheCommandTable) {
     listed.insert(listed.end(), overlap + 1, last.end());
     EXPECT_EQ(listed, table);
     // Each table word has the help of its topic; the words of the modules
-    // that are not available keep the name of their program.
+    // that are not available say so, with the name of their program.
     for (const dalmo_sdk::Command& c : dalmo_sdk::kCommands) {
         if (!c.listed) continue;
         SCOPED_TRACE(c.word);
         const std::string& h = help[c.word];
         const std::string unavailable[] = {"SET", "OUTPUT", "CHECK", "TCH"};
         if (std::find(std::begin(unavailable), std::end(unavailable), c.word) != std::end(unavailable)) {
-            EXPECT_EQ(h, std::string("the module ") + c.program);
+            EXPECT_EQ(h, std::string("not available here (the module ") + c.program + ")");
         } else {
             EXPECT_NE(h, "a command of the editor");
             EXPECT_NE(h.rfind("the module ", 0), 0u) << h;

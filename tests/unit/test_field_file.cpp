@@ -580,7 +580,7 @@ TEST_F(FieldFileTest, AFileOfRecordsIsReadAndWrittenAsRecords) {
     ASSERT_EQ(run(6, "*SAVEP"), 1) << dmtest::message(ed);
     const std::string edited = "region,item,amount\nnorth,ink,4.5\nsouth,\"pens, blue\",12\nwest,clips,1\n";
     EXPECT_EQ(slurp(host("sales.csv")), edited);
-    EXPECT_EQ(dmtest::notice().substr(0, 22), "4 records written to C");
+    EXPECT_EQ(dmtest::notice().substr(0, 35), "3 records and a header written to C");
     EXPECT_FALSE(dm::field_file_changed()) << "the module's write is seen";
     // Written after the header's mark, SAVEP alone is the same command.
     ed.set_line(3, "*south pens, red  12");

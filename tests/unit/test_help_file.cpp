@@ -62,6 +62,28 @@ TEST(HelpFile, EveryReferenceLeadsToATopic) {
     }
 }
 
+// The help viewer shows 76 columns of text and wraps a longer line at a
+// blank, which breaks a sentence over a short row. A reference shows
+// without its braces; a UTF-8 character is one column.
+TEST(HelpFile, EveryLineFitsTheViewer) {
+    std::ifstream in(DALMO_SOURCE_DIR "/system/Q/EDQ.HLP", std::ios::binary);
+    std::string line;
+    bool in_topics = false;
+    for (int number = 1; std::getline(in, line); ++number) {
+        if (line.rfind("@TOPIC ", 0) == 0) {
+            in_topics = true;
+            continue;
+        }
+        if (!in_topics) continue;
+        std::size_t columns = 0;
+        for (const char c : line) {
+            const auto b = static_cast<unsigned char>(c);
+            if ((b & 0xC0) != 0x80 && c != '{' && c != '}' && c != '\r') ++columns;
+        }
+        EXPECT_LE(columns, 76u) << "line " << number << ": " << line;
+    }
+}
+
 // Every prefix command F2 x has a line in one of the F2 topics.
 TEST(HelpFile, TheF2TopicsTellOfEveryPrefixCommand) {
     const HelpFile h = read_help();

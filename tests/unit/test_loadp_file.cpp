@@ -121,6 +121,7 @@ TEST_F(TextFiles, LoadpReadsLineEndsTabsAndCharactersAsTheFieldHoldsThem) {
          "1 line read, 1 tab as blanks, CR LF as LF, byte order mark dropped"},
         {"characters code page 437 has not", "\xE2\x82\xAC 5 \xE4\xB8\xAD\n", {"? 5 ?"},
          "1 line read, 2 characters as ?"},
+        {"one such character", "\xE2\x82\xAC 5\n", {"? 5"}, "1 line read, 1 character as ?"},
         {"not UTF-8: code page 437 bytes", "k\x84ytt\x94 \xC4\xC4\n", {"k\x84ytt\x94 \xC4\xC4"},
          "1 line read (code page 437)"},
         {"binary: NUL and control bytes as pictures", std::string("a\0b\x01\x1B\x7F\r\x0C\n", 9),
@@ -491,7 +492,7 @@ TEST_F(Tables, LaysRecordsOutInColumnsUnderAHeaderLine) {
     EXPECT_EQ(text_of(2), "*/ 2024;2025 1-3 \xFE");
     EXPECT_EQ(text_of(3), "*1;2");
     ASSERT_EQ(run(1, "*SAVEP years csv"), 1);
-    EXPECT_EQ(notice(), "2 records written to " + dos("years.CSV"));
+    EXPECT_EQ(notice(), "1 record and a header written to " + dos("years.CSV"));
     EXPECT_EQ(slurp(host("years.CSV")), "2024;2025\n1;2\n");
     dm::new_field();
     spit(host("words.csv"), "a,b\nc,d\n");
@@ -600,7 +601,7 @@ TEST_F(Tables, SavepWritesTheBlockBackAsRecords) {
     EXPECT_EQ(text_of(4), "*/ \xFE") << "room for a command after the mark";
     EXPECT_EQ(text_of(5), "*0 1 2 3 4 5 6 7 8 9");
     ASSERT_EQ(run(1, "*SAVEP back.csv"), 1);
-    EXPECT_EQ(notice(), "2 records written to " + dos("back.csv"));
+    EXPECT_EQ(notice(), "1 record and a header written to " + dos("back.csv"));
     EXPECT_EQ(slurp(host("back.csv")), names + "\n" + values + "\n");
 
     // Text outside the columns, a header without its end or with a name
