@@ -1,5 +1,7 @@
 #include "editor/demac/demac_file.h"
 
+#include <strings.h>
+
 #include <cstring>
 #include <utility>
 
@@ -191,7 +193,14 @@ DemacFile open_demac(const char* name, const char* mode) {
     }
     if (d.f_ && !d.member.empty() && !d.find_member()) d.close();
     if (d.is_open()) return d;
-    demac_message(Kind::Info, "\nDemac %.100s not found!", asked);
+    // The start-up's name with an extension of its own was most likely
+    // meant as a text file that does not exist yet.
+    const char* dot = std::strrchr(asked, '.');
+    if (player.start_mode && dot && strcasecmp(dot, ".TUT") != 0)
+        demac_message(Kind::Info, "\nDemac %.100s not found! DM -e %.100s edits it as a new text file.", asked,
+                      asked);
+    else
+        demac_message(Kind::Info, "\nDemac %.100s not found!", asked);
     redraw();
     return d;
 }

@@ -90,7 +90,7 @@ printf 'all: x\r\n\tcc -o x x.c\r\n' > "$WORK/Makefile.want"
 cmp -s "$WORK/Makefile" "$WORK/Makefile.want" || fail "the untouched line lost its bytes: $(od -c "$WORK/Makefile")"
 
 # A name that is no existing file keeps its meaning: a demac.
-start_in "$WORK" "Demac missing.txt not found!" -- missing.txt
+start_in "$WORK" "Demac missing.txt not found! DM -e missing.txt edits it as a new text file." -- missing.txt
 keys Space
 wait_for "RUZIDI EDITOR" || fail "no editor after the demac's message"
 leave
