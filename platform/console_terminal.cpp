@@ -77,6 +77,7 @@ public:
     void repaint_all() override;
     void bell() override;
     void handle_resize() override;
+    void take_new_size() override;
     void set_required_size(int cols, int rows) override;
     void size(int& cols, int& rows) const override {
         cols = COLS;
@@ -181,6 +182,15 @@ void TerminalConsole::flush() {
         repaint_all();
     }
     if (cells_.follow_cursor(v_, rows)) repaint_all();
+    if (cells_.needs_clear()) {
+        // The screen library clears the screen its own way (the normal
+        // attribute's background, whether the terminal erases in the
+        // current colours or not); the cells then go out as changed
+        // cells, those in colour by an excursion.
+        wnoutrefresh(stdscr);
+        doupdate();
+        cells_.cleared();
+    }
     cells_.draw(v_, rows);
     cells_.place_cursor(v_, rows);
     session_.set_cursor(terminal::shape_of(v_.cursor_first, v_.cursor_last));
@@ -217,12 +227,17 @@ void TerminalConsole::bell() {
     terminal::write_all(1, "\a");
 }
 
-void TerminalConsole::handle_resize() {
+void TerminalConsole::take_new_size() {
     if (!session_.active()) return;
     session_.select();
     session_.resize();
     notice_cols_ = notice_rows_ = 0;  // a notice still due is composed anew
     repaint_all();
+}
+
+void TerminalConsole::handle_resize() {
+    if (!session_.active()) return;
+    take_new_size();
     flush();
 }
 
@@ -242,8 +257,11 @@ void TerminalConsole::release_for_child(bool cooked) {
 void TerminalConsole::reclaim_after_child(bool child_drew) {
     if (!session_.active() || !session_.released()) return;
     session_.reclaim(child_drew);
+    // What the child drew stays until the editor's next frame, which
+    // paints the terminal whole: flushing the cells now would paint it
+    // whole twice.
     if (child_drew) repaint_all();
-    if (child_drew || flushed_once_) flush();
+    else if (flushed_once_) flush();
 }
 
 void TerminalConsole::shutdown() {
