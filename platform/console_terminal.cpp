@@ -161,9 +161,16 @@ void TerminalConsole::flush() {
     if (!session_.active() || session_.released()) return;
     session_.select();
     last_flush_ms_ = monotonic_ms();
+    // The first frame resumes the screen from a suspension: only then does
+    // the screen library write an update at once and not every cursor move
+    // by itself (a write a row in a large update, as ncurses 6.4 does for a
+    // screen that has never been suspended).
+    const bool first = !flushed_once_;
+    if (first) session_.start_running();
     flushed_once_ = true;
     if (too_small()) {
         show_notice();
+        session_.running();
         return;
     }
     if (notice_) {
@@ -200,6 +207,7 @@ void TerminalConsole::flush() {
     if (!excursion.empty()) terminal::write_all(1, excursion);
     wnoutrefresh(stdscr);
     doupdate();
+    if (first) session_.running();
     session_.send_shape();
     // The first frame has entered the alternate screen, which keeps its own
     // keyboard mode.

@@ -17,6 +17,7 @@
 #include <poll.h>
 #include <string>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -26,6 +27,16 @@
 #include "platform/console.h"
 #include "platform/video.h"
 #include "support/terminal_model.h"
+
+// Every write() of this program to fd 1 is counted, the screen library's
+// included: this definition stands before the C library's.
+namespace {
+long g_writes_to_terminal = 0;
+}
+extern "C" ssize_t write(int fd, const void* buf, size_t n) {
+    if (fd == 1) ++g_writes_to_terminal;
+    return syscall(SYS_write, fd, buf, n);
+}
 
 namespace {
 
@@ -823,7 +834,12 @@ void script(Script& s) {
     draw_window(v, 1, 1);
     frame("FIRST");
     draw_window(v, 42, 1);
-    frame("PGDN");
+    const long writes = g_writes_to_terminal;
+    con->flush();
+    // The excursion and the screen library's update: not a write a row.
+    s.check(g_writes_to_terminal - writes <= 2, "a new window in two writes at most");
+    screen_check::snapshot(s);
+    s.mark("PGDN");
     draw_window(v, 43, 1);
     v.cursor_row = kRows - 1;
     frame("SCROLL");
