@@ -1,6 +1,7 @@
-// A program on a pseudo-terminal of 80x25 (TERM=xterm-256color), driven as a
-// person at a terminal would drive it: bytes in, and everything the program
-// writes read back with the time it arrived.
+// A program on a pseudo-terminal (80x25 unless asked otherwise,
+// TERM=xterm-256color), driven as a person at a terminal would drive it:
+// bytes in, and everything the program writes read back with the time it
+// arrived.
 #pragma once
 #include <cerrno>
 #include <csignal>
@@ -31,9 +32,10 @@ public:
     Pty(const Pty&) = delete;
     Pty& operator=(const Pty&) = delete;
 
-    // Starts argv[0] (a full path) on a new terminal in cwd; the time of the
-    // start is started_at().
-    bool start(const std::vector<std::string>& argv, const std::filesystem::path& cwd = {}) {
+    // Starts argv[0] (a full path) on a new terminal of cols x rows in cwd;
+    // the time of the start is started_at().
+    bool start(const std::vector<std::string>& argv, const std::filesystem::path& cwd = {}, int cols = 80,
+               int rows = 25) {
         stop();
         out_.clear();
         eof_ = false;
@@ -42,8 +44,8 @@ public:
         const char* slave_name = ptsname(master_);
         if (!slave_name) return false;
         winsize ws{};
-        ws.ws_row = 25;
-        ws.ws_col = 80;
+        ws.ws_row = static_cast<unsigned short>(rows);
+        ws.ws_col = static_cast<unsigned short>(cols);
         ioctl(master_, TIOCSWINSZ, &ws);
 
         // Everything the child needs is built before fork.
@@ -122,6 +124,26 @@ public:
     bool eof() const { return eof_; }
     // When the last byte arrived.
     Clock::time_point last_byte() const { return last_; }
+
+    // The terminal gets a new size; the program is told by SIGWINCH.
+    void resize(int cols, int rows) {
+        winsize ws{};
+        ws.ws_row = static_cast<unsigned short>(rows);
+        ws.ws_col = static_cast<unsigned short>(cols);
+        if (master_ >= 0) ioctl(master_, TIOCSWINSZ, &ws);
+    }
+
+    // The cursor keys' form the program asked for last: "ESC [ ? 1 h"
+    // (DECCKM, sent with a terminal's keypad mode) makes a terminal send
+    // ESC O A for Up, as it makes it send ESC O H for Home.
+    bool application_cursor_keys() const {
+        const std::size_t on = out_.rfind("\x1b[?1h"), off = out_.rfind("\x1b[?1l");
+        return on != std::string::npos && (off == std::string::npos || off < on);
+    }
+    // A cursor key (its final letter: A B C D H F) as the terminal sends it.
+    std::string cursor_key(char final) const {
+        return std::string(application_cursor_keys() ? "\x1bO" : "\x1b[") + final;
+    }
 
     bool send(std::string_view bytes) {
         while (!bytes.empty()) {

@@ -28,7 +28,7 @@ fi
 
 # In the order of the figures; bench_editing comes from the editing code
 # and runs when it has been built.
-benches=(bench_startup bench_resident bench_module_start bench_key_echo bench_bytes_per_key bench_plus
+benches=(bench_startup bench_resident bench_module_start bench_key_echo bench_bytes_per_key bench_screen_ops bench_plus
          bench_editing bench_edit_file bench_shadow_load bench_exec_key bench_demac_player
          bench_demac_typing bench_demac_wait
          bench_find

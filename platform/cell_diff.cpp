@@ -15,6 +15,8 @@ constexpr int kExcursionMaxRows = 4;
 // Unchanged cells between two of an excursion, in the same style, are
 // written again when that is shorter than moving over them.
 constexpr std::size_t kBridgeMaxBytes = 3;
+// The PC's normal attribute, grey on black: what a cleared screen shows.
+constexpr std::uint8_t kNormalAttr = 0x07;
 
 // A glyph in the locale's encoding, as the screen library writes it; empty
 // when it has none.
@@ -116,6 +118,43 @@ void CellDiff::put_cell(WINDOW* win, int row, int col, std::uint8_t ch, std::uin
     mvwadd_wch(win, row, col, &cc);
 }
 
+void CellDiff::cleared() {
+    for (std::size_t i = 0; i < shown_.size(); i += 2) {
+        shown_[i] = ' ';
+        shown_[i + 1] = kNormalAttr;
+    }
+    full_ = false;
+}
+
+std::uint64_t CellDiff::row_hash(const std::uint8_t* cells, int row, int ncols) const {
+    // FNV-1a over the row's cells as shown (a collision only costs the
+    // excursion, never a cell).
+    std::uint64_t h = 1469598103934665603ull;
+    const std::uint8_t* p = cells + static_cast<std::size_t>(((row + row_off_) * kWideColsMax + col_off_) * 2);
+    for (int i = 0; i < ncols * 2; ++i) h = (h ^ p[i]) * 1099511628211ull;
+    return h;
+}
+
+bool CellDiff::may_scroll(const VideoState& v, int nrows, int ncols) {
+    // The rows as the terminal shows them, and the changed rows as they
+    // are to be: a changed row that the terminal shows on another row is
+    // what the screen library's scrolling finds and moves there.
+    old_rows_.clear();
+    for (int r = 0; r < nrows; ++r) old_rows_.push_back(row_hash(shown_.data(), r, ncols));
+    std::uint64_t blank = 1469598103934665603ull;
+    for (int i = 0; i < ncols; ++i) blank = ((blank ^ ' ') * 1099511628211ull ^ kNormalAttr) * 1099511628211ull;
+    int last_row = -1;
+    for (const Changed& ch : changed_) {
+        if (ch.row == last_row) continue;
+        last_row = ch.row;
+        const std::uint64_t now = row_hash(v.cells, ch.row, ncols);
+        if (now == blank) continue;  // blank rows are cleared, not moved
+        for (int r = 0; r < nrows; ++r)
+            if (r != ch.row && old_rows_[static_cast<std::size_t>(r)] == now) return true;
+    }
+    return false;
+}
+
 void CellDiff::draw(const VideoState& v, int rows) {
     excursion_bytes_.clear();
     changed_.clear();
@@ -125,8 +164,6 @@ void CellDiff::draw(const VideoState& v, int rows) {
         for (int c = 0; c < ncols; ++c) {
             const std::size_t i = static_cast<std::size_t>(((r + row_off_) * kWideColsMax + c + col_off_) * 2);
             if (!full_ && shown_[i] == v.cells[i] && shown_[i + 1] == v.cells[i + 1]) continue;
-            shown_[i] = v.cells[i];
-            shown_[i + 1] = v.cells[i + 1];
             changed_.push_back({r, c, i});
         }
     }
@@ -134,9 +171,16 @@ void CellDiff::draw(const VideoState& v, int rows) {
     int rows_changed = 0;
     for (std::size_t k = 0; k < changed_.size() && rows_changed <= kExcursionMaxRows; ++k)
         if (k == 0 || changed_[k].row != changed_[k - 1].row) ++rows_changed;
-    if (!full_ && changed_.size() <= kExcursionMaxCells && rows_changed <= kExcursionMaxRows) compose_excursion(v);
+    const bool small = changed_.size() <= kExcursionMaxCells && rows_changed <= kExcursionMaxRows;
+    // A larger update takes the excursion too unless the screen library
+    // would scroll rows into place: its colour changes cost some 34 bytes
+    // a row (into a line number's colour, and back to the normal attribute
+    // with sgr0, op and grey on black again), the excursion's 10 once.
+    if (!full_ && (small || !may_scroll(v, nrows, ncols))) compose_excursion(v);
     for (std::size_t k = 0; k < changed_.size(); ++k) {
         const Changed& ch = changed_[k];
+        shown_[ch.at] = v.cells[ch.at];
+        shown_[ch.at + 1] = v.cells[ch.at + 1];
         put_cell(stdscr, ch.row, ch.col, v.cells[ch.at], v.cells[ch.at + 1]);
         // The terminal will show these before the update: the screen
         // library must believe so, or it sends them again, or worse, skips

@@ -27,8 +27,14 @@ public:
     // `caps` is the terminal's, kept by the caller for as long as this.
     explicit CellDiff(const Caps& caps) : caps_(caps) {}
 
-    // The next draw sends every cell.
+    // The terminal's cells are not known: the screen must be cleared
+    // before the next draw (needs_clear), which then sends every cell that
+    // is not a blank in the normal attribute.
     void forget() { full_ = true; }
+    bool needs_clear() const { return full_; }
+    // The screen library has cleared the screen: it shows blanks in the
+    // normal attribute, and the next draw is one of changed cells again.
+    void cleared();
     // Chooses the part of `rows` rows of cells that the terminal shows so
     // that the cursor is in it; true when that part moved (the screen must
     // then be repainted whole).
@@ -67,6 +73,11 @@ private:
     // excursion cannot.
     bool bridge(const VideoState& v, const Changed& to, int from_col, const Pen& pen);
     short pair_for(short fg, short bg);
+    // Whether the screen library may scroll some of the changed rows into
+    // place (a changed row is shown on another row now); the excursion's
+    // cells would then spoil the rows it moves.
+    bool may_scroll(const VideoState& v, int nrows, int ncols);
+    std::uint64_t row_hash(const std::uint8_t* cells, int row, int ncols) const;
     int shown_rows(int rows) const;
     int shown_cols(int cols) const;
 
@@ -79,6 +90,7 @@ private:
     bool full_ = true;
     std::vector<Changed> changed_;
     std::vector<bool> by_excursion_;
+    std::vector<std::uint64_t> old_rows_;
     Excursion excursion_{caps_};
     std::string excursion_bytes_;
     // Terminal row 0 and column 0 show the cells of these offsets.

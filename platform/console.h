@@ -23,6 +23,10 @@ public:
     virtual void bell() = 0;
     // After SIGWINCH: re-read the terminal size and repaint.
     virtual void handle_resize() = 0;
+    // After SIGWINCH, when the caller draws and flushes next: re-read the
+    // terminal size; the next flush repaints whole (one frame, not a
+    // repaint of the old cells and then another of the new).
+    virtual void take_new_size() { handle_resize(); }
     // The smallest window needs this many columns and rows; a smaller
     // terminal shows a notice instead of the screen until it is resized.
     virtual void set_required_size(int cols, int rows) = 0;
@@ -39,9 +43,11 @@ public:
     virtual void release_for_child(bool cooked) = 0;
     // After the child: raw mode, kitty mode and bracketed paste again. When
     // the child drew on the terminal (or may have: every program but a
-    // module that says it did not), the terminal is repainted whole;
-    // otherwise it still shows the editor's screen and only what changed in
-    // the cells is sent.
+    // module that says it did not), the next flush repaints it whole (the
+    // editor redraws after a child, and the key reader flushes before it
+    // waits, so the terminal shows the child's last screen until the
+    // editor's is ready); otherwise it still shows the editor's screen and
+    // what changed in the cells is sent now.
     virtual void reclaim_after_child(bool child_drew = true) = 0;
     // Restores the terminal for good (idempotent).
     virtual void shutdown() = 0;

@@ -77,6 +77,7 @@ public:
     void repaint_all() override;
     void bell() override;
     void handle_resize() override;
+    void take_new_size() override;
     void set_required_size(int cols, int rows) override;
     void size(int& cols, int& rows) const override {
         cols = COLS;
@@ -160,9 +161,16 @@ void TerminalConsole::flush() {
     if (!session_.active() || session_.released()) return;
     session_.select();
     last_flush_ms_ = monotonic_ms();
+    // The first frame resumes the screen from a suspension: only then does
+    // the screen library write an update at once and not every cursor move
+    // by itself (a write a row in a large update, as ncurses 6.4 does for a
+    // screen that has never been suspended).
+    const bool first = !flushed_once_;
+    if (first) session_.start_running();
     flushed_once_ = true;
     if (too_small()) {
         show_notice();
+        session_.running();
         return;
     }
     if (notice_) {
@@ -181,6 +189,15 @@ void TerminalConsole::flush() {
         repaint_all();
     }
     if (cells_.follow_cursor(v_, rows)) repaint_all();
+    if (cells_.needs_clear()) {
+        // The screen library clears the screen its own way (the normal
+        // attribute's background, whether the terminal erases in the
+        // current colours or not); the cells then go out as changed
+        // cells, those in colour by an excursion.
+        wnoutrefresh(stdscr);
+        doupdate();
+        cells_.cleared();
+    }
     cells_.draw(v_, rows);
     cells_.place_cursor(v_, rows);
     session_.set_cursor(terminal::shape_of(v_.cursor_first, v_.cursor_last));
@@ -190,6 +207,7 @@ void TerminalConsole::flush() {
     if (!excursion.empty()) terminal::write_all(1, excursion);
     wnoutrefresh(stdscr);
     doupdate();
+    if (first) session_.running();
     session_.send_shape();
     // The first frame has entered the alternate screen, which keeps its own
     // keyboard mode.
@@ -217,12 +235,17 @@ void TerminalConsole::bell() {
     terminal::write_all(1, "\a");
 }
 
-void TerminalConsole::handle_resize() {
+void TerminalConsole::take_new_size() {
     if (!session_.active()) return;
     session_.select();
     session_.resize();
     notice_cols_ = notice_rows_ = 0;  // a notice still due is composed anew
     repaint_all();
+}
+
+void TerminalConsole::handle_resize() {
+    if (!session_.active()) return;
+    take_new_size();
     flush();
 }
 
@@ -242,8 +265,11 @@ void TerminalConsole::release_for_child(bool cooked) {
 void TerminalConsole::reclaim_after_child(bool child_drew) {
     if (!session_.active() || !session_.released()) return;
     session_.reclaim(child_drew);
+    // What the child drew stays until the editor's next frame, which
+    // paints the terminal whole: flushing the cells now would paint it
+    // whole twice.
     if (child_drew) repaint_all();
-    if (child_drew || flushed_once_) flush();
+    else if (flushed_once_) flush();
 }
 
 void TerminalConsole::shutdown() {

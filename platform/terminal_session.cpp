@@ -157,6 +157,29 @@ void Session::send_shape() {
     shape_sent_ = true;
 }
 
+void Session::start_running() {
+    // A module's console leaves the editor's alternate screen alone (endwin
+    // would leave it); it keeps the screen library's way.
+    if (!active_ || released_ || nested_) return;
+    select();
+    // Suspended, and resumed by the update that follows (the first frame),
+    // which puts the editor's mode back and takes the screen as running.
+    // The resume would also reset the terminal's palette (oc): that is the
+    // user's, so the capability is empty meanwhile.
+    if (const char* oc = capability("oc"); oc && *oc) {
+        held_oc_ = const_cast<char*>(oc);
+        held_oc_first_ = *held_oc_;
+        *held_oc_ = '\0';
+    }
+    endwin();
+}
+
+void Session::running() {
+    if (!held_oc_) return;
+    *held_oc_ = held_oc_first_;
+    held_oc_ = nullptr;
+}
+
 void Session::forget_screen() {
     werase(stdscr);
     clearok(curscr, TRUE);

@@ -39,6 +39,13 @@ public:
     // (a process may hold more than one).
     void select() const { set_term(screen_); }
 
+    // Before the first frame: makes the screen library take its screen as
+    // running, so that it writes each update at once and not each cursor
+    // move by itself (ncurses 6.4 flushes every move of a screen that has
+    // never been suspended, a write per row of a large update).
+    void start_running();
+    // After that first update.
+    void running();
     // Forget what the terminal shows: the next update paints it whole.
     void forget_screen();
     // Reads the terminal's size anew.
@@ -75,6 +82,9 @@ private:
     CursorShape shape_ = CursorShape::Unknown;
     CursorShape pending_shape_ = CursorShape::Unknown;
     bool shape_sent_ = false;
+    // The palette reset held back while the first frame resumes the screen.
+    char* held_oc_ = nullptr;
+    char held_oc_first_ = 0;
 };
 
 }  // namespace platform::terminal

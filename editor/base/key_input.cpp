@@ -74,7 +74,8 @@ bool await_key(int timeout_ms, Wait wait = Wait::InCommand) {
                 if (console) console->flush();
                 return false;
             case platform::InputEvent::Resize:
-                if (console) console->handle_resize();
+                // One frame after the refit, not one before it too.
+                if (console) console->take_new_size();
                 if (hooks.resize) hooks.resize(main_wait);
                 else window_size.refit_pending = true;
                 if (console) console->flush();

@@ -17,6 +17,7 @@
 #include <poll.h>
 #include <string>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -26,6 +27,16 @@
 #include "platform/console.h"
 #include "platform/video.h"
 #include "support/terminal_model.h"
+
+// Every write() of this program to fd 1 is counted, the screen library's
+// included: this definition stands before the C library's.
+namespace {
+long g_writes_to_terminal = 0;
+}
+extern "C" ssize_t write(int fd, const void* buf, size_t n) {
+    if (fd == 1) ++g_writes_to_terminal;
+    return syscall(SYS_write, fd, buf, n);
+}
 
 namespace {
 
@@ -188,6 +199,28 @@ void expect_clean(const PtyResult& r) {
     EXPECT_NE(r.output.find("<<END>>"), std::string::npos);
 }
 
+// The parameters of every SGR sequence (ESC [ ... m) in the bytes.
+std::vector<int> sgr_parameters(const std::string& bytes) {
+    std::vector<int> out;
+    for (std::size_t at = bytes.find("\x1b["); at != std::string::npos; at = bytes.find("\x1b[", at + 1)) {
+        std::size_t end = at + 2;
+        while (end < bytes.size() && (std::isdigit(static_cast<unsigned char>(bytes[end])) || bytes[end] == ';')) ++end;
+        if (end >= bytes.size() || bytes[end] != 'm') continue;
+        const std::string params = bytes.substr(at + 2, end - at - 2);
+        std::size_t p = 0;
+        do {
+            out.push_back(std::atoi(params.c_str() + p));
+            p = params.find(';', p);
+        } while (p++ != std::string::npos);
+    }
+    return out;
+}
+
+bool has_sgr(const std::string& bytes, int parameter) {
+    const std::vector<int> all = sgr_parameters(bytes);
+    return std::find(all.begin(), all.end(), parameter) != all.end();
+}
+
 TEST(ConsolePty, FirstFrameThenOneTypedCharacterCostsAFewBytes) {
     const PtyResult r = run_on_pty(80, 25, [](Script& s) {
         termios before{};
@@ -226,10 +259,7 @@ TEST(ConsolePty, FirstFrameThenOneTypedCharacterCostsAFewBytes) {
     EXPECT_NE(frame.find(kPasteOn), std::string::npos);
     // Grey on black is set explicitly, not left to the terminal's default
     // colours; 0x1F is bright white on blue.
-    EXPECT_NE(frame.find("\x1b[37m"), std::string::npos);
-    EXPECT_NE(frame.find("\x1b[40m"), std::string::npos);
-    EXPECT_NE(frame.find("\x1b[97m"), std::string::npos);
-    EXPECT_NE(frame.find("\x1b[44m"), std::string::npos);
+    for (int sgr : {37, 40, 97, 44}) EXPECT_TRUE(has_sgr(frame, sgr)) << "SGR " << sgr;
     EXPECT_NE(frame.find("\x1b[3 q"), std::string::npos) << "underline cursor";
 
     const std::string typed = r.between("FRAME1", "TYPED");
@@ -375,6 +405,8 @@ TEST(ConsolePty, ChildGetsCookedOrRawModeAndScreenComesBack) {
         con->reclaim_after_child();
         tcgetattr(0, &t);
         s.check(is_raw(t), "raw after the command");
+        s.mark("RECLAIMED");
+        con->flush();
         s.mark("BACK");
         con->release_for_child(false);
         tcgetattr(0, &t);
@@ -399,6 +431,11 @@ TEST(ConsolePty, ChildGetsCookedOrRawModeAndScreenComesBack) {
     const std::string back = r.between("CHILD OUTPUT", "BACK");
     EXPECT_NE(back.find(kKittyOn), std::string::npos);
     EXPECT_NE(back.find(kPasteOn), std::string::npos);
+    // The child's screen stays until the editor's next frame, which is
+    // the only one to paint the terminal whole.
+    EXPECT_EQ(r.between("CHILD OUTPUT", "RECLAIMED").find(kBoxDouble), std::string::npos);
+    EXPECT_EQ(r.between("RECLAIMED", "BACK").find("\x1b[2J"), r.between("RECLAIMED", "BACK").rfind("\x1b[2J"))
+        << "cleared once";
     EXPECT_NE(r.between("BACK", "MODULE DONE").find(kPasteOff), std::string::npos) << "and for a module";
     EXPECT_NE(back.find(kBoxDouble), std::string::npos) << "full repaint";
 }
@@ -437,20 +474,21 @@ TEST(ConsolePty, ModuleConsoleLeavesTheScreenToTheEditor) {
 TEST(ConsolePty, ColoursAndCursorShapeFollowTheTerminal) {
     struct Case {
         const char* term;
+        std::vector<int> sgr, no_sgr;
         std::vector<std::string> present, absent;
     };
     const Case cases[] = {
         // 16 colours: bright foreground as colours 8-15, blink as a bright
         // background.
-        {"xterm-256color", {"\x1b[97m", "\x1b[44m", "\x1b[105m", "\x1b[3 q"}, {}},
+        {"xterm-256color", {97, 44, 105}, {}, {"\x1b[3 q"}, {}},
         // 8 colours: bright foreground is bold, blink is ignored.
-        {"xterm", {"\x1b[0;1m", "\x1b[44m", "\x1b[45m", "\x1b[3 q"}, {"\x1b[97m", "\x1b[105m"}},
+        {"xterm", {1, 44, 45}, {97, 105}, {"\x1b[3 q"}, {}},
         // No colours: grey background as reverse video.
-        {"vt100", {"\x1b[0;7m"}, {"\x1b[44m", "\x1b[3 q"}},
+        {"vt100", {7}, {44}, {}, {"\x1b[3 q"}},
         // The linux console neither knows DECSCUSR nor the kitty protocol.
-        {"linux", {kBoxDouble, "\x1b[44m"}, {" q", kKittyOn}},
+        {"linux", {44}, {}, {kBoxDouble}, {" q", kKittyOn}},
         // A TERM without terminfo here still gets xterm's screen.
-        {"dm-no-such-terminal", {kBoxDouble, "\x1b[97m", kKittyOn}, {}},
+        {"dm-no-such-terminal", {97}, {}, {kBoxDouble, kKittyOn}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.term);
@@ -469,28 +507,13 @@ TEST(ConsolePty, ColoursAndCursorShapeFollowTheTerminal) {
             c.term);
         expect_clean(r);
         const std::string frame = r.between("", "FRAME");
+        for (int p : c.sgr) EXPECT_TRUE(has_sgr(frame, p)) << "SGR " << p;
+        for (int a : c.no_sgr) EXPECT_FALSE(has_sgr(r.output, a)) << "SGR " << a;
         for (const std::string& p : c.present)
             EXPECT_NE(frame.find(p), std::string::npos) << testing::PrintToString(p);
         for (const std::string& a : c.absent)
             EXPECT_EQ(r.output.find(a), std::string::npos) << testing::PrintToString(a);
     }
-}
-
-// The parameters of every SGR sequence (ESC [ ... m) in the bytes.
-std::vector<int> sgr_parameters(const std::string& bytes) {
-    std::vector<int> out;
-    for (std::size_t at = bytes.find("\x1b["); at != std::string::npos; at = bytes.find("\x1b[", at + 1)) {
-        std::size_t end = at + 2;
-        while (end < bytes.size() && (std::isdigit(static_cast<unsigned char>(bytes[end])) || bytes[end] == ';')) ++end;
-        if (end >= bytes.size() || bytes[end] != 'm') continue;
-        const std::string params = bytes.substr(at + 2, end - at - 2);
-        std::size_t p = 0;
-        do {
-            out.push_back(std::atoi(params.c_str() + p));
-            p = params.find(';', p);
-        } while (p++ != std::string::npos);
-    }
-    return out;
 }
 
 bool is_colour(int sgr) {
@@ -585,8 +608,8 @@ void snapshot(const Script& s) {
     };
     put(s.video.cursor_row);
     put(s.video.cursor_col);
-    for (int r = 1; r <= kRows; ++r)
-        for (int c = 1; c <= kCols; ++c) {
+    for (int r = 1; r <= s.video.rows; ++r)
+        for (int c = 1; c <= platform::used_cols(s.video); ++c) {
             put(platform::cell_at(s.video, r, c)[0]);
             put(platform::cell_at(s.video, r, c)[1]);
         }
@@ -700,8 +723,8 @@ dmtest::ModelPen expected_pen(std::uint8_t attr, Colours colours) {
 
 // Replays the output and compares the model's screen with each snapshot;
 // returns the number of snapshots compared.
-int replay(const std::string& out, Colours colours) {
-    dmtest::TerminalModel term(kCols, kRows);
+int replay(const std::string& out, Colours colours, int cols = kCols, int rows = kRows) {
+    dmtest::TerminalModel term(cols, rows);
     int snapshots = 0;
     std::size_t pos = 0;
     for (;;) {
@@ -720,9 +743,9 @@ int replay(const std::string& out, Colours colours) {
         EXPECT_EQ(term.cursor_row(), byte(0) - 1) << "snapshot " << snapshots;
         EXPECT_EQ(term.cursor_col(), byte(1) - 1) << "snapshot " << snapshots;
         int wrong = 0;
-        for (int r = 0; r < kRows; ++r)
-            for (int c = 0; c < kCols; ++c) {
-                const std::size_t i = 2 + 2 * static_cast<std::size_t>(r * kCols + c);
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < cols; ++c) {
+                const std::size_t i = 2 + 2 * static_cast<std::size_t>(r * cols + c);
                 const char32_t want = platform::cp437_to_unicode(byte(i));
                 const dmtest::ModelPen pen = expected_pen(byte(i + 1), colours);
                 const dmtest::ModelCell& got = term.at(r, c);
@@ -762,6 +785,114 @@ TEST(ConsolePty, TheTerminalShowsTheCellsAfterEveryUpdate) {
         const PtyResult r = run_on_pty(80, 25, screen_check::script, c.term);
         expect_clean(r);
         EXPECT_EQ(screen_check::replay(r.output, c.colours), 308);
+    }
+}
+
+// The editor's screen on a wide terminal, 132x43: a header bar, 41 rows
+// of line numbers in their colour beside text, a notice row; then what the
+// editor does with it. A new window (PgDn) sends the line numbers by an
+// excursion, so their colour costs its bytes once and not twice a row; a
+// scroll by one line is still the screen library's (a scrolled region and
+// one new row); a sideways move sends the text alone; a full repaint clears
+// first. The terminal model shows the cells after every step.
+namespace wide_screen {
+
+constexpr int kCols = 132, kRows = 43;
+
+// The window from line `first` on, the text from column `from` of each line.
+void draw_window(VideoState& v, int first, int from) {
+    const std::string head = " 1  1 RUZIDI EDITOR    Mon Jan  4 12:00:00 2027  C:\\DALMO\\D\\  100 252 ";
+    for (int c = 1; c < kCols; ++c)
+        screen_check::set(v, 1, c, c <= static_cast<int>(head.size()) ? static_cast<std::uint8_t>(head[static_cast<std::size_t>(c - 1)]) : ' ', 0x1F);
+    screen_check::set(v, 1, kCols, '0', 0x07);
+    for (int r = 2; r < kRows; ++r) {
+        const int line = first + r - 2;
+        char label[16];
+        std::snprintf(label, sizeof label, "%6d *", line);
+        for (int c = 1; c <= 8; ++c) screen_check::set(v, r, c, static_cast<std::uint8_t>(label[c - 1]), 0x03);
+        for (int c = 9; c <= kCols; ++c) {
+            const int col = from + c - 9;  // the column of the line shown here
+            const char ch = col % 7 == 0 ? ' ' : static_cast<char>('a' + (line * 3 + col) % 26);
+            screen_check::set(v, r, c, static_cast<std::uint8_t>(ch), 0x07);
+        }
+    }
+    for (int c = 1; c <= kCols; ++c) screen_check::set(v, kRows, c, ' ', 0x07);
+}
+
+void script(Script& s) {
+    VideoState& v = s.video;
+    v.rows = kRows;
+    v.cols = kCols;
+    auto con = platform::make_terminal_console(v);
+    auto frame = [&](const char* name) {
+        con->flush();
+        screen_check::snapshot(s);
+        s.mark(name);
+    };
+    v.cursor_row = 2;
+    v.cursor_col = 9;
+    draw_window(v, 1, 1);
+    frame("FIRST");
+    draw_window(v, 42, 1);
+    const long writes = g_writes_to_terminal;
+    con->flush();
+    // The excursion and the screen library's update: not a write a row.
+    s.check(g_writes_to_terminal - writes <= 2, "a new window in two writes at most");
+    screen_check::snapshot(s);
+    s.mark("PGDN");
+    draw_window(v, 43, 1);
+    v.cursor_row = kRows - 1;
+    frame("SCROLL");
+    draw_window(v, 42, 1);
+    v.cursor_row = 2;
+    frame("SCROLL BACK");
+    draw_window(v, 42, 125);
+    frame("SIDEWAYS");
+    draw_window(v, 20, 1);  // half the window is still shown, further down
+    frame("OVERLAP");
+    con->repaint_all();
+    frame("REPAINT");
+    s.mark("ALL");
+    con->shutdown();
+}
+
+}  // namespace wide_screen
+
+TEST(ConsolePty, AWideWindowOfNumberedLinesCostsItsTextAndLittleMore) {
+    using screen_check::Colours;
+    const struct {
+        const char* term;
+        Colours colours;
+    } cases[] = {
+        {"xterm-256color", Colours::Sixteen},
+        {"tmux-256color", Colours::Sixteen},
+        {"screen", Colours::Eight},
+        {"vt100", Colours::None},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.term);
+        const PtyResult r = run_on_pty(wide_screen::kCols, wide_screen::kRows, wide_screen::script, c.term);
+        expect_clean(r);
+        EXPECT_EQ(screen_check::replay(r.output, c.colours, wide_screen::kCols, wide_screen::kRows), 7);
+        if (c.colours != Colours::Sixteen) continue;
+        // The bytes of a step, its snapshot left out.
+        auto step = [&r](const char* from, const char* to) {
+            std::string bytes = r.between(from, to);
+            const std::size_t snap = bytes.find("<<SNAP ");
+            if (snap != std::string::npos) bytes.erase(snap);
+            return bytes;
+        };
+        // 41 rows of 124 text cells are 5,084 bytes; their line numbers'
+        // colour once, a move to each row and back: not 34 bytes a row more.
+        const std::string pgdn = step("FIRST", "PGDN");
+        EXPECT_LT(pgdn.size(), 5084u + 41u * 24u) << pgdn.size();
+        // A scroll: one new row, the rest moved by the terminal.
+        const std::string scroll = step("PGDN", "SCROLL");
+        EXPECT_LT(scroll.size(), 400u) << testing::PrintToString(scroll);
+        EXPECT_LT(step("SCROLL", "SCROLL BACK").size(), 400u);
+        // The text moves, the line numbers stay.
+        const std::string sideways = step("SCROLL BACK", "SIDEWAYS");
+        EXPECT_LT(sideways.size(), 5084u + 41u * 10u) << sideways.size();
     }
 }
 
