@@ -133,6 +133,14 @@ int Module::show_message(const std::string& text, std::uint8_t shadow, const std
     return up > 0 ? top : bottom;
 }
 
+void Module::show_on_message_row(const std::string& text, std::uint8_t shadow) {
+    const int row = message_row(), width = message_width();
+    write_screen(row, 1, std::string(static_cast<std::size_t>(width), ' '), attr(' '));
+    const std::string shown = text.substr(0, static_cast<std::size_t>(width));
+    write_screen(row, 1, shown, attr(shadow));
+    set_cursor(row, std::min<int>(static_cast<int>(shown.size()) + 1, screen_width()));
+}
+
 void Module::show_rows_and_wait(int first, int last) {
     first = std::max(first, 1);
     last = std::min(last, dalmo::kScreenRowsMax);
