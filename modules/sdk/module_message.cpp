@@ -17,6 +17,7 @@
 
 #include "modules/sdk/module.h"
 #include "platform/codepage.h"
+#include "platform/video.h"
 
 namespace dalmo_sdk {
 namespace {
@@ -85,10 +86,7 @@ int Module::message_row() const {
 
 int Module::message_width() const { return std::clamp<int>(var16(dalmo::SLOT_EC3) + 8, 1, dalmo::kWideColsMax); }
 
-int Module::screen_width() const {
-    const int cols = r_->screen.cols;
-    return cols == 0 ? dalmo::kScreenCols : std::min(cols, dalmo::kWideColsMax);
-}
+int Module::screen_width() const { return platform::used_cols(r_->screen); }
 
 int Module::show_message(const std::string& text, std::uint8_t shadow, const std::string& prompt) {
     const int width = message_width(), bottom = message_row();
