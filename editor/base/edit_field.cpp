@@ -158,7 +158,10 @@ bool restore_invariants(std::uint16_t prev_ed1, std::uint16_t prev_ed2, std::uin
     term(r.edit_file_name, sizeof r.edit_file_name); term(r.crt_exit, sizeof r.crt_exit);
     term(r.apu_text, sizeof r.apu_text); term(r.module_info, sizeof r.module_info);
     term(r.tutstack, sizeof r.tutstack); term(r.header_title, sizeof r.header_title);
-    r.blanks[256] = 0;
+    // The blanks text is blanks again for the next module.
+    std::memset(r.blanks, ' ', sizeof r.blanks - 1);
+    r.blanks[sizeof r.blanks - 1] = 0;
+    keep_screen_in_cells();
     // Before the first field (the key labels at start-up) there is no window.
     if (!field) return false;
     // The field stays where alloc_field put it; the dimensions must still

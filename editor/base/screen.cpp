@@ -21,6 +21,7 @@ std::string g_log;  // what went to "standard output", kept for a failed start
 
 int screen_rows() { return shm->er3 + 2; }
 
+// n blank cells from (row, col), as far as the row goes.
 void blank_cells(int row, int col, int n, std::uint8_t attr) {
     platform::VideoState& v = shm->screen;
     if (row < 1 || row > platform::kScreenRowsMax || col < 1) return;
@@ -44,14 +45,8 @@ void write_screen(const char* text, int n, std::uint8_t shadow, int row, int col
 }
 
 void write_blanks(int n, std::uint8_t shadow, int row, int col) {
-    // The blanks text holds 256: a wider row takes it more than once.
-    constexpr int kChunk = static_cast<int>(sizeof shm->blanks) - 1;
-    while (n > 0) {
-        const int part = std::min(n, kChunk);
-        write_screen(shm->blanks, part, shadow, row, col);
-        n -= part;
-        col += part;
-    }
+    if (shm->screen_off) return;
+    blank_cells(row, col, n, shm->attr_table[shadow]);
 }
 
 void set_cursor(int row, int col) {
@@ -282,10 +277,11 @@ void dos_print(const char* text) {
         }
         return;
     }
-    int rows = std::max<int>(shm->screen.rows, 1);
+    const int rows = std::clamp<int>(shm->screen.rows, 1, platform::kScreenRowsMax);
     const int cols = platform::used_cols(shm->screen);
     int row, col;
     get_cursor(row, col);
+    row = std::clamp(row, 1, rows);
     auto newline = [&] {
         col = 1;
         if (++row > rows) {
@@ -322,6 +318,13 @@ struct VideoCopy {
 VideoCopy g_given;
 
 }  // namespace
+
+void keep_screen_in_cells() {
+    platform::VideoState& s = shm->screen;
+    s.rows = static_cast<std::uint16_t>(std::clamp<int>(s.rows, 1, platform::kScreenRowsMax));
+    s.cols = static_cast<std::uint16_t>(platform::used_cols(s));
+    set_cursor(s.cursor_row, s.cursor_col);
+}
 
 void give_video_view() {
     const platform::VideoState& s = shm->screen;

@@ -53,8 +53,8 @@ extern ScreenState screen;
 
 // Primitives (rows and columns 1-based).
 void write_screen(const char* text, int n, std::uint8_t shadow, int row, int col);
-// n blanks (the region's blanks text, as often as it takes) in the shadow's
-// attribute: a row of the whole width.
+// n blanks in the shadow's attribute, as write_screen writes text (a row of
+// the whole width too).
 void write_blanks(int n, std::uint8_t shadow, int row, int col);
 void set_cursor(int row, int col);
 void get_cursor(int& row, int& col);
@@ -134,6 +134,10 @@ void forget_printed_log();
 // when anything came back.
 void give_video_view();
 bool take_video_view();
+// The screen's rows and columns in use and its cursor within the cells,
+// whatever a module left there (the window's fit then sets the rows and
+// columns of the window in force).
+void keep_screen_in_cells();
 
 // The default attribute table (normal, messages, line numbers, header ...).
 void default_attributes();

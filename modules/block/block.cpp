@@ -23,19 +23,6 @@
 
 namespace {
 
-int message_row(const dalmo_sdk::Module& m) { return m.var16(dalmo::SLOT_ER3) + 2; }
-int message_width(const dalmo_sdk::Module& m) {
-    return std::clamp<int>(m.var16(dalmo::SLOT_EC3) + 8, 1, dalmo::kWideColsMax);
-}
-
-void show_on_message_line(dalmo_sdk::Module& m, const std::string& text) {
-    const int row = message_row(m), width = message_width(m);
-    m.write_screen(row, 1, std::string(width, ' '), m.attr(' '));
-    const std::string shown = text.substr(0, width);
-    m.write_screen(row, 1, shown, m.attr('1'));
-    m.set_cursor(row, std::min<int>(static_cast<int>(shown.size()) + 1, m.screen_width()));
-}
-
 // Refusals and errors: in the message area until a key is pressed; one
 // too long for the line goes on in the rows above it.
 void report(dalmo_sdk::Module& m, dalmo_sdk::Terminal& term, const char* text) {
@@ -63,7 +50,7 @@ std::optional<std::pair<int, int>> ask_target(dalmo_sdk::Module& m, dalmo_sdk::T
     const std::string prompt = words ? "Move the words to line,column: " : "Copy the block to line,column: ";
     std::string answer;
     for (;;) {
-        show_on_message_line(m, prompt + answer);
+        m.show_on_message_row(prompt + answer, '1');
         const dalmo_sdk::PcKey k = term.read_key();
         if (k.ch == 27) return std::nullopt;
         if (k.ch == 13) break;

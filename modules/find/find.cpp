@@ -111,8 +111,8 @@ std::string not_found(const std::string& text) { return "Not found: " + text; }
 // and End take it for editing. Enter gives the answer, Esc (or Ctrl-C)
 // nothing.
 std::optional<std::string> ask(Module& m, dalmo_sdk::Terminal& term, const std::string& offered) {
-    const int row = m.var16(dalmo::SLOT_ER3) + 2;
-    const int width = std::clamp<int>(m.var16(dalmo::SLOT_EC3) + 8, 10, dalmo::kWideColsMax);
+    const int row = m.message_row();
+    const int width = std::max(m.message_width(), 10);
     const std::string prompt = "Find ? ";
     const std::size_t most = last_col(m);
     std::string answer = offered.substr(0, most);
@@ -349,7 +349,7 @@ void replace_command(Module& m, const std::vector<find_text::Word>& words) {
     const std::string load = load_back::command(dos, data_path::region_text(m, dalmo::SLOT_ESYSD),
                                                 data_path::region_text(m, dalmo::SLOT_EDISK));
     const std::string undo = load.empty() ? counts : counts + "; " + load + " undoes it";
-    const auto width = static_cast<std::size_t>(std::clamp<int>(m.var16(dalmo::SLOT_EC3) + 8, 1, dalmo::kWideColsMax));
+    const auto width = static_cast<std::size_t>(m.message_width());
     m.notice(undo.size() <= width ? undo : counts);
 }
 

@@ -43,13 +43,7 @@ void insert_lines(dalmo_sdk::Module& m, const FieldLines& f, std::uint16_t at, c
 
 // The question on the message line; Y or y is yes, any other key no.
 bool confirmed(dalmo_sdk::Module& m, const std::string& question) {
-    const int row = m.var16(dalmo::SLOT_ER3) + 2;
-    int width = m.var16(dalmo::SLOT_EC3) + 8;
-    if (width < 1 || width > dalmo::kWideColsMax) width = dalmo::kScreenCols;
-    std::string shown = question.substr(0, static_cast<std::size_t>(width));
-    m.write_screen(row, 1, std::string(static_cast<std::size_t>(width), ' '), m.attr(' '));
-    m.write_screen(row, 1, shown, m.attr('5'));
-    m.set_cursor(row, std::min<int>(static_cast<int>(shown.size()) + 1, m.screen_width()));
+    m.show_on_message_row(question, '5');
     dalmo_sdk::Terminal term(m);
     const dalmo_sdk::PcKey k = term.read_key();
     return k.ch == 'Y' || k.ch == 'y';

@@ -96,6 +96,10 @@ public:
     // prompt always shows. The cursor stands behind the message. Returns the
     // first screen row that changed.
     int show_message(const std::string& text, std::uint8_t shadow, const std::string& prompt = "");
+    // One row of text on the message row, as a question or a prompt stands
+    // there: the row blank over message_width, the text (cut at that
+    // width) in the shadow's colour, the cursor behind it.
+    void show_on_message_row(const std::string& text, std::uint8_t shadow);
 
     // A message that waits for the user, without the terminal part: the
     // cells of rows first..last go to the terminal as they stand (ECMA-48

@@ -17,6 +17,7 @@
 
 #include "modules/sdk/module.h"
 #include "platform/codepage.h"
+#include "platform/video.h"
 
 namespace dalmo_sdk {
 namespace {
@@ -85,10 +86,7 @@ int Module::message_row() const {
 
 int Module::message_width() const { return std::clamp<int>(var16(dalmo::SLOT_EC3) + 8, 1, dalmo::kWideColsMax); }
 
-int Module::screen_width() const {
-    const int cols = r_->screen.cols;
-    return cols == 0 ? dalmo::kScreenCols : std::min(cols, dalmo::kWideColsMax);
-}
+int Module::screen_width() const { return platform::used_cols(r_->screen); }
 
 int Module::show_message(const std::string& text, std::uint8_t shadow, const std::string& prompt) {
     const int width = message_width(), bottom = message_row();
@@ -131,6 +129,14 @@ int Module::show_message(const std::string& text, std::uint8_t shadow, const std
     }
     set_cursor(bottom, std::min<int>(static_cast<int>(rows.back().size()) + 1, screen_width()));
     return up > 0 ? top : bottom;
+}
+
+void Module::show_on_message_row(const std::string& text, std::uint8_t shadow) {
+    const int row = message_row(), width = message_width();
+    write_screen(row, 1, std::string(static_cast<std::size_t>(width), ' '), attr(' '));
+    const std::string shown = text.substr(0, static_cast<std::size_t>(width));
+    write_screen(row, 1, shown, attr(shadow));
+    set_cursor(row, std::min<int>(static_cast<int>(shown.size()) + 1, screen_width()));
 }
 
 void Module::show_rows_and_wait(int first, int last) {

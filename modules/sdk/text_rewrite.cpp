@@ -213,7 +213,8 @@ std::string rewrite(const std::vector<std::string_view>& lines, std::string_view
             out += f->text;
         }
         std::string_view end = kept && ends_line(f->end) ? f->end : eol;
-        if (i + 1 == lines.size() && open_end) end = kept && f == &file.back() ? f->end : std::string_view();
+        // The file's end stays as it was: no line end, or a lone CR.
+        if (i + 1 == lines.size() && open_end) end = file.back().end;
         out += end;
     }
     return out;

@@ -9,7 +9,7 @@
 // (field_text.h), with the line end most of the file's lines have: CR LF
 // when more lines end with CR LF than with LF. A file that began with a
 // byte order mark keeps it, and a file whose last line had no line end
-// still has none.
+// still has none (or its lone CR).
 //
 // A code page 437 file stays one: its changed lines are written as code
 // page 437 bytes, so that it reads back as it was read. Only when a changed

@@ -170,6 +170,15 @@ wait_exit() {
 }
 
 row() { screen_text | sed -n "${1}p"; }
+# row_is N TEXT: screen row N begins with TEXT; wait_row N TEXT polls for it.
+row_is() { row "$1" | grep -q "^$2"; }
+wait_row() {
+    for ((i = 0; i < 50; i++)); do
+        row_is "$1" "$2" && return 0
+        sleep 0.1
+    done
+    return 1
+}
 
 dm_pid() { pgrep -f "^$SYS/DM" | head -1; }
 # running_dos_line: waits until a DOS line has the terminal (cooked mode:

@@ -5,15 +5,6 @@
 # and back refits the window and keeps the cursor on its line and column.
 source "$(dirname "$0")/lib.sh"
 
-row_is() { row "$1" | grep -q "^$2"; }
-# wait_row N TEXT: until screen row N begins with TEXT.
-wait_row() {
-    for ((i = 0; i < 50; i++)); do
-        row_is "$1" "$2" && return 0
-        sleep 0.1
-    done
-    return 1
-}
 # header_bar: the header row's cells up to the first change of colour
 # after its first (the bar), as characters.
 header_bar() {

@@ -4,17 +4,6 @@
 # the parameter file is the most the window shows.
 source "$(dirname "$0")/lib.sh"
 
-# row_is N TEXT: screen row N begins with TEXT.
-row_is() { row "$1" | grep -q "^$2"; }
-# wait_row N TEXT
-wait_row() {
-    for ((i = 0; i < 50; i++)); do
-        row_is "$1" "$2" && return 0
-        sleep 0.1
-    done
-    return 1
-}
-
 DM_ROWS=24 start_dm
 screen_text | grep -q "too small" && fail "80x24 is too small for DM"
 row_is 23 "    22 \*" || fail "80x24: line 22 expected on row 23: $(row 23)"

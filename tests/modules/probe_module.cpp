@@ -147,6 +147,17 @@ int main(int argc, char** argv) {
         int n = 0, k = 0;
         char c = 0;
         if (std::sscanf(info.c_str() + 5, "%d %d %c", &n, &k, &c) == 3) std::memset(m.slot<char>(n), c, k);
+    } else if (info.rfind("SCREEN ", 0) == 0) {
+        // The screen's rows, columns and cursor, and slot 38's rows.
+        unsigned rows = 0, cols = 0, row = 0, col = 0, video_rows = 0;
+        std::sscanf(info.c_str() + 7, "%u %u %u %u %u", &rows, &cols, &row, &col, &video_rows);
+        dalmo::Region& r = m.region();
+        r.screen.rows = static_cast<std::uint16_t>(rows);
+        r.screen.cols = static_cast<std::uint16_t>(cols);
+        r.screen.cursor_row = static_cast<std::uint16_t>(row);
+        r.screen.cursor_col = static_cast<std::uint16_t>(col);
+        r.video.rows = static_cast<std::uint16_t>(video_rows);
+        std::memset(r.blanks, 'b', sizeof r.blanks - 1);
     } else if (info.rfind("SHARE ", 0) == 0) {
         int a = 0, b = 0;
         std::sscanf(info.c_str() + 6, "%d %d", &a, &b);

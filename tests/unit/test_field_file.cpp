@@ -333,6 +333,8 @@ TEST_F(FieldFileTest, AWriteKeepsTheBytesOfTheLinesNotChanged) {
         {"mixed line ends: new lines as most", "a\r\nb\r\nc\n", {"a", "B", "c", "d"}, "a\r\nB\r\nc\nd\r\n"},
         {"no line end at the end", "one\ttwo", {"one     two", "added"}, "one\ttwo\nadded"},
         {"the last line changed, still no line end", "one\ntwo", {"one", "two!"}, "one\ntwo!"},
+        {"a CR that ends the file stays", "one\ntwo\r", {"one", "two!"}, "one\ntwo!\r"},
+        {"a file of CRs alone", "\r\r\r", {"\r\rx"}, "\xE2\x99\xAA\xE2\x99\xAAx\r"},
         {"a byte order mark", "\xEF\xBB\xBF" "a\tb\n", {"a       b", "c"}, "\xEF\xBB\xBF" "a\tb\nc\n"},
         {"blanks at the end and control bytes", std::string("keep  \na\x01\0b\nx\n", 13),
          {"keep", "a\x01 b", "y"}, std::string("keep  \na\x01\0b\ny\n", 13)},

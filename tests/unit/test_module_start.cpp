@@ -111,6 +111,12 @@ void expect_within_invariants(const std::string& why) {
     ASSERT_GE(r.msg_top, 1);
     ASSERT_LE(r.msg_top, r.er3 + 2);
     ASSERT_EQ(r.screen.rows, r.er3 + 2);
+    ASSERT_EQ(r.screen.cols, std::max(r.ec3 + 8, dalmo::kScreenCols));
+    ASSERT_GE(r.screen.cursor_row, 1);
+    ASSERT_LE(r.screen.cursor_row, dalmo::kScreenRowsMax);
+    ASSERT_GE(r.screen.cursor_col, 1);
+    ASSERT_LE(r.screen.cursor_col, dalmo::kWideColsMax + 1);
+    ASSERT_EQ(std::strspn(r.blanks, " "), sizeof r.blanks - 1);
     for (const char* t : {r.module_info + sizeof r.module_info, r.tutstack + sizeof r.tutstack,
                           r.edit_file_name + sizeof r.edit_file_name, r.apu_text + sizeof r.apu_text,
                           r.crt_exit + sizeof r.crt_exit, r.blanks + sizeof r.blanks})
@@ -253,6 +259,48 @@ TEST_F(ModuleStart, FailuresAreReportedAndTheEditorLivesOn) {
     EXPECT_LE(r.cur_row, r.er3);
     EXPECT_LE(r.cur_col, r.ec3);
     EXPECT_EQ(dm::shadow_index[1], 0);
+}
+
+// Whatever rows, columns and cursor a module leaves on the screen, DM's
+// output afterwards stays within the cells: with a field, and before the
+// first one (CLEAR reading the key labels at start-up).
+TEST_F(ModuleStart, TheScreenAfterAModuleIsWithinItsCells) {
+    for (const bool with_field : {true, false}) {
+        SCOPED_TRACE(with_field ? "with a field" : "before the field");
+        for (const char* values : {"65535 65535 65535 65535 65535", "0 0 0 0 0", "101 265 101 266 101"}) {
+            SCOPED_TRACE(values);
+            std::uint8_t* const kept = dm::field;
+            if (!with_field) dm::field = nullptr;
+            probe(std::string("SCREEN ") + values);
+            dm::field = kept;
+            const auto& s = dm::shm->screen;
+            ASSERT_GE(s.rows, 1);
+            ASSERT_LE(s.rows, dalmo::kScreenRowsMax);
+            ASSERT_GE(s.cols, dalmo::kScreenCols);
+            ASSERT_LE(s.cols, dalmo::kWideColsMax);
+            ASSERT_GE(s.cursor_row, 1);
+            ASSERT_LE(s.cursor_row, dalmo::kScreenRowsMax);
+            ASSERT_GE(s.cursor_col, 1);
+            ASSERT_LE(s.cursor_col, dalmo::kWideColsMax + 1);
+            ASSERT_EQ(std::strspn(dm::shm->blanks, " "), sizeof dm::shm->blanks - 1);
+            dm::dos_print("printed\nand on\n");
+            if (with_field) expect_within_invariants(values);
+        }
+    }
+    // Standard output at a cursor and on rows past the cells.
+    dm::shm->screen.rows = 65535;
+    dm::shm->screen.cursor_row = 65535;
+    dm::shm->screen.cursor_col = 3;
+    dm::dos_print("x\ny");
+    EXPECT_LE(dm::shm->screen.cursor_row, dalmo::kScreenRowsMax);
+    EXPECT_EQ(dmtest::screen_row(dalmo::kScreenRowsMax).substr(0, 2), "y ");
+    // The screen is drawn in blanks of its own, not in the region's text of
+    // blanks that every module may write.
+    std::memset(dm::shm->blanks, 1, sizeof dm::shm->blanks - 1);
+    dm::fit_window_size();
+    dm::redraw();
+    for (int row = 1; row <= dm::shm->er3 + 2; ++row)
+        EXPECT_EQ(dmtest::screen_row(row).find('\x01'), std::string::npos) << row;
 }
 
 // A module that breaks the header words and every key label offset: DM
