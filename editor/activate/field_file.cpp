@@ -279,6 +279,7 @@ int take_text_file(const std::string& dos_path, const TextFileRead& read) {
     field_file.name = platform::utf8_to_cp437(host_path.substr(host_path.rfind('/') + 1));
     field_file.synced = current_field_text();
     field_file.stamp = host ? stamp_of(*host) : FileStamp{};
+    field_file.known = field_file.stamp;
     setenv("DALMO_TEXT_FILE", dos_path.c_str(), 1);
     show_name_in_header(field_file.name);
     FieldFile made = field_file;
@@ -339,8 +340,14 @@ std::string write_field_file() {
     const std::string why = replace_file::write(*host, field_file.delimiter ? text : bytes);
     if (!why.empty()) return why;
     field_file.synced = std::move(text);
-    field_file.stamp = stamp_of(*host);
+    field_file.stamp = field_file.known = stamp_of(*host);
     return {};
+}
+
+void field_file_is_known_now() {
+    if (!field_file.active) return;
+    const auto host = host_of(field_file.dos_path);
+    field_file.known = host ? stamp_of(*host) : FileStamp{};
 }
 
 void forget_field_file() {
@@ -360,6 +367,9 @@ void put_back_field_file_tie(const std::shared_ptr<const void>& tie) {
     // (SAVEP, F8's Y, another program) shows in its stamp.
     field_file = *static_cast<const FieldFile*>(tie.get());
     field_file.tie = std::static_pointer_cast<const FieldFile>(tie);
+    // Writes since the tie was made may be DM's own (SAVEP): the file as it
+    // is now is taken as known.
+    field_file_is_known_now();
     std::memcpy(field_file.saved_title, shm->header_title, sizeof field_file.saved_title);
     setenv("DALMO_TEXT_FILE", field_file.dos_path.c_str(), 1);
     show_name_in_header(field_file.name);
@@ -367,7 +377,10 @@ void put_back_field_file_tie(const std::shared_ptr<const void>& tie) {
 
 bool ask_to_write_field_file(bool interrupt) {
     if (!field_file_changed()) return true;
-    const std::string question = "Write " + field_file.name + " (Y/N/Esc)?";
+    // field_file_changed has just taken the file's stamp as it is now.
+    const std::string question = field_file.stamp == field_file.known
+                                     ? "Write " + field_file.name + " (Y/N/Esc)?"
+                                     : field_file.name + " has changed on disk: write over it (Y/N/Esc)?";
     for (;;) {
         const Key key = ask(question, interrupt ? Answerer::User : Answerer::Anyone);
         if (key.is(CODE_EXEC)) {

@@ -35,6 +35,7 @@ struct FieldFile {
     char delimiter = 0;     // a file of records: ',' or tab (csv_file::delimiter_of); 0: text
     std::string synced;     // the text the file had when the field last matched it
     FileStamp stamp;        // the file at that moment
+    FileStamp known;        // the file as DM last read or wrote it, or a module of its left it
     char saved_title[17] = {};
     // The tie as it was made, one object for as long as it stands: what
     // undo and redo of the command that ended it put back.
@@ -94,7 +95,13 @@ void put_back_field_file_tie(const std::shared_ptr<const void>& tie);
 // "Write NAME (Y/N/Esc)?". Y writes it, N does not, and both go on to the
 // exit question (true); Esc, or a write that failed (reported), goes back to
 // editing (false). The answer is read as the exit question's is: from the
-// keyboard for Ctrl-C (interrupt), through the key reader for F8.
+// keyboard for Ctrl-C (interrupt), through the key reader for F8. A file
+// that another program changed since DM read or wrote it asks "NAME has
+// changed on disk: write over it (Y/N/Esc)?" instead.
 bool ask_to_write_field_file(bool interrupt);
+
+// The text file as it is now counts as DM's own doing, not another
+// program's: after a module (SAVEP writes it) and when undo puts the tie back.
+void field_file_is_known_now();
 
 }  // namespace dm

@@ -8,6 +8,7 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include "editor/activate/field_file.h"
 #include "editor/base/edit_field.h"
 #include "editor/base/key_input.h"
 #include "editor/base/params.h"
@@ -170,6 +171,7 @@ int start_module(const char* prefix, void (*meanwhile)()) {
         rr = platform::run_module(host, {path, address}, meanwhile);
         // What a module wrote into the 80 columns of slot 38 shows.
         take_video_view();
+        field_file_is_known_now();
         // A module that died, or failed and said why on its standard error
         // (a Python traceback), may have drawn without saying so.
         if (console)

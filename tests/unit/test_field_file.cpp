@@ -468,6 +468,42 @@ TEST_F(FieldFileTest, F8AsksToWriteAChangedFieldBeforeTheExitQuestion) {
     EXPECT_TRUE(fs::exists(host("DALMO.EDT"))) << "the field is kept at the exit as ever";
 }
 
+// A file that another program wrote since DM read it is not written over
+// unasked: the question says so. DM's own writes (SAVEP, a module) are not
+// another program's.
+TEST_F(FieldFileTest, AFileChangedOnDiskIsNamedInTheQuestion) {
+    const std::string plain = "Write notes.txt (Y/N/Esc)?";
+    const std::string outside = "notes.txt has changed on disk: write over it (Y/N/Esc)?";
+    spit(host("notes.txt"), "one\ntwo\n");
+    open("notes.txt");
+    ed.set_line(2, "*two, changed");
+    ASSERT_EQ(run(5, "*SAVEP"), 1);
+    ed.set_line(1, "*one, changed");
+    ed.ext(platform::scan::F8);
+    ed.key(27);
+    EXPECT_EQ(ed.leave(), -1);
+    EXPECT_EQ(dm::screen.last_report.text, plain) << "SAVEP's write is DM's own";
+
+    spit(host("notes.txt"), "one\ntwo\nthree, from another program\n");
+    ed.ext(platform::scan::F8);
+    ed.key(27);
+    EXPECT_EQ(ed.leave(), -1);
+    EXPECT_EQ(dm::screen.last_report.text, outside);
+    EXPECT_EQ(slurp(host("notes.txt")), "one\ntwo\nthree, from another program\n") << "Esc writes nothing";
+
+    // Y writes over it; from then on the file is DM's again.
+    ed.ext(platform::scan::F8);
+    ed.key('y');
+    ed.key('n');
+    EXPECT_EQ(ed.leave(), -1);
+    EXPECT_EQ(slurp(host("notes.txt")), "one, changed\ntwo, changed\n");
+    ed.set_line(2, "*two");
+    ed.ext(platform::scan::F8);
+    ed.key(27);
+    EXPECT_EQ(ed.leave(), -1);
+    EXPECT_EQ(dm::screen.last_report.text, plain);
+}
+
 TEST_F(FieldFileTest, AFailedWriteGoesBackToTheField) {
     spit(host("notes.txt"), "hello\n");
     open("notes.txt");
