@@ -31,6 +31,13 @@ SCREEN_COLS, SCREEN_ROWS_MAX = 80, 100
 # The whole terminal's screen (layout version 2), after the arena: its
 # columns in use (16-bit) and its cells, WIDE_COLS_MAX cells a row.
 SCREEN_COLS_AT, SCREEN_CELLS_AT, WIDE_COLS_MAX = 221106, 221120, 264
+# The keys typed ahead (layout version 2), after the screen: its count of
+# entries (16-bit), its entries of 8 bytes and their text (PROTOCOL.md,
+# "Keys typed ahead"). DM puts there what its keyboard held when the module
+# started and takes back what the area holds when it ends. This helper reads
+# no keys and leaves the area as it is, so those keys go back to DM.
+TYPE_AHEAD_AT, TYPE_AHEAD_ENTRIES_AT, TYPE_AHEAD_TEXT_AT = 273920, 273924, 278020
+TYPE_AHEAD_ENTRIES, TYPE_AHEAD_TEXT = 512, 16384
 CODEPAGE = "cp437"
 
 # Table slots.

@@ -615,6 +615,21 @@ bool KeyDecoder::take_paste(Paste& paste) {
 
 void KeyDecoder::keep_bytes(bool on) { impl_->keep_bytes = on; }
 
+bool KeyDecoder::take_undecoded(std::string& bytes, std::size_t most) {
+    Impl& d = *impl_;
+    const std::size_t n = (d.paste ? kPasteStart.size() + d.paste->text.size() : 0) + d.pending.size();
+    if (n > most || (d.paste && d.paste->lost)) return false;
+    bytes.clear();
+    if (d.paste) {
+        bytes.append(kPasteStart);
+        bytes += d.paste->text;
+        d.paste.reset();
+    }
+    bytes += d.pending;
+    d.pending.clear();
+    return true;
+}
+
 int KeyDecoder::take_rejected(std::string* dropped) {
     const int n = impl_->rejected;
     impl_->rejected = 0;

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <iterator>
 #include <limits>
 
 #include "platform/clock.h"
@@ -114,17 +115,22 @@ struct Keyboard::State {
         read_available();
         // At the end of input nothing more can complete a pending sequence.
         decoder->resolve_timeouts(input_ended ? std::numeric_limits<std::uint64_t>::max() : monotonic_ms());
+        collect(*decoder, queue);
+    }
+
+    // What the decoder has made, onto the end of `to`.
+    void collect(KeyDecoder& d, std::deque<Item>& to) {
         for (;;) {
             PcKey k;
             std::string bytes;
             Paste p;
-            if (decoder->next(k, &bytes)) queue.push_back({k, false, std::move(bytes)});
-            else if (decoder->take_interrupt(&bytes)) queue.push_back({PcKey{}, true, std::move(bytes)});
-            else if (decoder->take_paste(p)) queue.push_back({PcKey{}, false, {}, std::make_shared<Paste>(std::move(p))});
+            if (d.next(k, &bytes)) to.push_back({k, false, std::move(bytes)});
+            else if (d.take_interrupt(&bytes)) to.push_back({PcKey{}, true, std::move(bytes)});
+            else if (d.take_paste(p)) to.push_back({PcKey{}, false, {}, std::make_shared<Paste>(std::move(p))});
             else break;
         }
         std::string more;
-        rejected += decoder->take_rejected(&more);
+        rejected += d.take_rejected(&more);
         if (dropped.size() < kDroppedTextCap) dropped += more;
     }
 
@@ -316,6 +322,127 @@ void Keyboard::keep_bytes(bool on) {
 }
 
 const std::string& Keyboard::last_bytes() const { return s_->last_bytes; }
+
+namespace {
+
+// One entry more at the end of the area, with its bytes (a paste's, the
+// undecoded ones); false, the area unchanged, when it has no room for them.
+std::size_t text_room(const dalmo::TypeAhead& a) {
+    constexpr auto cap = static_cast<std::size_t>(dalmo::kTypeAheadText);
+    return a.text_used < cap ? cap - a.text_used : 0;
+}
+
+bool add_entry(dalmo::TypeAhead& a, dalmo::TypedEntry e, const std::string& text = {}) {
+    if (a.count >= dalmo::kTypeAheadEntries || text.size() > text_room(a)) return false;
+    e.text_at = a.text_used;
+    e.text_length = static_cast<std::uint16_t>(text.size());
+    text.copy(a.text + a.text_used, text.size());
+    a.text_used = static_cast<std::uint16_t>(a.text_used + text.size());
+    a.entries[a.count++] = e;
+    return true;
+}
+
+dalmo::TypedEntry key_entry(PcKey k) { return {dalmo::kTypedKey, k.ch, k.scan, 0, 0, 0}; }
+
+}  // namespace
+
+bool Keyboard::hand_over(dalmo::TypeAhead& area, HandOver how) {
+    State& s = *s_;
+    area.count = 0;
+    area.text_used = 0;
+    if (how == HandOver::ModuleStart) {
+        s.pump();
+    } else if (s.decoder) {
+        s.collect(*s.decoder, s.queue);
+    }
+    const bool cut = how == HandOver::ModuleEnd;
+    bool all = true;
+    while (!s.pushed.empty()) {
+        if (!add_entry(area, key_entry(s.pushed.front()))) {
+            all = false;
+            if (!cut) return false;
+        }
+        s.pushed.pop_front();
+    }
+    while (!s.queue.empty()) {
+        State::Item& it = s.queue.front();
+        bool in;
+        if (it.paste) {
+            const Paste& p = *it.paste;
+            std::uint8_t flags = static_cast<std::uint8_t>((p.ended ? 0 : dalmo::kPasteUnended) | (p.lost ? dalmo::kPasteCut : 0));
+            const std::size_t room = text_room(area);
+            if (cut && p.text.size() > room) {
+                flags |= dalmo::kPasteCut;
+                all = false;
+                in = add_entry(area, {dalmo::kTypedPaste, 0, 0, flags, 0, 0}, p.text.substr(0, room));
+            } else {
+                in = add_entry(area, {dalmo::kTypedPaste, 0, 0, flags, 0, 0}, p.text);
+            }
+        } else if (it.interrupt) {
+            in = add_entry(area, {dalmo::kTypedInterrupt, 0, 0, 0, 0, 0});
+        } else {
+            in = add_entry(area, key_entry(it.key));
+        }
+        if (!in) {
+            all = false;
+            if (!cut) return false;  // the rest stays, in its order
+        }
+        s.queue.pop_front();
+    }
+    if (s.decoder && all) {
+        // The beginning of a key whose rest is still to come: the reader's
+        // decoder waits for it as this one would have.
+        std::string bytes;
+        if (area.count < dalmo::kTypeAheadEntries && s.decoder->take_undecoded(bytes, text_room(area))) {
+            if (!bytes.empty()) add_entry(area, {dalmo::kTypedBytes, 0, 0, 0, 0, 0}, bytes);
+        } else {
+            all = false;
+        }
+    }
+    return all;
+}
+
+void Keyboard::take_back(dalmo::TypeAhead& area) {
+    State& s = *s_;
+    std::deque<State::Item> items;
+    std::string tail;
+    const int n = std::min<int>(area.count, dalmo::kTypeAheadEntries);
+    for (int i = 0; i < n; ++i) {
+        const dalmo::TypedEntry& e = area.entries[i];
+        const std::string text =
+            dalmo::typed_text_fits(e) ? std::string(area.text + e.text_at, e.text_length) : std::string();
+        switch (e.kind) {
+            case dalmo::kTypedKey: items.push_back({PcKey{e.ch, e.scan}, false, {}}); break;
+            case dalmo::kTypedInterrupt: items.push_back({PcKey{}, true, {}}); break;
+            case dalmo::kTypedPaste: {
+                if (!dalmo::typed_text_fits(e)) break;
+                auto p = std::make_shared<Paste>();
+                p->text = text;
+                p->ended = !(e.flags & dalmo::kPasteUnended);
+                p->lost = (e.flags & dalmo::kPasteCut) ? 1 : 0;
+                items.push_back({PcKey{}, false, {}, std::move(p)});
+                break;
+            }
+            case dalmo::kTypedBytes:
+                if (i == n - 1 && s.decoder) {
+                    tail = text;
+                } else {
+                    // Not at the end, or no terminal here: what they make now.
+                    KeyDecoder d(nullptr);
+                    d.feed(reinterpret_cast<const unsigned char*>(text.data()), text.size(), 0);
+                    d.resolve_timeouts(std::numeric_limits<std::uint64_t>::max());
+                    s.collect(d, items);
+                }
+                break;
+            default: break;
+        }
+    }
+    area.count = 0;
+    area.text_used = 0;
+    s.queue.insert(s.queue.begin(), std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
+    if (!tail.empty())
+        s.decoder->feed(reinterpret_cast<const unsigned char*>(tail.data()), tail.size(), monotonic_ms());
+}
 
 int Keyboard::take_rejected(std::string* dropped) {
     const int n = s_->rejected;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "protocol/pc_key.h"
+#include "protocol/type_ahead.h"
 
 namespace platform {
 
@@ -80,6 +81,11 @@ public:
     // UTF-8 text of the ones without a form, in the order typed (the first
     // few of a long paste).
     int take_rejected(std::string* dropped = nullptr);
+    // The bytes no key has been decoded from yet (an unfinished sequence,
+    // an open paste with its start mark), taken out into `bytes` when they
+    // are at most `most`; fed to another decoder they go on as here. False,
+    // nothing taken, when there are more.
+    bool take_undecoded(std::string& bytes, std::size_t most);
 
     struct Impl;
 private:
@@ -147,6 +153,22 @@ public:
     // last. Empty for a key that was not typed (injected, pushed back).
     void keep_bytes(bool on);
     const std::string& last_bytes() const;
+
+    // Type-ahead across a module start (protocol/type_ahead.h). hand_over
+    // moves what the keyboard holds into the area, in order: keys, Ctrl-Cs
+    // and pastes, then the bytes of a key not yet complete. At a module's
+    // start (ModuleStart) the terminal is read first, and what does not fit
+    // stays here in its order, behind what take_back puts in front of it.
+    // At a module's end (ModuleEnd) nothing more is read, and a paste too
+    // long for the room left is cut to it (marked kPasteCut). False when
+    // something was not handed. take_back puts the area's entries in front
+    // of what the keyboard holds (the bytes go to the decoder, ahead of the
+    // terminal's next ones) and empties the area; entries it cannot read
+    // are passed over. Headless, keys scheduled for later are not typed yet
+    // and stay.
+    enum class HandOver { ModuleStart, ModuleEnd };
+    bool hand_over(dalmo::TypeAhead& area, HandOver how);
+    void take_back(dalmo::TypeAhead& area);
 
 private:
     Keyboard();

@@ -29,7 +29,9 @@ int main() {
                 "cursor col %zu, cursor shape %zu/%zu, cells at %zu. Key label texts at %zu "
                 "(256 x %d bytes). terminal_touched at %zu.\n"
                 "\nThe screen (layout version 2): rows at %zu, columns in use at %zu, cursor row %zu, "
-                "cursor col %zu, cursor shape %zu/%zu, generation at %zu, cells at %zu, %d cells a row.\n",
+                "cursor col %zu, cursor shape %zu/%zu, generation at %zu, cells at %zu, %d cells a row.\n"
+                "\nThe keys typed ahead (layout version 2): count at %zu, text used at %zu, entries at %zu, "
+                "%d of %zu bytes, text at %zu, %d bytes.\n",
                 sizeof r, offsetof(dalmo::Region, table), offsetof(dalmo::Region, video),
                 offsetof(dalmo::Region, video) + offsetof(dalmo::VideoCells, cursor_row),
                 offsetof(dalmo::Region, video) + offsetof(dalmo::VideoCells, cursor_col),
@@ -45,5 +47,10 @@ int main() {
                 offsetof(dalmo::Region, screen) + offsetof(dalmo::ScreenCells, cursor_first),
                 offsetof(dalmo::Region, screen) + offsetof(dalmo::ScreenCells, cursor_last),
                 offsetof(dalmo::Region, screen) + offsetof(dalmo::ScreenCells, generation),
-                offsetof(dalmo::Region, screen) + offsetof(dalmo::ScreenCells, cells), dalmo::kWideColsMax);
+                offsetof(dalmo::Region, screen) + offsetof(dalmo::ScreenCells, cells), dalmo::kWideColsMax,
+                offsetof(dalmo::Region, type_ahead) + offsetof(dalmo::TypeAhead, count),
+                offsetof(dalmo::Region, type_ahead) + offsetof(dalmo::TypeAhead, text_used),
+                offsetof(dalmo::Region, type_ahead) + offsetof(dalmo::TypeAhead, entries),
+                dalmo::kTypeAheadEntries, sizeof(dalmo::TypedEntry),
+                offsetof(dalmo::Region, type_ahead) + offsetof(dalmo::TypeAhead, text), dalmo::kTypeAheadText);
 }

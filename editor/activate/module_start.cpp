@@ -19,6 +19,7 @@
 #include "editor/edit/field_display.h"
 #include "platform/clock.h"
 #include "platform/dosfs.h"
+#include "platform/keyboard.h"
 #include "platform/process.h"
 #include "platform/user_dirs.h"
 
@@ -132,6 +133,9 @@ void start_failure_report(int dos_error) {
 }
 
 int start_module(const char* prefix, void (*meanwhile)()) {
+    // A playing demac's keys are not typed ahead: what the user typed
+    // meanwhile stays for the player (its speed keys, '.').
+    const bool demac_playing = shm->demac_mode == 2;
     demac_before_module();
     g_module_name[32] = 0;
     std::string path = module_program_path(prefix, g_module_name);
@@ -167,8 +171,16 @@ int start_module(const char* prefix, void (*meanwhile)()) {
         // REPLACE and REDIM write this DM's recovery file, not another's.
         publish_recovery_file();
         give_video_view();
+        // The keys typed ahead go to the module, which reads them before
+        // the terminal (what does not fit in the area stays, in order,
+        // behind what comes back).
+        shm->type_ahead.count = 0;
+        if (!demac_playing) platform::Keyboard::instance().hand_over(shm->type_ahead, platform::Keyboard::HandOver::ModuleStart);
         if (console) console->release_for_child(false);
         rr = platform::run_module(host, {path, address}, meanwhile);
+        // What it did not use comes back, ahead of what the terminal sends;
+        // a module that does not know the area leaves the keys there.
+        platform::Keyboard::instance().take_back(shm->type_ahead);
         // What a module wrote into the 80 columns of slot 38 shows.
         take_video_view();
         field_file_is_known_now();

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "protocol/type_ahead.h"
 #include "protocol/video_cells.h"
 
 namespace dalmo {
@@ -115,6 +116,14 @@ struct Region {
 
     // Since layout version 2: the whole terminal's screen (no slot).
     ScreenCells screen;
+
+    // Keys typed ahead (protocol/type_ahead.h; no slot): before each start
+    // DM moves what its keyboard holds here, and after the module it takes
+    // back whatever the area holds then, in front of what the terminal
+    // sends. A module that reads keys takes them from here first and puts
+    // back what it has not used; one that does not know the area leaves
+    // it, and DM reads the keys after the module.
+    TypeAhead type_ahead;
 };
 
 // The offsets PROTOCOL.md documents. A change here is a change of the
@@ -199,9 +208,12 @@ DALMO_AT(screen.cursor_first, 221112);
 DALMO_AT(screen.cursor_last, 221113);
 DALMO_AT(screen.generation, 221116);
 DALMO_AT(screen.cells, 221120);
+DALMO_AT(type_ahead, 273920);
+DALMO_AT(type_ahead.entries, 273924);
+DALMO_AT(type_ahead.text, 278020);
 #undef DALMO_AT
 static_assert(offsetof(Region, arena) + kFieldCapacity == 90032, "slot 20: the shadow index");
-static_assert(sizeof(Region) == 273920, "region size");
+static_assert(sizeof(Region) == 294416, "region size");
 
 inline std::uint32_t offset_of(const Region& r, const void* p) {
     return static_cast<std::uint32_t>(static_cast<const char*>(p) -

@@ -109,16 +109,31 @@ public:
     // nothing is shown and nothing waits.
     void show_rows_and_wait(int first, int last);
 
+    // Keys typed ahead (the region's type_ahead) come before the terminal's:
+    // one key is taken from there, else read from the terminal, and
+    // dropped. A paste there counts as one key. While the terminal part
+    // reads the keys (set_key_reader), the key is its next one.
+    void drop_next_key();
+    // The terminal part's reader, while it holds the keys typed ahead;
+    // null again when it gives them back.
+    void set_key_reader(void (*read)(void*), void* context) {
+        key_reader_ = read;
+        key_reader_context_ = context;
+    }
+
 private:
     dalmo::Region* r_ = nullptr;
     std::uint32_t* table_ = nullptr;
     std::size_t size_ = 0;  // bytes mapped: the region's own size word is not trusted
     std::uint16_t unset_word_ = 0;  // what var16 of a null slot changes
+    void (*key_reader_)(void*) = nullptr;
+    void* key_reader_context_ = nullptr;
 };
 
 // Reads one key from fd and drops it: its first byte and the rest of an
 // escape sequence or of a UTF-8 character that comes with it. Keys typed
-// after it stay for whoever reads next.
-void drop_key(int fd);
+// after it stay for whoever reads next. With `typed` given, its bytes come
+// before fd's and lose what the key took of them.
+void drop_key(int fd, std::string* typed = nullptr);
 
 }  // namespace dalmo_sdk

@@ -43,8 +43,14 @@ bool write_all(const std::string& s) {
     return true;
 }
 
-// One byte from fd, waiting at most timeout_ms (-1: as long as it takes).
-bool read_byte(int fd, unsigned char& c, int timeout_ms) {
+// One byte from fd, waiting at most timeout_ms (-1: as long as it takes);
+// from `typed` first while it holds any.
+bool read_byte(int fd, unsigned char& c, int timeout_ms, std::string* typed) {
+    if (typed && !typed->empty()) {
+        c = static_cast<unsigned char>((*typed)[0]);
+        typed->erase(0, 1);
+        return true;
+    }
     pollfd p{fd, POLLIN, 0};
     for (;;) {
         const int n = ::poll(&p, 1, timeout_ms);
@@ -58,25 +64,52 @@ bool read_byte(int fd, unsigned char& c, int timeout_ms) {
 
 }  // namespace
 
-void drop_key(int fd) {
+void drop_key(int fd, std::string* typed) {
     unsigned char c;
-    if (!read_byte(fd, c, -1)) return;
+    if (!read_byte(fd, c, -1, typed)) return;
     // The rest of the key comes with it or right after it (25 ms).
     constexpr int kRest = 25;
     if (c == 0x1B) {
-        if (!read_byte(fd, c, kRest)) return;  // Esc alone
-        if (c != '[' && c != 'O') return;      // Alt and a key
+        if (!read_byte(fd, c, kRest, typed)) return;  // Esc alone
+        if (c != '[' && c != 'O') return;             // Alt and a key
         const bool csi = c == '[';
         // SS3 ends with its next byte; CSI with its final byte, after
         // parameters and intermediates.
-        while (read_byte(fd, c, kRest))
+        while (read_byte(fd, c, kRest, typed))
             if (!csi || (c >= 0x40 && c <= 0x7E)) return;
         return;
     }
     // A UTF-8 character: its continuation bytes.
     int more = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-    while (more-- > 0 && read_byte(fd, c, kRest)) {
+    while (more-- > 0 && read_byte(fd, c, kRest, typed)) {
     }
+}
+
+void Module::drop_next_key() {
+    if (key_reader_) {
+        key_reader_(key_reader_context_);
+        return;
+    }
+    dalmo::TypeAhead& a = r_->type_ahead;
+    const int count = std::min<int>(a.count, dalmo::kTypeAheadEntries);
+    if (count <= 0) {
+        a.count = 0;
+        drop_key(0);
+        return;
+    }
+    dalmo::TypedEntry& first = a.entries[0];
+    if (first.kind == dalmo::kTypedBytes && dalmo::typed_text_fits(first)) {
+        // The beginning of a key: its rest comes from the terminal.
+        std::string bytes(a.text + first.text_at, first.text_length);
+        drop_key(0, &bytes);
+        if (!bytes.empty()) {
+            first.text_at = static_cast<std::uint16_t>(first.text_at + first.text_length - bytes.size());
+            first.text_length = static_cast<std::uint16_t>(bytes.size());
+            return;
+        }
+    }
+    std::memmove(a.entries, a.entries + 1, sizeof a.entries[0] * static_cast<std::size_t>(count - 1));
+    a.count = static_cast<std::uint16_t>(count - 1);
 }
 
 
@@ -169,7 +202,7 @@ void Module::show_rows_and_wait(int first, int last) {
     const int cursor_row = std::clamp<int>(v.cursor_row, 1, rows);
     const int cursor_col = std::clamp<int>(v.cursor_col, 1, cols);
     out += "\x1b[0m\x1b[" + std::to_string(cursor_row) + ";" + std::to_string(cursor_col) + "H";
-    if (write_all(out)) drop_key(0);
+    if (write_all(out)) drop_next_key();
 }
 
 }  // namespace dalmo_sdk

@@ -19,6 +19,11 @@ struct Terminal::Screen {
 Terminal::Terminal(Module& m) : m_(m), screen_(std::make_unique<Screen>()) {}
 
 Terminal::~Terminal() {
+    if (screen_->keyboard_open) {
+        // What was typed ahead and not used goes back to DM, in order.
+        m_.set_key_reader(nullptr, nullptr);
+        platform::Keyboard::instance().hand_over(m_.region().type_ahead, platform::Keyboard::HandOver::ModuleEnd);
+    }
     if (screen_->console) screen_->console->shutdown();
 }
 
@@ -40,6 +45,10 @@ PcKey Terminal::read_key() {
         if (isatty(0)) kb.open_terminal(0, std::getenv("TERM"));
         else kb.open_headless();
         screen_->keyboard_open = true;
+        // The keys typed before the module started come first; a wait of
+        // the core for any key takes the next of them from here too.
+        kb.take_back(m_.region().type_ahead);
+        m_.set_key_reader([](void* t) { static_cast<Terminal*>(t)->read_key(); }, this);
     }
     flush();
     for (;;) {

@@ -4,12 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cstring>
+#include <fstream>
 #include <string>
 
 #include "editor/activate/edit_file.h"
 #include "editor/base/edit_field.h"
 #include "editor/base/screen.h"
+#include "editor/app/startup.h"
+#include "editor/base/params.h"
+#include "editor/demac/levels.h"
 #include "editor/edit/shadow_pool.h"
+#include "platform/keyboard.h"
 #include "support/headless_editor.h"
 #include "support/module_fixture.h"
 #include "support/module_io.h"
@@ -173,6 +179,45 @@ TEST_F(Find, TheQuestionOffersTheLastSearchForEditing) {
     alt_f5("nowhere\r");
     EXPECT_EQ(cursor_col(), 28);
     EXPECT_EQ(message(), "Not found: nowhere");
+}
+
+// Keys typed right after Alt-F5, before FIND ran, answer its question; what
+// it leaves goes back to the editor in order and is typed where it found.
+TEST_F(Find, KeysTypedAheadOfAltF5AnswerItsQuestion) {
+    ed.set_line(5, "*a needle");
+    cursor(1, 3, 1, 1);
+    ed.ext(kAltF5);
+    for (const char c : std::string("needle\rXY")) ed.key(static_cast<std::uint8_t>(c));
+    dmtest::ModuleIo io("");  // nothing typed while it runs
+    ed.run_keys();
+    EXPECT_EQ(last_search(), "needle");
+    EXPECT_EQ(cursor_line(), 5);
+    EXPECT_EQ(text(5), "*a XYedle");
+    EXPECT_EQ(cursor_col(), 5);
+}
+
+// A demac's keys are not typed ahead: while one plays, what the user typed
+// stays for the player and the editor, and FIND asks the terminal.
+TEST_F(Find, WhileADemacPlaysTheTypedKeysAreNotHandedToTheModule) {
+    std::ofstream(ed.sysdir() + "/F.TUT", std::ios::binary) << "a\xb3";  // a, Alt-F5
+    dm::settings.disp_wait = 30000;  // no version banner before the last key an hour on
+    ed.set_line(5, "*a needle");
+    cursor(1, 3, 1, 1);
+    std::strcpy(dm::shm->area360, "needle");
+    ASSERT_EQ(dm::start_demac_words({"TUTOR", "F"}), 1);
+    dm::shm->demac_delay = 0;  // full speed: the player looks at the keyboard once a millisecond
+    int prev = dm::main_loop_step(0);  // the a; the test clock stands still from here
+    ed.key('Z');  // typed within that millisecond: still in the keyboard when FIND starts
+    platform::Keyboard::instance().inject_after(3600 * 1000, {0, 104});
+    {
+        dmtest::ModuleIo io("");  // FIND's question gets Esc
+        for (int i = 0; i < 10 && dm::shm->demac_mode != 0; ++i) prev = dm::main_loop_step(prev);
+        ASSERT_EQ(dm::shm->demac_mode, 0);
+        prev = dm::main_loop_step(prev);
+    }
+    EXPECT_EQ(cursor_line(), 3);
+    EXPECT_EQ(text(3), "*aZ");
+    EXPECT_EQ(last_search(), "needle");
 }
 
 TEST_F(Find, AnEmptyQuestionWithoutALastSearchIsRefused) {

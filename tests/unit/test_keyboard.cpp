@@ -568,6 +568,156 @@ TEST_F(PipeKeyboard, PasteIsAnEventOnlyWhereOneIsTaken) {
     EXPECT_EQ(kb.read(), C('q'));
 }
 
+// Type-ahead across a module: what the keyboard holds goes into the area in
+// order, keys as keys, and comes back in front of what the terminal sends.
+class TypeAheadKeyboard : public PipeKeyboard {
+protected:
+    using HandOver = platform::Keyboard::HandOver;
+    static dalmo::TypeAhead& area() {
+        static dalmo::TypeAhead a;
+        return a;
+    }
+    void SetUp() override {
+        PipeKeyboard::SetUp();
+        area() = dalmo::TypeAhead{};
+    }
+    // The entries, one word each: "k:97" "k:0/59" "^C" "paste:text" "bytes:text".
+    static std::vector<std::string> entries() {
+        std::vector<std::string> out;
+        const dalmo::TypeAhead& a = area();
+        for (int i = 0; i < a.count; ++i) {
+            const dalmo::TypedEntry& e = a.entries[i];
+            const std::string text(a.text + e.text_at, e.text_length);
+            switch (e.kind) {
+                case dalmo::kTypedKey:
+                    out.push_back("k:" + std::to_string(e.ch) + (e.ch ? "" : "/" + std::to_string(e.scan)));
+                    break;
+                case dalmo::kTypedInterrupt: out.push_back("^C"); break;
+                case dalmo::kTypedPaste: out.push_back("paste:" + text); break;
+                case dalmo::kTypedBytes: out.push_back("bytes:" + text); break;
+                default: out.push_back("?");
+            }
+        }
+        return out;
+    }
+    static void add(dalmo::TypedEntry e, const std::string& text = {}) {
+        dalmo::TypeAhead& a = area();
+        e.text_at = a.text_used;
+        e.text_length = static_cast<std::uint16_t>(text.size());
+        text.copy(a.text + a.text_used, text.size());
+        a.text_used = static_cast<std::uint16_t>(a.text_used + text.size());
+        a.entries[a.count++] = e;
+    }
+    // What a reader that takes pastes gets now, as words.
+    std::vector<std::string> events() {
+        std::vector<std::string> out;
+        for (;;) {
+            const InputEvent ev = kb.wait(0, true);
+            if (ev == InputEvent::Key) {
+                const PcKey k = kb.read();
+                out.push_back(k.ch ? std::string(1, static_cast<char>(k.ch)) : "ext" + std::to_string(k.scan));
+            } else if (ev == InputEvent::Paste) {
+                platform::Paste p;
+                kb.take_paste(p);
+                out.push_back("paste:" + (p.text.size() > 20 ? std::to_string(p.text.size()) : p.text) +
+                              (p.lost ? " cut" : ""));
+            } else if (ev == InputEvent::Interrupt) {
+                out.push_back("^C");
+            } else {
+                return out;
+            }
+        }
+    }
+    using V = std::vector<std::string>;
+};
+
+TEST_F(TypeAheadKeyboard, EverythingHeldGoesInOrderAndComesBackAheadOfTheTerminal) {
+    kb.push_back(C('p'));
+    // Alt-F2's sequence is cut after "\e[1;3": its rest is still to come.
+    send("a\e[200~x\ry\e[201~\x03" "b\e[1;3");
+    EXPECT_TRUE(kb.hand_over(area(), HandOver::ModuleStart));
+    EXPECT_EQ(entries(), (V{"k:112", "k:97", "paste:x\ry", "^C", "k:98", "bytes:\e[1;3"}));
+    EXPECT_EQ(kb.wait(0), InputEvent::Timeout) << "the keyboard keeps nothing of it";
+    kb.take_back(area());
+    EXPECT_EQ(area().count, 0);
+    send("Qz");  // the rest of Alt-F2, then a key typed while the module ran
+    EXPECT_EQ(events(), (V{"p", "a", "paste:x\ry", "^C", "b", "ext105", "z"}));
+}
+
+// More than the area holds: the first ones go, the rest stays in order
+// behind what the module gives back. A module at its end cuts a paste.
+TEST_F(TypeAheadKeyboard, WhatDoesNotFitStaysBehindWhatComesBack) {
+    std::string many;
+    for (int i = 0; i < 600; ++i) many += static_cast<char>('a' + i % 26);
+    send(many);
+    EXPECT_FALSE(kb.hand_over(area(), HandOver::ModuleStart));
+    ASSERT_EQ(area().count, dalmo::kTypeAheadEntries);
+    EXPECT_EQ(area().entries[511].ch, many[511]);
+    area() = dalmo::TypeAhead{};  // the module used them all and had X and Y left
+    add({dalmo::kTypedKey, 'X', 0, 0, 0, 0});
+    add({dalmo::kTypedKey, 'Y', 0, 0, 0, 0});
+    kb.take_back(area());
+    V want{"X", "Y"};
+    for (std::size_t i = 512; i < many.size(); ++i) want.push_back(std::string(1, many[i]));
+    EXPECT_EQ(events(), want);
+
+    const std::string paste = "\e[200~" + std::string(20000, 'x') + "\e[201~";
+    send("k" + paste + "m");
+    EXPECT_FALSE(kb.hand_over(area(), HandOver::ModuleStart));
+    EXPECT_EQ(entries(), V{"k:107"});
+    area() = dalmo::TypeAhead{};
+    kb.take_back(area());
+    EXPECT_EQ(events(), (V{"paste:20000", "m"}));
+
+    send("k" + paste + "m");
+    EXPECT_EQ(kb.wait(0), InputEvent::Key);
+    EXPECT_FALSE(kb.hand_over(area(), HandOver::ModuleEnd));
+    ASSERT_EQ(area().count, 3);
+    EXPECT_EQ(area().entries[1].text_length, dalmo::kTypeAheadText);
+    EXPECT_EQ(area().entries[1].flags & dalmo::kPasteCut, dalmo::kPasteCut);
+    kb.take_back(area());
+    EXPECT_EQ(events(), (V{"k", "paste:16384 cut", "m"}));
+}
+
+// An area a module left in disorder: what cannot be read is passed over.
+TEST_F(TypeAheadKeyboard, EntriesThatCannotBeReadArePassedOver) {
+    add({9, 'q', 0, 0, 0, 0});  // no such kind
+    add({dalmo::kTypedPaste, 0, 0, 0, 0, 0});
+    area().entries[1].text_at = dalmo::kTypeAheadText - 2;  // its bytes past the text
+    area().entries[1].text_length = 100;
+    add({dalmo::kTypedBytes, 0, 0, 0, 0, 0}, "\e[A");  // bytes, not the last entry
+    add({dalmo::kTypedKey, 'k', 0, 0, 0, 0});
+    kb.take_back(area());
+    EXPECT_EQ(events(), (V{"ext72", "k"}));
+    area() = dalmo::TypeAhead{};
+    area().count = 60000;  // more entries than there are, all of no kind
+    kb.take_back(area());
+    EXPECT_EQ(area().count, 0);
+    EXPECT_EQ(events(), V{});
+}
+
+TEST(Keyboard, HeadlessHandsOverOnlyTheKeysTypedSoFar) {
+    auto& kb = platform::Keyboard::instance();
+    kb.open_headless();
+    static dalmo::TypeAhead area;
+    area = {};
+    kb.inject(C('a'));
+    kb.inject_paste("pasted");
+    kb.inject_after(5000, C('b'));  // typed later
+    EXPECT_TRUE(kb.hand_over(area, platform::Keyboard::HandOver::ModuleStart));
+    ASSERT_EQ(area.count, 2);
+    EXPECT_EQ(area.entries[0].ch, 'a');
+    EXPECT_EQ(area.entries[1].kind, dalmo::kTypedPaste);
+    kb.take_back(area);
+    EXPECT_EQ(kb.read(), C('a'));
+    EXPECT_EQ(kb.wait(-1, true), InputEvent::Paste);
+    platform::Paste p;
+    ASSERT_TRUE(kb.take_paste(p));
+    EXPECT_EQ(p.text, "pasted");
+    EXPECT_EQ(kb.wait(-1), InputEvent::Key);
+    EXPECT_EQ(kb.read(), C('b'));
+}
+
 TEST(Keyboard, VanishedTerminalIsAHangup) {
     int master, slave;
     ASSERT_TRUE(dmtest::open_pty(master, slave, false));

@@ -13,9 +13,11 @@
 
 #include "editor/base/state.h"
 #include "modules/sdk/module.h"
+#include "modules/sdk/module_terminal.h"
 #include "modules/sdk/run_module.h"
 #include "support/headless_editor.h"
 #include "support/module_fixture.h"
+#include "support/module_io.h"
 #include "support/pty_pair.h"
 #include "support/screen_cells.h"
 
@@ -179,6 +181,84 @@ TEST(ModuleSdk, TheAnsweringKeyGoesAndTypeAheadStays) {
         ::close(master);
         ::close(slave);
     }
+}
+
+void type_ahead(std::initializer_list<std::pair<std::uint8_t, std::string>> entries) {
+    dalmo::TypeAhead& a = dm::shm->type_ahead;
+    a = dalmo::TypeAhead{};
+    for (const auto& [kind, text] : entries) {
+        dalmo::TypedEntry e{kind, 0, 0, 0, a.text_used, 0};
+        if (kind == dalmo::kTypedKey) {
+            e.ch = static_cast<std::uint8_t>(text[0]);
+        } else {
+            e.text_length = static_cast<std::uint16_t>(text.size());
+            text.copy(a.text + a.text_used, text.size());
+            a.text_used = static_cast<std::uint16_t>(a.text_used + text.size());
+        }
+        a.entries[a.count++] = e;
+    }
+}
+
+constexpr std::uint8_t kKey = dalmo::kTypedKey, kBytes = dalmo::kTypedBytes;
+
+// The keys DM hands over come before the terminal's; what the module has
+// not used when its terminal part goes is handed back, in order.
+TEST(ModuleSdk, TheTerminalPartReadsTheKeysTypedAheadFirstAndGivesBackTheRest) {
+    dmtest::HeadlessEditor ed;
+    const std::string offset = table_offset();
+    const dalmo::TypeAhead& a = dm::shm->type_ahead;
+    {
+        type_ahead({{kKey, "x"}, {kKey, "\r"}, {kKey, "q"}, {kKey, "r"}});
+        dmtest::ModuleIo io;  // nothing on the terminal: every further wait is Esc
+        dalmo_sdk::Module m;
+        ASSERT_TRUE(attach(m, offset));
+        {
+            dalmo_sdk::Terminal term(m);
+            EXPECT_EQ(term.read_key(), (dalmo_sdk::PcKey{'x', 0}));
+            EXPECT_EQ(term.read_key(), (dalmo_sdk::PcKey{13, 0}));
+            // "Press any key!" of the core, while the terminal part reads: its next key.
+            m.drop_next_key();
+            EXPECT_EQ(a.count, 0);
+        }
+        ASSERT_EQ(a.count, 1);
+        EXPECT_EQ(a.entries[0].kind, dalmo::kTypedKey);
+        EXPECT_EQ(a.entries[0].ch, 'r');
+    }
+    {
+        // The beginning of a sequence: its rest comes from the terminal.
+        type_ahead({{kBytes, "\x1b["}});
+        dmtest::ModuleIo io("B");
+        dalmo_sdk::Module m;
+        ASSERT_TRUE(attach(m, offset));
+        {
+            dalmo_sdk::Terminal term(m);
+            EXPECT_EQ(term.read_key(), (dalmo_sdk::PcKey{0, dalmo_sdk::scan::Down}));
+        }
+        EXPECT_EQ(a.count, 0);
+    }
+}
+
+// The core's wait for any key takes the first thing typed ahead: bytes of
+// a key begun are finished from the terminal, and what is after it stays.
+TEST(ModuleSdk, TheCoresWaitTakesTheFirstKeyTypedAhead) {
+    dmtest::HeadlessEditor ed;
+    const std::string offset = table_offset();
+    const dalmo::TypeAhead& a = dm::shm->type_ahead;
+    type_ahead({{kBytes, "\x1b[1;3"}, {kKey, "k"}});
+    dmtest::ModuleIo io("Pz");  // P ends Alt-F1
+    dalmo_sdk::Module m;
+    ASSERT_TRUE(attach(m, offset));
+    m.drop_next_key();
+    ASSERT_EQ(a.count, 1);
+    EXPECT_EQ(a.entries[0].ch, 'k');
+    m.drop_next_key();
+    EXPECT_EQ(a.count, 0);
+    // Then the terminal: the z, and nothing was taken from it before.
+    pollfd p{0, POLLIN, 0};
+    ASSERT_EQ(::poll(&p, 1, 1000), 1);
+    char c = 0;
+    EXPECT_EQ(::read(0, &c, 1), 1);
+    EXPECT_EQ(c, 'z');
 }
 
 }  // namespace

@@ -70,6 +70,13 @@ TEST(RegionLayout, OffsetsBelowTheTableMatchTheDocument) {
         {"generation at \\d+, cells at", screen + offsetof(ScreenCells, cells)},
         {"cells at \\d+,", static_cast<std::size_t>(dalmo::kWideColsMax)},
         {"the layout version \\(32-bit, \\d\\) at", offsetof(Region, layout_version)},
+        {"The keys typed ahead \\(layout version 2\\): count at", offsetof(Region, type_ahead.count)},
+        {"text used at", offsetof(Region, type_ahead.text_used)},
+        {"entries at", offsetof(Region, type_ahead.entries)},
+        {"entries at \\d+,", static_cast<std::size_t>(dalmo::kTypeAheadEntries)},
+        {"entries at \\d+, \\d+ of", sizeof(dalmo::TypedEntry)},
+        {"text at", offsetof(Region, type_ahead.text)},
+        {"text at \\d+,", static_cast<std::size_t>(dalmo::kTypeAheadText)},
     };
     for (const Case& c : cases) EXPECT_EQ(documented(doc, c.label), static_cast<long>(c.offset)) << c.label;
     EXPECT_EQ(documented(doc, "the layout version \\(32-bit,"), static_cast<long>(dalmo::kLayoutVersion));
@@ -113,6 +120,11 @@ TEST(RegionLayout, ThePythonHelperAgreesWithTheHeader) {
     EXPECT_EQ(constant("WIDE_COLS_MAX"), dalmo::kWideColsMax);
     EXPECT_EQ(constant("SCREEN_COLS_AT"), static_cast<long>(offsetof(Region, screen.cols)));
     EXPECT_EQ(constant("SCREEN_CELLS_AT"), static_cast<long>(offsetof(Region, screen.cells)));
+    EXPECT_EQ(constant("TYPE_AHEAD_AT"), static_cast<long>(offsetof(Region, type_ahead)));
+    EXPECT_EQ(constant("TYPE_AHEAD_ENTRIES_AT"), static_cast<long>(offsetof(Region, type_ahead.entries)));
+    EXPECT_EQ(constant("TYPE_AHEAD_TEXT_AT"), static_cast<long>(offsetof(Region, type_ahead.text)));
+    EXPECT_EQ(constant("TYPE_AHEAD_ENTRIES"), dalmo::kTypeAheadEntries);
+    EXPECT_EQ(constant("TYPE_AHEAD_TEXT"), dalmo::kTypeAheadText);
 }
 
 // The block record's fields stand at the offsets the document lists, in its
@@ -149,7 +161,8 @@ TEST(RegionLayout, LayoutHeaderIncludesOnlyTheStandardLibrary) {
     const struct {
         std::string file;
         bool protocol_allowed;
-    } headers[] = {{"modules/sdk/dalmo_region.h", true}, {"protocol/video_cells.h", false}, {"protocol/pc_key.h", false}};
+    } headers[] = {{"modules/sdk/dalmo_region.h", true}, {"protocol/video_cells.h", false}, {"protocol/pc_key.h", false},
+                   {"protocol/type_ahead.h", false}};
     for (const auto& h : headers) {
         std::istringstream in(slurp(std::string(DALMO_SOURCE_DIR) + "/" + h.file));
         std::string line;
