@@ -23,7 +23,7 @@ public:
     // columns behind it; the answer begins offset columns after the message
     // (-1: on its final blank).
     PromptOnScreen(const char* message, int shown_after, int offset)
-        : shadow_(shm->msg_shadow), offset_(offset), outer_(active_) {
+        : shadow_(static_cast<std::uint8_t>(shm->msg_shadow)), offset_(offset), outer_(active_) {
         const char* nl = std::strrchr(message, '\n');
         text_ = nl ? nl + 1 : message;
         len_ = static_cast<int>(std::strlen(text_));
