@@ -53,7 +53,9 @@ bool check_dimensions(long ed1, long ed2, long ed3, long er3, long ec3) {
         std::snprintf(msg, sizeof msg, "\nParameter ec3=%ld is outside 0..%d!", ec3, kMaxWindowCols);
     else if (er3 < 0 || er3 > kMaxWindowRows)
         std::snprintf(msg, sizeof msg, "\nParameter er3=%ld is outside 0..%d!", er3, kMaxWindowRows);
-    else if (ed2 < std::max(er3, 1L))
+    else if (ed2 < 1)
+        std::snprintf(msg, sizeof msg, "\nParameter ed2=%ld is smaller than 1!", ed2);
+    else if (ed2 < er3)
         std::snprintf(msg, sizeof msg, "\nParameter ed2=%ld is smaller than er3=%ld!", ed2, er3);
     else if (ed3 < 0)
         std::snprintf(msg, sizeof msg, "\nParameter ed3=%ld is negative!", ed3);

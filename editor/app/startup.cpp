@@ -287,6 +287,36 @@ bool read_command_line_file(const CommandLine& cl, std::string& dos, TextFileRea
     return true;
 }
 
+// The parameter file of /S:. A DOS path or a plain name (taken in the
+// system directory) stands as it is; a host path, as the shell completes
+// it (/home/ann/my.apu, ./my.apu, ~/my.apu), reaches the file through the
+// drive that holds its directory. False with the reason in the farewell.
+bool take_apu_path(const char* apu) {
+    if (!platform::is_host_word(apu)) {
+        copy_text(settings.apu_path, apu);
+        return true;
+    }
+    const platform::HostWord w = platform::DosFs::instance().host_word(apu);
+    const std::string dir = w.host.substr(0, std::max<std::size_t>(w.host.rfind('/'), 1));
+    if (w.kind == platform::HostWord::NoHome) {
+        startup.farewell = "DM: ~/ names no directory: HOME is not set";
+        return false;
+    }
+    if (w.kind != platform::HostWord::Dos) {
+        startup.farewell = "DM: no drive holds the parameter file " + w.host +
+                           ";\nadd one to DALMO_DRIVES, e.g. DALMO_DRIVES='C=/;H=" + dir + "'";
+        return false;
+    }
+    if (w.dos.size() >= sizeof settings.apu_path) {
+        startup.farewell = "DM: the DOS path of the parameter file " + std::string(apu) + ", " + w.dos +
+                           ", is longer than 63 characters;\nmap a drive to its directory, e.g. "
+                           "DALMO_DRIVES='C=/;H=" + dir + "'";
+        return false;
+    }
+    copy_text(settings.apu_path, w.dos.c_str());
+    return true;
+}
+
 }  // namespace
 
 bool names_text_file(const CommandLine& cl) {
@@ -301,7 +331,7 @@ bool names_text_file(const CommandLine& cl) {
 void run_editor(const CommandLine& cl) {
     copy_text(settings.apu_path, shm->esysd);
     append_text(settings.apu_path, "DALMO.APU");
-    if (cl.apu) copy_text(settings.apu_path, cl.apu);
+    if (cl.apu && !take_apu_path(cl.apu)) leave_dm(1, true);
     const bool text = names_text_file(cl);
     std::string text_dos;
     TextFileRead read;

@@ -21,7 +21,11 @@ const char* double_line() {
     return line.data();
 }
 
+void (*after_redraw)() = nullptr;
+
 }  // namespace
+
+void set_after_redraw(void (*after)()) { after_redraw = after; }
 
 void redraw() {
     hide_cursor();
@@ -31,6 +35,7 @@ void redraw() {
     draw_notice(screen.notice_shadow);
     place_cursor(shm->cur_row, shm->cur_col);
     cursor_for_mode();
+    if (after_redraw) after_redraw();
 }
 
 void header_disk(char* out, const char* edisk) {

@@ -8,6 +8,10 @@
 namespace dm {
 
 void redraw();
+// Called at the end of every redraw while set (nullptr: nothing): a prompt
+// that reads its answer while the screen is redrawn under it (Ctrl-C, then
+// No to the exit question) shows itself again.
+void set_after_redraw(void (*after)());
 void draw_header();
 // The data directory as the header shows it: right-aligned in 18 columns; a
 // longer one as "..." and its last 15 characters.

@@ -110,6 +110,31 @@ keys Space
 wait_for "Welcome to DM" || fail "the field did not come back after the module"
 pgrep -f "^sleep 600" -P "$(dm_pid)" >/dev/null && fail "the module still runs"
 
+# Ctrl-C inside a prompt, answered N: the prompt comes back with what was
+# typed, and typing goes on in it (a demac name, a key code).
+keys F2 T
+wait_for "Demac functions:" || fail "no demac functions menu"
+keys S
+wait_for "Define a demac: Name of file ?" || fail "no name prompt"
+keys R E C
+keys C-c
+wait_for "Exit from DALMO" || fail "Ctrl-C in the name prompt did not ask to leave"
+keys n
+wait_for "Define a demac: Name of file ? REC" || fail "the name prompt did not come back after N"
+keys BSpace X Enter F2 T E
+wait_gone "Demac functions:" || fail "the recording did not end"
+[ -f "$SYS/D/REX.TUT" ] || fail "the name typed around Ctrl-C did not name the demac: $(ls "$SYS/D")"
+keys Home C-End M-F7
+wait_for "Enter key code:" || fail "no key code prompt"
+keys 6
+keys C-c
+wait_for "Exit from DALMO" || fail "Ctrl-C in the key code prompt did not ask to leave"
+keys n
+wait_for "Enter key code:6" || fail "the key code prompt did not come back after N"
+keys 5 Enter
+wait_gone "Enter key code:" || fail "the key code prompt did not end"
+row 2 | grep -q "^ *[0-9]* \*A" || fail "the code typed around Ctrl-C did not type A: $(row 2)"
+
 # ... and SIGTERM while it hangs saves the field.
 keys Down Down Down H A N G S Down
 command "HANG"

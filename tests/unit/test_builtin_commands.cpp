@@ -230,6 +230,30 @@ TEST_F(Builtins, SetupKeepsTheTutstackAndClearsTheField) {
     EXPECT_EQ(ed.line(1).substr(0, 11), "*still here");
 }
 
+// A parameter file that breaks a limit is refused with the parameter and
+// the limit it breaks.
+TEST_F(Builtins, SetupNamesTheLimitAParameterBreaks) {
+    fs::create_symlink(DALMO_SYSTEM_DIR "/!CLEAR", ed.sysdir() + "/!CLEAR");
+    fs::copy_file(DALMO_SYSTEM_DIR "/DALMO.LAB", ed.sysdir() + "/DALMO.LAB");
+    const struct {
+        const char* apu;
+        const char* message;
+    } cases[] = {
+        {"ed2=0\n", "Parameter ed2=0 is smaller than 1!"},
+        {"ed2=many\ner3=0\n", "Parameter ed2=0 is smaller than 1!"},
+        {"ed2=5\ner3=10\n", "Parameter ed2=5 is smaller than er3=10!"},
+        {"ed1=254\n", "Parameter ed1=254 is outside 2..253!"},
+        {"ed3=-1\n", "Parameter ed3=-1 is negative!"},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(ed.sysdir() + "/BAD.APU") << c.apu;
+        ed.key(' ');
+        EXPECT_EQ(run("SETUP BAD.APU", 2), -1) << c.apu;
+        EXPECT_TRUE(screen_has(c.message)) << c.apu;
+        EXPECT_EQ(dm::shm->ed2, 60) << c.apu;
+    }
+}
+
 // Commands that clear or rebuild the field while line 2's shadow is being
 // edited in line 3: the mode ends, line 3 is its own text (cleared, or kept
 // through the rebuild) and switching the mode again starts it afresh.
