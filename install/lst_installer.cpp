@@ -530,9 +530,16 @@ int Installer::run(const std::vector<std::string>& args) {
         return 1;
     }
     st_.tmp_path = st_.inst_drive + "DALMO.TMP";
-    // A file where the directory should be would take the first COPY into
-    // the directory and be overwritten by it.
+    // A drive that no host directory stands for (none in DALMO_DRIVES, or
+    // one that is missing) can take no file: the answers to the questions
+    // about it would be asked for nothing. A file where the directory
+    // should be would take the first COPY into the directory and be
+    // overwritten by it.
     if (!st_.direct_mode) {
+        if (!dfs().is_directory(st_.inst_drive + "\\")) {
+            error_report(format(m_.no_drive, st_.inst_drive, {}));
+            return 1;
+        }
         if (const auto blocked = file_on_the_way(st_.inst_dir)) {
             error_report(format(m_.not_a_directory, *blocked, {}));
             return 1;

@@ -43,6 +43,7 @@ const Messages kEnglish = {
     "The diskette must not be on the %s disk! (Map it as A: with DALMO_DRIVES.)",
     "%s exists and is not a directory!",
     "%s could not be rewritten!",
+    "No directory stands for the %s disk! (DALMO_DRIVES)",
 };
 
 const Messages kFinnish = {
@@ -84,6 +85,7 @@ const Messages kFinnish = {
     "Asennuslevyke ei saa olla levyll\x84 %s! (DALMO_DRIVES: A=...)",
     "%s on olemassa eik\x84 se ole hakemisto!",
     "Tiedostoa %s ei voitu p\x84ivitt\x84\x84!",
+    "Levylle %s ei ole hakemistoa! (DALMO_DRIVES)",
 };
 
 }  // namespace install

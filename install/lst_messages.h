@@ -44,6 +44,7 @@ struct Messages {
     const char* same_drive;          // %s: drive
     const char* not_a_directory;     // %s: the installation directory
     const char* params_failed;       // %s: the parameter file
+    const char* no_drive;            // %s: the drive of the installation directory
 };
 
 extern const Messages kEnglish;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "modules/sdk/activated_line.h"
@@ -17,6 +18,7 @@
 #include "modules/sdk/module.h"
 #include "modules/sdk/recovery_file.h"
 #include "modules/sdk/run_module.h"
+#include "platform/bounded_int.h"
 #include "platform/dosfs.h"
 
 namespace {
@@ -51,6 +53,26 @@ bool columns_blank(const std::uint8_t* p, long from, long to) {
     return true;
 }
 
+// The fewest lines a field may have, as DM holds them for INIT and LOAD: a
+// window of the parameter er3 must fit in it, and with er3=0 (as many lines
+// as the terminal holds) the window follows the field and one line is
+// enough. The window in force (slot ER3) is no measure: a terminal smaller
+// than er3 shows fewer lines, and er3=0 shows what the terminal holds. The
+// parameter is read from the parameter text as DM reads it: the first
+// "er3=", its value as a number, 23 when there is none.
+long least_field_lines(const dalmo_sdk::Module& m) {
+    const char* apu = m.text(dalmo::SLOT_APU_TEXT);
+    if (!apu) return 1;
+    const std::string_view text(apu, strnlen(apu, sizeof(dalmo::Region::apu_text)));
+    const std::size_t at = text.find("er3=");
+    long er3 = 23;
+    if (at != std::string_view::npos) {
+        const std::string_view value = text.substr(at + 4, text.find('\n', at) - at - 4);
+        er3 = static_cast<long>(platform::bounded_int(value, -99999, 99999));
+    }
+    return er3 > 0 ? er3 : 1;
+}
+
 std::string check_arguments(const std::vector<std::string>& words, const dalmo_sdk::Module& m,
                             Dims& d) {
     long columns = 0;
@@ -64,8 +86,10 @@ std::string check_arguments(const std::vector<std::string>& words, const dalmo_s
     if (d.ed1 < kMinLineLength || d.ed1 > kMaxLineLength)
         return "Columns must be " + std::to_string(kMinLineLength - 1) + " to " +
                std::to_string(kMaxLineLength - 1) + "!";
-    const long er3 = m.var16(dalmo::SLOT_ER3);
-    if (d.lines < er3) return "At least " + std::to_string(er3) + " lines (the window's height)!";
+    const long least = least_field_lines(m);
+    if (d.lines < least)
+        return least > 1 ? "At least " + std::to_string(least) + " lines (er3 of the parameter file)!"
+                         : std::string("At least 1 line!");
     if ((d.lines + d.shadows) * d.ed1 > kMaxFieldBytes)
         return "Too large: (lines + shadow lines) x (columns + 1) > 65535!";
     return {};

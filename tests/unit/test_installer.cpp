@@ -477,12 +477,13 @@ TEST_F(RunTest, SectionsThatTheOptionsSkipAreNotChecked) {
     EXPECT_EQ(slurp(c + "/PRG/PROG"), "program");
 }
 
-// A list that installs nothing, a file where the directory should be: the
-// run is refused before anything is asked or copied.
+// A list that installs nothing, a file where the directory should be, a
+// drive that no directory stands for: the run is refused before anything is
+// asked or copied.
 TEST_F(RunTest, RefusedBeforeTheQuestions) {
     struct Case {
         const char* list;
-        const char* arg;
+        const char* arg;   // the command line's directory, or none
         const char* file;  // a file on the target, or nothing
         std::string message;
     } const cases[] = {
@@ -490,8 +491,17 @@ TEST_F(RunTest, RefusedBeforeTheQuestions) {
         {"# nothing\n//&DISK1\n", "C:\\PRG", nullptr, "DALMO.LST is an empty installation list!"},
         {"MD %2\nCOPY F1.TXT %2\n", "C:\\E", "E", "C:\\E exists and is not a directory!"},
         {"MD %2\nCOPY F1.TXT %2\n", "C:\\A\\B", "A", "C:\\A exists and is not a directory!"},
+        // Q: is not in DALMO_DRIVES, D: stands for a directory that is gone,
+        // E: for a file; the list's own default names a drive too.
+        {"MD %2\nCOPY F1.TXT %2\n", "Q:", nullptr, "No directory stands for the Q: disk! (DALMO_DRIVES)"},
+        {"MD %2\nCOPY F1.TXT %2\n", "q:\\PRG", nullptr, "No directory stands for the q: disk! (DALMO_DRIVES)"},
+        {"MD %2\nCOPY F1.TXT %2\n", "D:\\PRG", nullptr, "No directory stands for the D: disk! (DALMO_DRIVES)"},
+        {"MD %2\nCOPY F1.TXT %2\n", "E:", nullptr, "No directory stands for the E: disk! (DALMO_DRIVES)"},
+        {"//-Q:\\DALMO\\\nMD %2\n", nullptr, nullptr, "No directory stands for the Q: disk! (DALMO_DRIVES)"},
     };
     spit(a + "/F1.TXT", "one");
+    spit(dir.path() + "/e", "not a drive");
+    platform::DosFs::instance().configure((drives + ";D=" + dir.path() + "/gone;E=" + dir.path() + "/e").c_str(), a);
     for (const auto& k : cases) {
         fs::remove_all(c);
         fs::create_directories(c);
@@ -499,7 +509,7 @@ TEST_F(RunTest, RefusedBeforeTheQuestions) {
         spit(a + "/DALMO.LST", k.list);
         ScriptConsole con;
         con.keys = {'y', 'k', 'y', 'y'};
-        EXPECT_EQ(run(con, {k.arg}), 1) << k.message;
+        EXPECT_EQ(run(con, k.arg ? std::vector<std::string>{k.arg} : std::vector<std::string>{}), 1) << k.message;
         EXPECT_EQ(con.screen, "\n\nInstalling Dalmo...\n\nError in installation: " + k.message + "\nPress any key!");
         EXPECT_EQ(con.commands, Cmds{}) << k.message;
         if (k.file) EXPECT_EQ(slurp(c + "/" + k.file), "precious");
@@ -516,6 +526,11 @@ TEST_F(RunTest, RefusedBeforeTheQuestions) {
     ScriptConsole fi2;
     EXPECT_EQ(run(fi2, {"C:"}, kFinnish), 1);
     EXPECT_NE(fi2.screen.find("C:\\E on olemassa eik\x84 se ole hakemisto!"), std::string::npos) << fi2.screen;
+    ScriptConsole fi3;
+    EXPECT_EQ(run(fi3, {"Q:"}, kFinnish), 1);
+    EXPECT_NE(fi3.screen.find("Levylle Q: ei ole hakemistoa! (DALMO_DRIVES)\nPaina jotain nappia!"), std::string::npos)
+        << fi3.screen;
+    EXPECT_EQ(fi3.screen.find("(Y/N)"), std::string::npos) << fi3.screen;
 }
 
 // The parameter file cannot be rewritten (its new text meets a full disk):
@@ -591,16 +606,6 @@ TEST_F(RunTest, FailuresAtTheStart) {
         EXPECT_EQ(con.screen, "\n\nDureru asennus alkaa...\n\nVirhe asennuslevyll\x84: DALMO.LST puuttuu!"
                               " (V\x84\x84r\x84 oletuslevykeasema !?)\nPaina jotain nappia!");
     }
-}
-
-TEST_F(RunTest, ATargetDriveThatDoesNotExist) {
-    ScriptConsole con;
-    con.keys = {'y', 'k', 'y', 'y', 'k', 'k'};
-    EXPECT_EQ(run(con, {"D:\\PRG"}), 1);
-    EXPECT_NE(con.screen.find("\nError in installation: D:DALMO.LST missing!\nPress any key!"
-                              "\n************************\nNot all files are moved!"),
-              std::string::npos) << con.screen;
-    EXPECT_TRUE(fs::is_empty(c));
 }
 
 TEST_F(RunTest, TheDistributionMayNotLieOnTheTargetDrive) {

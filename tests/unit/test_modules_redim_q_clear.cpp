@@ -85,6 +85,12 @@ protected:
 
 class Redim : public Modules {
 protected:
+    // The parameter text of a DM started with er3=10, as the fixture's
+    // window is.
+    void SetUp() override {
+        Modules::SetUp();
+        dm::copy_text(dm::shm->apu_text, "er3=10\n");
+    }
     std::string edt() const { return ed.sysdir() + "/DALMO.EDT"; }
     bool load_result() {
         return dm::load_edit_file((std::string(dm::shm->tempdisk) + "DALMO.EDT").c_str()) == 1;
@@ -144,7 +150,7 @@ TEST_F(Redim, RefusesAndLeavesTheFieldAlone) {
         {"*REDIM 40 22", "Columns must be 23 to 252!"},
         {"*REDIM 40 253", "Columns must be 23 to 252!"},
         {"*REDIM 40 99999999999999999999", "Columns must be 23 to 252!"},
-        {"*REDIM 9 60", "At least 10 lines"},
+        {"*REDIM 9 60", "At least 10 lines (er3 of the parameter file)!"},
         {"*REDIM 1000 100", "Too large"},
         {"*REDIM 100 100 550", "Too large"},
         {"*REDIM 30 30", "Line 5 has text beyond column 30!", 5, "*                              x"},
@@ -191,6 +197,62 @@ TEST_F(Redim, ThroughTheCommandOfTheEditor) {
     EXPECT_EQ(dm::shm->ed3, 3);
     EXPECT_EQ(text_of(1), "Xfirst line");
     EXPECT_EQ(text_of(2), "*REDIM 50 60 3");
+}
+
+// INIT and REDIM take the same fewest lines: er3 of the parameter file when
+// it is set, whatever the terminal shows of it; one line with er3=0, where
+// the window follows the field (it shrinks to a smaller one).
+TEST_F(Redim, InitAndRedimAgreeOnTheFewestLines) {
+    struct Case {
+        const char* apu;
+        int er3, cols, rows;
+        int lines;
+        int window;  // the window's lines after the change; 0: refused
+    } const cases[] = {
+        {"er3=0\n", 0, 160, 50, 2, 2},
+        {"er3=0\n", 0, 160, 50, 1, 1},
+        {"er3=0\n", 0, 160, 50, 0, 0},
+        {"ed1=41\ner3=10\n", 10, 80, 25, 9, 0},
+        {"ed1=41\ner3=10\n", 10, 80, 25, 10, 10},
+        // A terminal that shows 22 of the 23 lines asked for.
+        {"er3=23\n", 23, 80, 24, 22, 0},
+        {"er3=23\n", 23, 80, 24, 23, 22},
+        {"ed2=30\n", 23, 80, 24, 22, 0},  // er3 absent: 23
+        {"er3=\n", 0, 160, 50, 3, 3},      // an empty value is 0
+    };
+    for (const Case& c : cases) {
+        for (const char* command : {"INIT", "REDIM"}) {
+            const std::string line = "*" + std::string(command) + " " + std::to_string(c.lines) + " 60";
+            SCOPED_TRACE(std::string(c.apu) + line);
+            dm::shm->ed1 = 41;
+            dm::shm->ed2 = dm::shm->last_line = 30;
+            dm::shm->ed3 = 6;
+            dm::shm->last_col = 40;
+            ASSERT_EQ(dm::new_field(), 1);
+            dm::copy_text(dm::shm->apu_text, c.apu);
+            dm::window_size.er3_param = static_cast<std::uint16_t>(c.er3);
+            platform::set_headless_size(*dm::console, c.cols, c.rows);
+            dm::fit_window_size();
+            ed.set_line(1, line);  // a field of one line keeps it
+            dm::shm->first_line = 1;
+            dm::shm->cur_row = 1;
+            int r;
+            {
+                dmtest::ModuleIo io;
+                r = dm::activate();
+            }
+            if (c.window == 0) {
+                EXPECT_EQ(r, -1);
+                EXPECT_EQ(dm::shm->ed2, 30);
+                EXPECT_EQ(text_of(1), line);
+            } else {
+                EXPECT_EQ(r, 1);
+                EXPECT_EQ(dm::shm->ed2, c.lines);
+                EXPECT_EQ(dm::shm->ed1, 61);
+                EXPECT_EQ(dm::shm->er3, c.window);
+            }
+        }
+    }
 }
 
 // --- CLEAR and COPY -----------------------------------------------------
