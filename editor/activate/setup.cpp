@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <string>
 
 #include "editor/activate/activation.h"
 #include "editor/activate/module_start.h"
@@ -68,6 +71,31 @@ bool check_dimensions(long ed1, long ed2, long ed3, long er3, long ec3) {
     return false;
 }
 
+// A parameter file that is refused (missing, too large, sizes out of
+// range, no key labels, no room) leaves the parameters the editor had:
+// their text, which every later question for a parameter reads, and the
+// name modules learn it by.
+class ParamsKept {
+public:
+    ParamsKept() : text_(shm->apu_text, sizeof shm->apu_text) {
+        if (const char* env = std::getenv(kParamFileEnv)) file_ = env;
+    }
+    ParamsKept(const ParamsKept&) = delete;
+    ParamsKept& operator=(const ParamsKept&) = delete;
+    ~ParamsKept() {
+        if (taken_) return;
+        std::memcpy(shm->apu_text, text_.data(), sizeof shm->apu_text);
+        if (file_) setenv(kParamFileEnv, file_->c_str(), 1);
+        else unsetenv(kParamFileEnv);
+    }
+    void take() { taken_ = true; }
+
+private:
+    std::string text_;
+    std::optional<std::string> file_;
+    bool taken_ = false;
+};
+
 }  // namespace
 
 void report_no_field_space() {
@@ -80,6 +108,7 @@ int init_editor(const char* path, bool first) {
     std::memset(shm->blanks, ' ', 256);
     shm->blanks[256] = 0;
     clear_saved_command_word();
+    ParamsKept kept;
     if (read_params(path) < 0) return -1;
     std::int16_t ibm = param_number("IBM", shm->display_type);
     shm->display_type = ibm == 0 ? 1 : ibm;
@@ -112,6 +141,7 @@ int init_editor(const char* path, bool first) {
         report_no_field_space();
         return -1;
     }
+    kept.take();
     forget_shadow_edit();
     copy_text(settings.last_disk, "Y:");
     char drive[3] = {shm->esysd[0], ':', 0};

@@ -244,13 +244,23 @@ TEST_F(Builtins, SetupNamesTheLimitAParameterBreaks) {
         {"ed2=5\ner3=10\n", "Parameter ed2=5 is smaller than er3=10!"},
         {"ed1=254\n", "Parameter ed1=254 is outside 2..253!"},
         {"ed3=-1\n", "Parameter ed3=-1 is negative!"},
+        {nullptr, "BAD.APU missing!"},
     };
+    // The parameters in force stay what they were, text and all.
+    const std::string before(dm::shm->apu_text);
+    const char* file = std::getenv("DALMO_APU");
+    const std::string file_before = file ? file : "";
     for (const auto& c : cases) {
-        std::ofstream(ed.sysdir() + "/BAD.APU") << c.apu;
+        SCOPED_TRACE(c.message);
+        fs::remove(ed.sysdir() + "/BAD.APU");
+        if (c.apu) std::ofstream(ed.sysdir() + "/BAD.APU") << c.apu;
         ed.key(' ');
-        EXPECT_EQ(run("SETUP BAD.APU", 2), -1) << c.apu;
-        EXPECT_TRUE(screen_has(c.message)) << c.apu;
-        EXPECT_EQ(dm::shm->ed2, 60) << c.apu;
+        EXPECT_EQ(run("SETUP BAD.APU", 2), -1);
+        EXPECT_TRUE(screen_has(c.message));
+        EXPECT_EQ(dm::shm->ed2, 60);
+        EXPECT_EQ(std::string(dm::shm->apu_text), before);
+        file = std::getenv("DALMO_APU");
+        EXPECT_EQ(file ? file : "", file_before);
     }
 }
 
