@@ -112,6 +112,28 @@ TEST(MessageOutput, AQuestionGivesItsAnswerAndPutsTheShadowBack) {
     }
 }
 
+// The question's row shows the question alone, whatever stood there: a
+// notice from column 1, a prompt and its answer past the question's end.
+// The row is blank in the question's colour but for the question, which
+// starts at window column 1 as before.
+TEST(MessageOutput, AQuestionClearsItsRowInTheQuestionColour) {
+    const std::string question = "Exit from DALMO 62K (Y/N)?";
+    for (const std::string& before : {std::string("Press y or n"), std::string(80, 'x'),
+                                     std::string("Define a demac: Name of file ? REC")}) {
+        SCOPED_TRACE(before);
+        dmtest::HeadlessEditor ed;
+        const int row = dm::shm->er3 + 2;
+        dm::write_screen(before.c_str(), static_cast<int>(before.size()), dm::kShadowError, row, 1);
+        ed.key('n');
+        dm::ask(question, dm::Answerer::Anyone);
+        std::string alone = std::string(8, ' ') + question;
+        alone.resize(ed.row(row).size(), ' ');
+        EXPECT_EQ(ed.row(row), alone);
+        const std::uint8_t asked = dm::shm->attr_table[dm::kShadowQuestion];
+        for (int c = 1; c <= dm::shm->ec3 + 8; ++c) ASSERT_EQ(ed.attr(row, c), asked) << "column " << c;
+    }
+}
+
 // Every frame the terminal gets (each flush, as before a key wait), and
 // whether one of them or the cells now show a text in an attribute.
 struct Frames : dmtest::SpyConsole {
