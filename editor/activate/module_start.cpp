@@ -235,9 +235,9 @@ int start_module(const char* prefix, void (*meanwhile)()) {
 void take_module_notice() {
     const std::size_t n = sizeof kNoticePrefix - 1;
     if (std::strncmp(shm->module_info, kNoticePrefix, n) != 0) return;
-    const int width = shm->ec3 + 8;
-    std::snprintf(screen.notice_buf, sizeof screen.notice_buf, "%.*s", width,
-                  shm->module_info + n);
+    // Kept whole: the notice line cuts it with a mark, F1 shows the rest.
+    std::snprintf(screen.notice_buf, sizeof screen.notice_buf, "%.*s",
+                  static_cast<int>(sizeof shm->module_info - n), shm->module_info + n);
     shm->module_info[0] = 0;
     screen.notice_text = screen.notice_buf;
     screen.notice_shadow = kShadowError;

@@ -22,6 +22,7 @@
 #include "editor/base/edit_field.h"
 #include "editor/base/field_changes.h"
 #include "editor/base/hooks.h"
+#include "editor/base/key_codes.h"
 #include "editor/base/key_input.h"
 #include "editor/base/params.h"
 #include "editor/base/recovery_file.h"
@@ -99,7 +100,7 @@ void show_start_notice() {
     const std::size_t width = static_cast<std::size_t>(shm->ec3 + 8);
     for (const std::string& text : texts) {
         if (text.size() > width && &text != &texts.back()) continue;
-        std::snprintf(screen.notice_buf, sizeof screen.notice_buf, "%.*s", static_cast<int>(width), text.c_str());
+        std::snprintf(screen.notice_buf, sizeof screen.notice_buf, "%s", text.c_str());
         screen.notice_text = screen.notice_buf;
         screen.notice_shadow = kShadowError;
         screen.notice_until_key = true;
@@ -186,7 +187,13 @@ Key read_command_key(int prev_code) {
 
 void carry_out(Key key) {
     shm->module_info[0] = 0;
+    // F1 on a notice cut at the screen's edge shows it whole; F1 again is
+    // help. A playing demac's F1 is help: nobody would answer the wait.
+    const bool whole_notice = key.is(CODE_HELP) && keys.prev_key != CODE_HELP && shm->demac_mode != 2 &&
+                              notice_is_cut();
+    if (whole_notice) show_whole_notice();
     drop_module_notice();
+    if (whole_notice) return;
     if (key.special) dispatch_special(key.code);
     else enter_character(key.code);
 }

@@ -68,8 +68,7 @@ void say_refused_input() {
         g_dropped.before = screen.notice_text;
         g_dropped.before_until_key = screen.notice_until_key;
     }
-    const auto width = static_cast<std::size_t>(std::clamp(shm->ec3 + 8, 1, static_cast<int>(sizeof g_dropped.text) - 1));
-    std::snprintf(g_dropped.text, sizeof g_dropped.text, "%.*s", static_cast<int>(width), text.c_str());
+    std::snprintf(g_dropped.text, sizeof g_dropped.text, "%s", text.c_str());
     g_dropped.shown = true;
     screen.notice_text = g_dropped.text;
     screen.notice_until_key = false;

@@ -264,6 +264,11 @@ Key ask(const std::string& question, Answerer who) {
     remember(question, Kind::Question);
     MessageShadow shadow(Kind::Question);
     place_cursor(shm->er3 + 1, 1);
+    // The row shows the question alone: a notice or a prompt there would
+    // otherwise read as part of it ("Press y Exit from ...", "...?le ? REC").
+    int row, col;
+    get_cursor(row, col);
+    write_blanks(shm->ec3 + 8, kShadowQuestion, row, 1);
     show_message(question.c_str());
     return who == Answerer::User ? keyboard_key() : read_key();
 }

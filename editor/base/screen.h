@@ -112,8 +112,9 @@ void reportf_and_wait(Kind kind, const char* format, ...) __attribute__((format(
 // Who answers a question: anyone the key reader hears (a playing demac
 // too), or the user at the keyboard.
 enum class Answerer { Anyone, User };
-// The question on the message line in the question shadow, and the key
-// that answers it; the shadow is ' ' again when the answer is back.
+// The question on the message line in the question shadow, from window
+// column 1 of a row blanked in that shadow first, and the key that answers
+// it; the shadow is ' ' again when the answer is back.
 Key ask(const std::string& question, Answerer who);
 
 // Text for "standard output": the DOS console wrote it at the cursor of the

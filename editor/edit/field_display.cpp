@@ -78,10 +78,38 @@ void draw_header() {
 }
 
 void draw_notice(std::uint8_t shadow) {
-    int row = shm->er3 + 2;
-    write_blanks(shm->ec3 + 8, ' ', row, 1);
-    if (screen.notice_text)
-        write_screen(screen.notice_text, static_cast<int>(std::strlen(screen.notice_text)), shadow, row, 1);
+    const int row = shm->er3 + 2;
+    const int width = shm->ec3 + 8;
+    write_blanks(width, ' ', row, 1);
+    if (!screen.notice_text) return;
+    const int n = static_cast<int>(std::strlen(screen.notice_text));
+    if (n <= width) {
+        write_screen(screen.notice_text, n, shadow, row, 1);
+        return;
+    }
+    write_screen(screen.notice_text, width - 1, shadow, row, 1);
+    write_screen(&kNoticeCutMark, 1, shadow, row, width);
+}
+
+bool notice_is_cut() {
+    return screen.notice_text && std::strlen(screen.notice_text) > static_cast<std::size_t>(shm->ec3 + 8);
+}
+
+void show_whole_notice() {
+    const std::string text = screen.notice_text ? screen.notice_text : "";
+    // The rows above the notice line scroll up under the text; the header
+    // stays.
+    const std::int16_t top = shm->msg_top;
+    shm->msg_top = 2;
+    set_cursor(shm->er3 + 2, 1);
+    {
+        MessageShadow shadow(screen.notice_shadow);
+        // As the notice line shows them: a line feed in it is its glyph.
+        put_text(text.c_str(), false);
+        press_any_key();
+    }
+    shm->msg_top = top;
+    redraw();
 }
 
 void show_line(std::uint16_t j, int n) {

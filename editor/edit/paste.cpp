@@ -47,8 +47,7 @@ void refuse(const std::string& text) {
 }
 
 void show_notice(const std::string& text) {
-    const int width = std::min<int>(shm->ec3 + 8, static_cast<int>(sizeof screen.notice_buf) - 1);
-    std::snprintf(screen.notice_buf, sizeof screen.notice_buf, "%.*s", width, text.c_str());
+    std::snprintf(screen.notice_buf, sizeof screen.notice_buf, "%s", text.c_str());
     screen.notice_text = screen.notice_buf;
     screen.notice_shadow = kShadowError;
     screen.notice_until_key = true;

@@ -292,8 +292,7 @@ std::string describe(const Step& s, bool undone) {
 }
 
 void show_journal_notice(const std::string& text) {
-    const int width = shm->ec3 + 8;
-    std::snprintf(screen.notice_buf, sizeof screen.notice_buf, "%.*s", width, text.c_str());
+    std::snprintf(screen.notice_buf, sizeof screen.notice_buf, "%s", text.c_str());
     screen.notice_text = screen.notice_buf;
     screen.notice_shadow = kShadowError;
     screen.notice_until_key = true;

@@ -119,6 +119,8 @@ wait_for "Define a demac: Name of file ?" || fail "no name prompt"
 keys R E C
 keys C-c
 wait_for "Exit from DALMO" || fail "Ctrl-C in the name prompt did not ask to leave"
+# The question stands alone on its row, none of the prompt beside it.
+row 25 | grep -qx "        Exit from DALMO 62K (Y/N)?" || fail "the question shares its row: '$(row 25)'"
 keys n
 wait_for "Define a demac: Name of file ? REC" || fail "the name prompt did not come back after N"
 keys BSpace X Enter F2 T E

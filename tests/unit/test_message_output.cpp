@@ -12,6 +12,7 @@
 
 #include "editor/activate/activation.h"
 #include "editor/activate/block.h"
+#include "editor/activate/module_start.h"
 #include "editor/base/key_input.h"
 #include "editor/base/screen.h"
 #include "editor/base/state.h"
@@ -112,6 +113,28 @@ TEST(MessageOutput, AQuestionGivesItsAnswerAndPutsTheShadowBack) {
     }
 }
 
+// The question's row shows the question alone, whatever stood there: a
+// notice from column 1, a prompt and its answer past the question's end.
+// The row is blank in the question's colour but for the question, which
+// starts at window column 1 as before.
+TEST(MessageOutput, AQuestionClearsItsRowInTheQuestionColour) {
+    const std::string question = "Exit from DALMO 62K (Y/N)?";
+    for (const std::string& before : {std::string("Press y or n"), std::string(80, 'x'),
+                                     std::string("Define a demac: Name of file ? REC")}) {
+        SCOPED_TRACE(before);
+        dmtest::HeadlessEditor ed;
+        const int row = dm::shm->er3 + 2;
+        dm::write_screen(before.c_str(), static_cast<int>(before.size()), dm::kShadowError, row, 1);
+        ed.key('n');
+        dm::ask(question, dm::Answerer::Anyone);
+        std::string alone = std::string(8, ' ') + question;
+        alone.resize(ed.row(row).size(), ' ');
+        EXPECT_EQ(ed.row(row), alone);
+        const std::uint8_t asked = dm::shm->attr_table[dm::kShadowQuestion];
+        for (int c = 1; c <= dm::shm->ec3 + 8; ++c) ASSERT_EQ(ed.attr(row, c), asked) << "column " << c;
+    }
+}
+
 // Every frame the terminal gets (each flush, as before a key wait), and
 // whether one of them or the cells now show a text in an attribute.
 struct Frames : dmtest::SpyConsole {
@@ -196,6 +219,62 @@ TEST(MessageOutput, EachShownInItsShadowAndTheShadowPutBack) {
         EXPECT_TRUE(frames.shows(c.text, c.shadow));
         EXPECT_EQ(dm::shm->msg_shadow, dm::kShadowNormal);
     }
+}
+
+// A notice longer than the notice line (ec3 + 8 columns) ends in the cut
+// mark in its last column; one that fits shows as it is, without it.
+TEST(Notice, ACutNoticeEndsInTheMarkAndOneThatFitsDoesNot) {
+    struct Case {
+        std::uint16_t ec3;
+        std::size_t length;
+    };
+    for (const Case c : {Case{72, 79}, Case{72, 80}, Case{72, 81}, Case{72, 200}, Case{40, 48}, Case{40, 49}}) {
+        const int width = c.ec3 + 8;
+        SCOPED_TRACE(std::to_string(c.length) + " characters on " + std::to_string(width) + " columns");
+        dmtest::HeadlessEditor ed{{101, 30, 6, 10, c.ec3}};
+        ASSERT_EQ(dm::shm->ec3, c.ec3);
+        std::string text;
+        for (std::size_t i = 0; i < c.length; ++i) text += static_cast<char>('a' + i % 26);
+        dm::copy_text(dm::screen.notice_buf, text.c_str());
+        dm::screen.notice_text = dm::screen.notice_buf;
+        dm::draw_notice(dm::kShadowError);
+        const bool cut = c.length > static_cast<std::size_t>(width);
+        EXPECT_EQ(dm::notice_is_cut(), cut);
+        std::string shown = cut ? text.substr(0, width - 1) + dm::kNoticeCutMark : text;
+        shown.resize(static_cast<std::size_t>(width), ' ');
+        EXPECT_EQ(ed.row(dm::shm->er3 + 2).substr(0, shown.size()), shown);
+        if (c.length >= static_cast<std::size_t>(width)) {
+            EXPECT_EQ(ed.attr(dm::shm->er3 + 2, width), dm::shm->attr_table[dm::kShadowError]);
+        }
+    }
+}
+
+// A module's notice is kept whole, line feed and tab glyphs included; F1
+// shows all of it over the rows above the notice line and waits for a key,
+// and the notice goes as at any key. The screen is the field's again.
+TEST(Notice, FOneShowsACutModuleNoticeWhole) {
+    const std::string text =
+        "3 records and a header read, 1 character as ?, 4 trailing blanks cut, 1 line break as \x0A, 1 tab as \x09";
+    dmtest::HeadlessEditor ed;
+    for (std::uint16_t n = 1; n <= 23; ++n) ed.set_line(n, "*line " + std::to_string(n));
+    dm::copy_text(dm::shm->module_info, ("NOTICE:" + text).c_str());
+    dm::take_module_notice();
+    ASSERT_EQ(std::string(dm::screen.notice_text), text);
+    dm::redraw();
+    const int notice_row = dm::shm->er3 + 2;
+    EXPECT_EQ(ed.row(notice_row).substr(0, 79), text.substr(0, 79));
+    EXPECT_EQ(ed.row(notice_row)[79], dm::kNoticeCutMark);
+
+    Frames frames;
+    ed.ext(platform::scan::F1);
+    ed.key('k');  // "Press any key!"
+    ed.run_keys();
+    EXPECT_TRUE(frames.shows(text.substr(0, 80), dm::kShadowError));
+    EXPECT_TRUE(frames.shows(text.substr(80), dm::kShadowError));
+    EXPECT_TRUE(frames.shows("Press any key!", dm::kShadowError));
+    EXPECT_EQ(dm::screen.notice_text, nullptr);
+    EXPECT_EQ(ed.diff_with_redraw(), "");
+    EXPECT_EQ(dm::shm->msg_shadow, dm::kShadowNormal);
 }
 
 }  // namespace
