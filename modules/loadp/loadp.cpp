@@ -240,7 +240,7 @@ void loadp(dalmo_sdk::Module& m, const std::vector<std::string>& line_words) {
     dalmo_sdk::show_output(m, static_cast<std::uint16_t>(after + 1));
 
     // What was lost first, then what was changed; nothing said is nothing
-    // to say (the notice line has 80 columns for all of it).
+    // to say (the notice line is one row: what does not fit waits for F1).
     std::string report = count(d.lines.size(), "line", "lines") + " read";
     if (cut) report += ", " + std::to_string(cut) + " cut";
     if (missing) report += ", " + std::to_string(missing) + " did not fit";
