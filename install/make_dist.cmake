@@ -18,13 +18,13 @@ endforeach()
 # Diskette 1: DM, the modules, the parameters, the key labels, the start
 # field, the shipped demacs. Optional parts: the help texts (HELP, diskette 2) and the example
 # modules in Python with their helper (EXAMPLES). What a run of DM left behind (DALMO.EDT, DALMO1.EDT ...,
-# their backups, the lock file DALMO.LCK) stays out.
+# their backups, the run markers DALMO.RUN ..., the lock file DALMO.LCK) stays out.
 set(optional "!PYDEMO;!PYWORDS;dalmo.py")
 file(GLOB files RELATIVE ${SYSTEM_DIR} ${SYSTEM_DIR}/*)
 list(SORT files)
 set(core "")
 foreach(f IN LISTS files)
-  if(IS_DIRECTORY ${SYSTEM_DIR}/${f} OR f MATCHES "^DALMO[0-9]*\\.(EDT|BAK)$" OR f STREQUAL "DALMO.LCK"
+  if(IS_DIRECTORY ${SYSTEM_DIR}/${f} OR f MATCHES "^DALMO[0-9]*\\.(EDT|BAK|RUN)$" OR f STREQUAL "DALMO.LCK"
      OR f IN_LIST optional)
     continue()
   endif()

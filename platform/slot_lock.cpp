@@ -28,6 +28,21 @@ void SlotLock::release() {
     place_ = -1;
 }
 
+bool SlotLock::held_elsewhere(const std::string& host_path, int place) const {
+    // Asked through this lock's own description, its own place shows free;
+    // through a new one it would show held.
+    const int fd = fd_ >= 0 ? fd_ : ::open(host_path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return false;
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = place;
+    fl.l_len = 1;
+    const bool held = ::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+    if (fd != fd_) ::close(fd);
+    return held;
+}
+
 int SlotLock::claim(const std::string& host_path, int count) {
     release();
     // Close-on-exec: a child that kept the description would keep the place

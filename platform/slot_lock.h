@@ -23,6 +23,10 @@ public:
     // first.
     int claim(const std::string& host_path, int count);
     void release();
+    // Whether another open file description holds place n of the lock file
+    // at host_path: this lock's own place is not another's. No lock file:
+    // nobody holds it.
+    bool held_elsewhere(const std::string& host_path, int place) const;
     bool held() const { return fd_ >= 0; }
     int place() const { return place_; }
 

@@ -90,12 +90,16 @@ bool leave_unsaved() {
 }
 
 // The notice line of the first screen until the first key: that another
-// DM holds DALMO.EDT (where this one's field goes comes first), else what
+// DM holds DALMO.EDT (where this one's field goes comes first) and that
+// the run before in this one's place ended without its exit, else what
 // the start made for the user (his directories, the data set); the longest
 // text that fits, the last one cut to the line when none does.
 void show_start_notice() {
-    const std::string held = recovery_notice();
-    const std::vector<std::string> texts = held.empty() ? startup.first_notice : std::vector<std::string>{held};
+    std::string about_recovery = recovery_notice();
+    const std::string unended = unended_run_notice();
+    if (!unended.empty()) about_recovery += (about_recovery.empty() ? "" : "; ") + unended;
+    const std::vector<std::string> texts =
+        about_recovery.empty() ? startup.first_notice : std::vector<std::string>{about_recovery};
     if (texts.empty()) return;
     const std::size_t width = static_cast<std::size_t>(shm->ec3 + 8);
     for (const std::string& text : texts) {
@@ -111,6 +115,8 @@ void show_start_notice() {
 }  // namespace
 
 void leave_dm(int status, bool start_failed) {
+    // A proper end: the next start in this place has nothing to tell.
+    drop_run_marker();
     if (console) console->shutdown();
     if (start_failed && printed_log()[0]) {
         // The start-up messages were shown on the screen; leave them on the

@@ -1,9 +1,14 @@
 #include "editor/base/recovery_file.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <optional>
+#include <string>
+#include <unistd.h>
 
 #include "editor/base/state.h"
+#include "modules/sdk/load_back.h"
 #include "modules/sdk/recovery_file.h"
 #include "platform/dosfs.h"
 
@@ -24,7 +29,34 @@ platform::FileId id_of(const std::string& dos) {
     return h ? platform::file_id(*h) : platform::FileId{};
 }
 
+bool later(const platform::FileId& a, const platform::FileId& b) {
+    return a.mtime_s > b.mtime_s || (a.mtime_s == b.mtime_s && a.mtime_ns > b.mtime_ns);
+}
+
+// This run's marker holds its pid. One that cannot be written is no
+// fault of the editing: the tempdisk's saves say what is wrong.
+void write_run_marker(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd < 0) return;
+    char text[32];
+    const int n = std::snprintf(text, sizeof text, "%ld\n", static_cast<long>(::getpid()));
+    const bool written = n > 0 && ::write(fd, text, static_cast<std::size_t>(n)) == n;
+    ::close(fd);
+    if (written) recovery.marker = path;
+    else ::unlink(path.c_str());
+}
+
 }  // namespace
+
+bool ended_without_exit(const platform::SlotLock& lock, const std::string& lock_file, int place,
+                        const std::string& marker) {
+    return platform::file_id(marker).exists && !lock.held_elsewhere(lock_file, place);
+}
+
+void drop_run_marker() {
+    if (!recovery.marker.empty()) ::unlink(recovery.marker.c_str());
+    recovery.marker.clear();
+}
 
 std::string recovery_file_name(int place, const char* extension) {
     return place == 0 ? std::string("DALMO") + extension : "DALMO" + std::to_string(place) + extension;
@@ -32,6 +64,7 @@ std::string recovery_file_name(int place, const char* extension) {
 
 void claim_recovery_file() {
     if (!shm || shm->tempdisk[0] == 0 || claimed_here()) return;
+    drop_run_marker();
     recovery = RecoveryState{};
     recovery.dir = shm->tempdisk;
     const auto lock = host(recovery.dir + kLockFile);
@@ -41,6 +74,15 @@ void claim_recovery_file() {
     recovery.all_held = place == -2;
     recovery.place = place > 0 ? place : 0;
     recovery.earlier = id_of(recovery_path());
+    // A DM that shares DALMO.EDT holds no place of its own: the marker there
+    // is the holder's.
+    if (place < 0) return;
+    const auto marker = host(recovery.dir + recovery_file_name(recovery.place, ".RUN"));
+    if (!marker) return;
+    recovery.unended = ended_without_exit(recovery.lock, *lock, recovery.place, *marker);
+    recovery.unended_saved = recovery.unended && recovery.earlier.exists &&
+                             later(recovery.earlier, platform::file_id(*marker));
+    write_run_marker(*marker);
 }
 
 std::string recovery_name() {
@@ -74,6 +116,16 @@ std::string recovery_notice() {
                ".EDT are all in use: this DM shares DALMO.EDT";
     if (recovery.place == 0) return {};
     return "DALMO.EDT is in use by another DM: this one keeps its field in " + recovery_file_name(recovery.place, ".EDT");
+}
+
+std::string unended_run_notice() {
+    claim_recovery_file();
+    if (!recovery.unended) return {};
+    const std::string lead = "The DM before ended without its exit";
+    if (!recovery.unended_saved) return lead + "; it saved no field to " + recovery_name();
+    const std::string file = recovery_path();
+    const std::string load = load_back::command(file, shm->esysd);
+    return lead + "; its last autosave: " + (load.empty() ? file : load);
 }
 
 bool earlier_field_pending() {

@@ -13,7 +13,7 @@ export TMUX_TMPDIR=$WORK
 SOCK=dm-e2e-$$
 SYS=$WORK/system
 cp -r "$SYSTEM_SRC" "$SYS"
-rm -f "$SYS"/DALMO*.EDT "$SYS"/DALMO*.BAK "$SYS/DALMO.LCK"   # files of an earlier run
+rm -f "$SYS"/DALMO*.EDT "$SYS"/DALMO*.BAK "$SYS"/DALMO*.RUN "$SYS/DALMO.LCK"   # files of an earlier run
 export TERM=${TERM:-xterm-256color}
 [ "$TERM" = dumb ] && export TERM=xterm-256color
 

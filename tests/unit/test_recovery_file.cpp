@@ -100,6 +100,40 @@ TEST(SlotLock, APlaceOfADeadHolderIsFreeAgain) {
     EXPECT_EQ(mine.claim(lock, 5), 0) << "free once the holder was killed";
 }
 
+// A marker tells of a run that ended without its exit only while nobody
+// else holds its place: a live DM's marker is its own, and the asker's own
+// place is not another's.
+TEST(RunMarker, EndedWithoutItsExitWhenNobodyElseHoldsItsPlace) {
+    const dmtest::TempDir dir;
+    const std::string lock = dir.path() + "/DALMO.LCK";
+    platform::SlotLock other, mine;
+    ASSERT_EQ(other.claim(lock, 5), 0);
+    ASSERT_EQ(mine.claim(lock, 5), 1);
+    for (const char* name : {"DALMO.RUN", "DALMO1.RUN", "DALMO2.RUN"}) std::ofstream(dir.path() + "/" + name) << "1\n";
+    struct Case {
+        const char* what;
+        int place;
+        const char* marker;
+        bool unended;
+    } cases[] = {
+        {"a marker whose place nobody holds", 2, "DALMO2.RUN", true},
+        {"a marker whose place another DM holds", 0, "DALMO.RUN", false},
+        {"a marker in the asker's own place", 1, "DALMO1.RUN", true},
+        {"no marker", 3, "DALMO3.RUN", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(dm::ended_without_exit(mine, lock, c.place, dir.path() + "/" + c.marker), c.unended);
+    }
+    // Asked without a place of one's own (a DM that shares DALMO.EDT).
+    const platform::SlotLock none;
+    EXPECT_FALSE(dm::ended_without_exit(none, lock, 0, dir.path() + "/DALMO.RUN"));
+    EXPECT_TRUE(dm::ended_without_exit(none, lock, 2, dir.path() + "/DALMO2.RUN"));
+    // The holder gone, however it went, its marker tells.
+    other.release();
+    EXPECT_TRUE(dm::ended_without_exit(none, lock, 0, dir.path() + "/DALMO.RUN"));
+}
+
 // --- the editor's name ----------------------------------------------------
 
 class Recovery : public testing::Test {
@@ -208,6 +242,48 @@ TEST_F(Recovery, TheFieldOfTheRunBeforeIsKeptOnceAsTheBackup) {
     ASSERT_EQ(dm::autosave(dm::recovery_name().c_str()), 1);
     EXPECT_EQ(third_line_of("DALMO.BAK"), "*at the exit");
     EXPECT_FALSE(fs::exists(file("DALMO.BAK.tmp~")));
+}
+
+// A run that ended without its exit (next_run: nothing of the way out ran)
+// is told at the next start in its place, with the LOAD of what it saved
+// there after its start; a proper end takes the marker away.
+TEST_F(Recovery, ARunThatEndedWithoutItsExitIsToldAtTheNextStart) {
+    const std::string marker = file("DALMO.RUN");
+    EXPECT_EQ(dm::recovery_name(), "DALMO.EDT");
+    ASSERT_TRUE(fs::exists(marker)) << "a running DM has its marker";
+    EXPECT_EQ(dm::unended_run_notice(), "");
+    ed.set_line(3, "*autosaved before the crash");
+    ASSERT_EQ(dm::autosave("DALMO.EDT"), 1);
+    next_run();
+    EXPECT_EQ(dm::unended_run_notice(), "The DM before ended without its exit; its last autosave: LOAD .\\DALMO");
+    std::ifstream in(marker);
+    long pid = 0;
+    in >> pid;
+    EXPECT_EQ(pid, static_cast<long>(getpid())) << "the marker is this run's now";
+
+    // A run that saved nothing there after its start.
+    next_run();
+    EXPECT_EQ(dm::unended_run_notice(), "The DM before ended without its exit; it saved no field to DALMO.EDT");
+
+    // In the place another DM's name leaves this one.
+    {
+        platform::SlotLock other;
+        next_run();
+        ASSERT_EQ(other.claim(lock_file(), 100), 0);
+        std::ofstream(file("DALMO1.RUN")) << "1\n";
+        EXPECT_EQ(dm::recovery_name(), "DALMO1.EDT");
+        EXPECT_EQ(dm::unended_run_notice(), "The DM before ended without its exit; it saved no field to DALMO1.EDT");
+        next_run();
+    }
+    ASSERT_EQ(dm::recovery_name(), "DALMO.EDT");
+
+    // The way out takes the marker: the next start has nothing to tell.
+    ed.ext(platform::scan::F8);
+    ed.key('y');
+    EXPECT_EQ(ed.leave(), 0);
+    EXPECT_FALSE(fs::exists(marker));
+    next_run();
+    EXPECT_EQ(dm::unended_run_notice(), "");
 }
 
 TEST_F(Recovery, AFirstRunNamesNoBackup) {
