@@ -15,6 +15,18 @@ expect_row() {
     fail "$why: expected '$text', got '$(row "$n")'"
 }
 
+# cursor_at: the terminal cursor as row,column (0-based, as tmux gives it).
+# expect_cursor ROW,COL why: it gets there.
+cursor_at() { tmux -L "$SOCK" display -p -t dm '#{cursor_y},#{cursor_x}'; }
+expect_cursor() {
+    local i
+    for ((i = 0; i < 50; i++)); do
+        [ "$(cursor_at)" = "$1" ] && return 0
+        sleep 0.1
+    done
+    fail "$2: cursor at $(cursor_at), expected $1"
+}
+
 # The current column as the header shows it (columns 4-6).
 header_col() { row 1 | cut -c4-6 | tr -d ' '; }
 

@@ -151,6 +151,16 @@ wait_for() {
     return 1
 }
 
+# wait_until CMD...: CMD holds within about 10 s (polled); status 1 if not.
+wait_until() {
+    local i
+    for ((i = 0; i < 100; i++)); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
 wait_gone() {
     local tries=${2:-100}
     for ((i = 0; i < tries; i++)); do

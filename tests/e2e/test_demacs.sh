@@ -55,11 +55,8 @@ keys Home PageDown PageDown
 keys -l "TUTOR $D\\REC"
 keys Escape
 expect_row 4 "    80 *       at eighty" "TUTOR played the recording"
-for ((i = 0; i < 50; i++)); do
-    [ "$(window)" = "$recorded" ] && break
-    sleep 0.1
-done
-[ "$(window)" = "$recorded" ] || fail "playback left another field: $(diff <(echo "$recorded") <(window))"
+played_back() { [ "$(window)" = "$recorded" ]; }
+wait_until played_back || fail "playback left another field: $(diff <(echo "$recorded") <(window))"
 
 # --- Step mode ---------------------------------------------------------------
 # The key is announced on the message line, and the demac waits for it.
@@ -67,13 +64,10 @@ demac STEP.TUT '\001TD2@q'
 keys Home PageDown C-End
 keys -l "TUTOR $D\\STEP"
 keys Escape
-for ((i = 0; i < 100; i++)); do
-    row 25 | grep -q "Press q *$" && break
-    sleep 0.1
-done
-row 25 | grep -q "Press q *$" || fail "step mode shows no 'Press q': $(row 25)"
+asks_for_q() { row 25 | grep -q "Press q *$"; }
+wait_until asks_for_q || fail "step mode shows no 'Press q': $(row 25)"
 settled "step mode did not wait"
-row 25 | grep -q "Press q *$" || fail "step mode did not wait: $(row 25)"
+asks_for_q || fail "step mode did not wait: $(row 25)"
 keys q
 wait_gone "Press q" || fail "the expected key did not end the step wait"
 wait_for "TUTOR $D\\STEPq" || fail "the step's key was not played"
@@ -136,11 +130,8 @@ keys Enter Enter
 keys -l "PATH C:\\USR\\"
 keys Up Up Up Home
 keys F2 Escape
-for ((i = 0; i < 50; i++)); do
-    [ "$(header_dir)" = 'C:\TMP\' ] && break
-    sleep 0.1
-done
-[ "$(header_dir)" = 'C:\TMP\' ] || fail "run mode: data directory $(header_dir)"
+in_tmp() { [ "$(header_dir)" = 'C:\TMP\' ]; }
+wait_until in_tmp || fail "run mode: data directory $(header_dir)"
 
 # --- '.' stops a demac that plays at full speed --------------------------------
 # At the delay of 0 nothing waits between the keys (f, Home, the repeat), and
@@ -155,11 +146,7 @@ wait_for "fUTOR $D\\FAST" || fail "the full-speed repeat does not play"
 keys .
 keys -l "Z"
 stopped_fast() { screen_text | grep -qE "(fZTOR|ZUTOR) W:.FAST"; }
-for ((i = 0; i < 100; i++)); do
-    stopped_fast && break
-    sleep 0.1
-done
-stopped_fast || fail "the keyboard does not type after the full-speed repeat"
+wait_until stopped_fast || fail "the keyboard does not type after the full-speed repeat"
 settled "'.' did not stop the full-speed repeat"
 stopped_fast || fail "'.' did not stop the full-speed repeat"
 
@@ -174,11 +161,7 @@ keys -l "GOTO CUR-1"
 keys Up Home
 keys F2 Escape
 timed() { screen_text | grep -qE 'TIME [A-Z][a-z]{2} [A-Z][a-z]{2} '; }
-for ((i = 0; i < 100; i++)); do
-    timed && break
-    sleep 0.1
-done
-timed || fail "the run mode shows nothing of its work while it runs"
+wait_until timed || fail "the run mode shows nothing of its work while it runs"
 keys .
 settled "'.' did not end the run mode"
 exit 0

@@ -4,16 +4,6 @@
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/checks.sh"
 
-cursor_at() { tmux -L "$SOCK" display -p -t dm '#{cursor_y},#{cursor_x}'; }
-expect_cursor() {
-    local i
-    for ((i = 0; i < 50; i++)); do
-        [ "$(cursor_at)" = "$1" ] && return 0
-        sleep 0.1
-    done
-    fail "$2: cursor at $(cursor_at), expected $1"
-}
-
 start_dm
 wait_for "Welcome to DM" || fail "no welcome field"
 

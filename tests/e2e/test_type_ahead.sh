@@ -4,16 +4,6 @@
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/checks.sh"
 
-cursor_at() { tmux -L "$SOCK" display -p -t dm '#{cursor_y},#{cursor_x}'; }
-expect_cursor() {
-    local i
-    for ((i = 0; i < 50; i++)); do
-        [ "$(cursor_at)" = "$1" ] && return 0
-        sleep 0.1
-    done
-    fail "$2: cursor at $(cursor_at), expected $1"
-}
-
 # DM f.txt, in a session as start_dm makes one (its header names the file).
 printf 'foo one\nbar\nfoo two\n' > "$WORK/f.txt"
 tmux -L "$SOCK" -f /dev/null new-session -d -s dm -x 80 -y 25 \
