@@ -314,13 +314,7 @@ void dos_print(const char* text) {
 namespace {
 
 // The PC's screen as the module was given it.
-struct VideoCopy {
-    std::uint8_t cells[sizeof dalmo::VideoCells::cells];
-    std::uint16_t cursor_row, cursor_col;
-    std::uint8_t cursor_first, cursor_last;
-    std::uint32_t generation;
-};
-VideoCopy g_given;
+dalmo::VideoCells g_given;
 
 }  // namespace
 
@@ -342,12 +336,7 @@ void give_video_view() {
     v.cursor_col = static_cast<std::uint16_t>(std::min<int>(s.cursor_col, platform::kScreenCols + 1));
     v.cursor_first = s.cursor_first;
     v.cursor_last = s.cursor_last;
-    std::memcpy(g_given.cells, v.cells, sizeof g_given.cells);
-    g_given.cursor_row = v.cursor_row;
-    g_given.cursor_col = v.cursor_col;
-    g_given.cursor_first = v.cursor_first;
-    g_given.cursor_last = v.cursor_last;
-    g_given.generation = v.generation;
+    g_given = v;
 }
 
 bool take_video_view() {
